@@ -1,0 +1,47 @@
+#include "app/Application.h"
+
+#include "frame/MainUnit.h"
+#include "platform/Guard.h"
+#include "platform/Signals.h"
+#include "remote/ControlUnit.h"
+
+TControlForm* ControlForm = nullptr;
+TMainForm* MainForm = nullptr;
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName(QStringLiteral("orv")); // WM_CLASS of both windows
+    setApplicationDisplayName(Title);
+    setApplicationVersion(QStringLiteral(ORV_VERSION));
+    setQuitOnLastWindowClosed(false); // closing the remote control ends the run, nothing else
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+    bool result = false;
+    RunGuarded([&] { result = QApplication::notify(receiver, event); });
+    return result;
+}
+
+void TApplication::Minimize() {
+    if (ControlForm) ControlForm->showMinimized();
+}
+
+void PrepareQtEnvironment() {
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    qputenv("QT_QPA_PLATFORM", "xcb"); // under Wayland too, through XWayland
+}
+
+int RunOrv(TApplication& app) {
+    // The remote control first: the frame reads its settings while it is created.
+    ControlForm = new TControlForm;
+    MainForm = new TMainForm;
+    InstallTerminationHandler([] {
+        if (ControlForm) ControlForm->close();
+    });
+    ControlForm->show();
+    const int status = app.exec();
+    delete MainForm; // stores its rectangle first
+    MainForm = nullptr;
+    delete ControlForm;
+    ControlForm = nullptr;
+    return status;
+}

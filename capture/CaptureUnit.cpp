@@ -1,0 +1,4 @@
+#include "remote/ControlUnit.h"
+
+void TControlForm::sbRecordClick() {}
+void TControlForm::SpeedButton1Click() {}

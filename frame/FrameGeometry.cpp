@@ -1,0 +1,20 @@
+#include "frame/FrameGeometry.h"
+
+#include <cmath>
+
+int BandWidthForPpi(int ppi) { return int(std::lround(ppi * 12 / 96.0)); }
+
+int SizingBorderForPpi(int ppi) { return std::max(1, int(std::lround(ppi * 4 / 96.0))); }
+
+QRect HoleRect(QPoint clientOrigin, QSize clientSize, int b) {
+    return QRect(clientOrigin.x() + b, clientOrigin.y() + b, clientSize.width() - 2 * b,
+                 clientSize.height() - 2 * b);
+}
+
+QRect DefaultFrameRect(QSize screen) {
+    return QRect(screen.width() / 4, screen.height() / 4, screen.width() / 2, screen.height() / 2);
+}
+
+QPoint DefaultRemotePos(QSize screen) {
+    return QPoint(screen.width() / 2 - 50, screen.height() / 2 - 130);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QRect>
+
+// Geometry of the capture frame, kept free of any window so it can be checked alone.
+// QRect here is used as (left, top, width, height); its right edge is left + width.
+
+// The band's width in pixels: 12 at 96 pixels per inch, scaled with the density.
+int BandWidthForPpi(int ppi);
+// The frame's own sizing border: 4 pixels at 96 pixels per inch.
+int SizingBorderForPpi(int ppi);
+// The smallest client width or height: the hole stays at least one pixel.
+inline int MinimumClientSize(int bandWidth) { return 2 * bandWidth + 1; }
+
+// The hole in screen coordinates, from the client origin and size.
+QRect HoleRect(QPoint clientOrigin, QSize clientSize, int bandWidth);
+
+// First-run rectangles on a primary screen of the given size.
+QRect DefaultFrameRect(QSize screen);
+QPoint DefaultRemotePos(QSize screen);

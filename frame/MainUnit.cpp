@@ -1,0 +1,285 @@
+#include "frame/MainUnit.h"
+
+#include "app/Application.h"
+#include "app/Settings.h"
+#include "frame/FrameGeometry.h"
+#include "platform/Guard.h"
+#include "platform/Screen.h"
+#include "platform/X11.h"
+#include "remote/ControlUnit.h"
+
+#include <QCloseEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
+#include <qdrawutil.h>
+
+TMainForm::TMainForm()
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    setWindowTitle(QStringLiteral("ORV! Capture frame"));
+    setAttribute(Qt::WA_OpaquePaintEvent); // every paint covers the window: no erase
+    setAttribute(Qt::WA_NoSystemBackground);
+    setMouseTracking(true); // resize cursors over the sizing border
+    setFocusPolicy(Qt::StrongFocus);
+    ExitSizeMoveTimer.setSingleShot(true);
+    ExitSizeMoveTimer.setInterval(150);
+    connect(&ExitSizeMoveTimer, &QTimer::timeout, this, [this] { WMExitSizeMove(); });
+    FormCreate();
+}
+
+TMainForm::~TMainForm() { RunGuarded([this] { FormDestroy(); }); }
+
+void TMainForm::FormCreate() {
+    UpdateDragMode();
+    Dragging = false;
+
+    const int ppi = platform::ScreenPixelsPerInch();
+    BandWidth = BandWidthForPpi(ppi);
+    Border = SizingBorderForPpi(ppi);
+    const int minimum = MinimumClientSize(BandWidth) + 2 * Border;
+    setMinimumSize(minimum, minimum);
+
+    OffscreenBitmap = QImage(std::max(1, ClientWidth()), std::max(1, ClientHeight()),
+                             QImage::Format_RGB32);
+
+    // A small raised stud lit from the top left, in the colours of this moment.
+    const QPalette pal = palette();
+    PatternBitmap = QImage(8, 8, QImage::Format_RGB32);
+    PatternBitmap.fill(pal.color(QPalette::Button));
+    for (int oy : {0, 4})
+        for (int ox : {0, 4}) {
+            for (QPoint p : {QPoint(1, 0), QPoint(2, 0), QPoint(0, 1), QPoint(0, 2)})
+                PatternBitmap.setPixelColor(p + QPoint(ox, oy), pal.color(QPalette::Light));
+            for (QPoint p : {QPoint(3, 1), QPoint(3, 2), QPoint(1, 3), QPoint(2, 3)})
+                PatternBitmap.setPixelColor(p + QPoint(ox, oy), pal.color(QPalette::Dark));
+        }
+
+    TRegistry reg;
+    reg.RootKey = HKEY_LOCAL_MACHINE;
+    reg.OpenKey(SettingsKey, true);
+    const QRect d = DefaultFrameRect(platform::PrimaryScreenSize());
+    SetLeft(ReadIntegerOr(reg, QStringLiteral("CropLeft"), d.x()));
+    SetTop(ReadIntegerOr(reg, QStringLiteral("CropTop"), d.y()));
+    resize(ReadIntegerOr(reg, QStringLiteral("CropWidth"), d.width()), height());
+    resize(width(), ReadIntegerOr(reg, QStringLiteral("CropHeight"), d.height()));
+    reg.CloseKey();
+
+    WMExitSizeMove();
+}
+
+void TMainForm::FormDestroy() {
+    PatternBitmap = QImage();
+    OffscreenBitmap = QImage();
+    TRegistry reg;
+    reg.RootKey = HKEY_LOCAL_MACHINE;
+    reg.OpenKey(SettingsKey, true);
+    reg.WriteInteger(QStringLiteral("CropLeft"), Left());
+    reg.WriteInteger(QStringLiteral("CropTop"), Top());
+    reg.WriteInteger(QStringLiteral("CropWidth"), Width());
+    reg.WriteInteger(QStringLiteral("CropHeight"), Height());
+}
+
+QRect TMainForm::HoleScreenRect() const {
+    return HoleRect(ClientOrigin(), QSize(ClientWidth(), ClientHeight()), BandWidth);
+}
+
+void TMainForm::RebuildFrameRegion() {
+    const QRect hole(Border + BandWidth, Border + BandWidth, ClientWidth() - 2 * BandWidth,
+                     ClientHeight() - 2 * BandWidth);
+    setMask(QRegion(0, 0, Width(), Height()) - QRegion(hole));
+}
+
+void TMainForm::FormResize() {
+    if (ClientWidth() <= 2 * BandWidth) SetClientWidth(MinimumClientSize(BandWidth));
+    if (ClientHeight() <= 2 * BandWidth) SetClientHeight(MinimumClientSize(BandWidth));
+}
+
+void TMainForm::WMSizing() {
+    RebuildFrameRegion();
+    update();
+}
+
+void TMainForm::WMMoving() { update(); }
+
+void TMainForm::WMExitSizeMove() {
+    RebuildFrameRegion();
+    update();
+}
+
+void TMainForm::FormClose() {
+    if (ControlForm) ControlForm->close();
+}
+
+// --- drag modes -----------------------------------------------------------------
+
+void TMainForm::UpdateDragMode() {
+    if (!ControlForm || ControlForm->UpdateRulers) {
+        OnMouseDown = &TMainForm::FormMouseDown;
+        OnMouseMove = &TMainForm::FormMouseMove;
+        OnMouseUp = &TMainForm::FormMouseUp;
+    } else {
+        OnMouseDown = &TMainForm::SystemDragMouseDown;
+        OnMouseMove = nullptr;
+        OnMouseUp = nullptr;
+    }
+}
+
+void TMainForm::FormMouseDown(Qt::MouseButton button, int X, int Y) {
+    if (button != Qt::LeftButton) return;
+    Dragging = true;
+    DragStartX = X;
+    DragStartY = Y;
+}
+
+void TMainForm::FormMouseMove(int X, int Y) {
+    if (!Dragging) return;
+    SetLeft(Left() + X - DragStartX);
+    SetTop(Top() + Y - DragStartY);
+    update();
+}
+
+void TMainForm::FormMouseUp(Qt::MouseButton, int X, int Y) {
+    if (!Dragging) return;
+    SetLeft(Left() + X - DragStartX);
+    SetTop(Top() + Y - DragStartY);
+    Dragging = false;
+}
+
+void TMainForm::SystemDragMouseDown(Qt::MouseButton button, int X, int Y) {
+    if (windowHandle() && windowHandle()->startSystemMove()) return;
+    // No move from the window manager: this drag is the frame's own.
+    FallbackDrag = true;
+    FormMouseDown(button == Qt::NoButton ? Qt::LeftButton : button, X, Y);
+}
+
+// --- events ---------------------------------------------------------------------
+
+Qt::Edges TMainForm::edgesAt(QPoint p) const {
+    const int corner = Border + BandWidth;
+    Qt::Edges edges;
+    const bool inBorder = p.x() < Border || p.y() < Border || p.x() >= width() - Border ||
+                          p.y() >= height() - Border;
+    if (!inBorder) return edges;
+    if (p.x() < corner) edges |= Qt::LeftEdge;
+    if (p.x() >= width() - corner) edges |= Qt::RightEdge;
+    if (p.y() < corner) edges |= Qt::TopEdge;
+    if (p.y() >= height() - corner) edges |= Qt::BottomEdge;
+    return edges;
+}
+
+static Qt::CursorShape cursorFor(Qt::Edges e) {
+    if (e == (Qt::LeftEdge | Qt::TopEdge) || e == (Qt::RightEdge | Qt::BottomEdge))
+        return Qt::SizeFDiagCursor;
+    if (e == (Qt::RightEdge | Qt::TopEdge) || e == (Qt::LeftEdge | Qt::BottomEdge))
+        return Qt::SizeBDiagCursor;
+    if (e & (Qt::LeftEdge | Qt::RightEdge)) return Qt::SizeHorCursor;
+    if (e & (Qt::TopEdge | Qt::BottomEdge)) return Qt::SizeVerCursor;
+    return Qt::ArrowCursor;
+}
+
+void TMainForm::mousePressEvent(QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    if (const Qt::Edges edges = edgesAt(p)) {
+        if (event->button() != Qt::LeftButton) return;
+        if (windowHandle() && windowHandle()->startSystemResize(edges)) return;
+        OwnResizeEdges = edges;
+        OwnResizeStart = geometry();
+        OwnResizePointer = event->globalPosition().toPoint();
+        return;
+    }
+    if (OnMouseDown) (this->*OnMouseDown)(event->button(), p.x() - Border, p.y() - Border);
+}
+
+void TMainForm::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    if (OwnResizeEdges) {
+        const QPoint d = event->globalPosition().toPoint() - OwnResizePointer;
+        QRect r = OwnResizeStart;
+        if (OwnResizeEdges & Qt::LeftEdge) r.setLeft(std::min(r.left() + d.x(), r.right() - minimumWidth() + 1));
+        if (OwnResizeEdges & Qt::RightEdge) r.setRight(r.right() + d.x());
+        if (OwnResizeEdges & Qt::TopEdge) r.setTop(std::min(r.top() + d.y(), r.bottom() - minimumHeight() + 1));
+        if (OwnResizeEdges & Qt::BottomEdge) r.setBottom(r.bottom() + d.y());
+        setGeometry(r);
+        return;
+    }
+    if (event->buttons() == Qt::NoButton) setCursor(cursorFor(edgesAt(p)));
+    if (FallbackDrag)
+        FormMouseMove(p.x() - Border, p.y() - Border);
+    else if (OnMouseMove)
+        (this->*OnMouseMove)(p.x() - Border, p.y() - Border);
+}
+
+void TMainForm::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    if (OwnResizeEdges) {
+        OwnResizeEdges = {};
+        WMExitSizeMove();
+        return;
+    }
+    if (FallbackDrag) {
+        FormMouseUp(event->button(), p.x() - Border, p.y() - Border);
+        FallbackDrag = false;
+        WMExitSizeMove();
+    } else if (OnMouseUp) {
+        (this->*OnMouseUp)(event->button(), p.x() - Border, p.y() - Border);
+    }
+}
+
+void TMainForm::keyPressEvent(QKeyEvent* event) {
+    event->accept(); // no key moves or resizes the frame
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    FormClose();
+    event->accept(); // the frame itself just hides
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    platform::SkipTaskbar(this);
+    QWidget::showEvent(event);
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    FormResize();
+    WMSizing();
+    ExitSizeMoveTimer.start();
+}
+
+void TMainForm::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (!Dragging) { // a move by the window manager
+        WMMoving();
+        ExitSizeMoveTimer.start();
+    }
+}
+
+void TMainForm::paintSizingBorder() {
+    QPainter p(this);
+    const QRect outer = rect();
+    p.fillRect(QRect(0, 0, width(), Border), palette().button());
+    p.fillRect(QRect(0, height() - Border, width(), Border), palette().button());
+    p.fillRect(QRect(0, 0, Border, height()), palette().button());
+    p.fillRect(QRect(width() - Border, 0, Border, height()), palette().button());
+    qDrawWinPanel(&p, outer, palette(), false);
+}
+
+void TMainForm::paintEvent(QPaintEvent*) {
+    FormPaint();
+    paintSizingBorder();
+    QPainter(this).drawImage(Border, Border, OffscreenBitmap);
+}
+
+void TMainForm::FormPaint() {
+    const int W = ClientWidth(), H = ClientHeight();
+    if (OffscreenBitmap.size() != QSize(W, H)) OffscreenBitmap = QImage(W, H, QImage::Format_RGB32);
+    QPainter p(&OffscreenBitmap);
+    const QPalette pal = palette();
+    p.fillRect(0, 0, W, H, pal.color(QPalette::Button));
+    p.setPen(pal.color(QPalette::Dark));
+    p.drawLine(0, H - 1, 0, 0);
+    p.drawLine(0, 0, W - 1, 0);
+    p.setPen(pal.color(QPalette::Light));
+    p.drawLine(W - 1, 0, W - 1, H - 1);
+    p.drawLine(W - 1, H - 1, 0, H - 1);
+}

@@ -1,0 +1,3 @@
+#include "remote/ControlUnit.h"
+
+void TControlForm::sbPreferencesClick() {}

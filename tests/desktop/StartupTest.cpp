@@ -1,0 +1,120 @@
+#include "platform/Registry.h"
+#include "tests/support/TestSupport.h"
+
+#include <QFile>
+#include <QMouseEvent>
+#include <QWindow>
+#include <QtEndian>
+#include <climits>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+const QString Key = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quenmark\\Orvilo!");
+
+int storedInt(const QTemporaryDir& home, const char* name) {
+    QFile f(home.path() + "/Quenmark/orv.reg");
+    f.open(QIODevice::ReadOnly);
+    const auto v = RegFile::parse(f.readAll()).value(Key, name);
+    if (!v || v->Type != uint32_t(RegType::Dword) || v->Data.size() != 4) return INT_MIN;
+    return qFromLittleEndian<qint32>(v->Data.constData());
+}
+
+bool isViewable(const QString& window) {
+    return Run("xwininfo", {"-id", window}).contains("IsViewable");
+}
+
+// A window beneath the frame that records the presses it receives.
+class PressRecorder : public QWidget {
+public:
+    PressRecorder() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint) {
+        setGeometry(0, 0, 1024, 768);
+    }
+    QList<QPoint> Presses;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        Presses << e->globalPosition().toPoint();
+    }
+};
+} // namespace
+
+TEST(Startup, FirstRunPlacesBothWindowsAndStoresThemOnTermination) {
+    QTemporaryDir home;
+    OrvProcess orv(home.path());
+    ASSERT_TRUE(orv.start());
+    EXPECT_EQ(WindowGeometry(orv.remoteWindow), QRect(462, 254, 100, 260));
+    EXPECT_EQ(WindowGeometry(orv.frameWindow), QRect(256, 192, 512, 384));
+    EXPECT_EQ(Run("xprop", {"-id", orv.frameWindow, "WM_CLASS"}),
+              "WM_CLASS(STRING) = \"orv\", \"orv\"");
+    EXPECT_TRUE(Run("xprop", {"-id", orv.frameWindow, "_NET_WM_STATE"})
+                    .contains("_NET_WM_STATE_SKIP_TASKBAR"));
+    EXPECT_TRUE(Run("xprop", {"-id", orv.frameWindow, "WM_TRANSIENT_FOR"}).contains("not found"));
+
+    orv.terminate();
+    ASSERT_TRUE(orv.waitForExit());
+    EXPECT_EQ(orv.process().exitCode(), 0);
+    EXPECT_EQ(storedInt(home, "CropLeft"), 256);
+    EXPECT_EQ(storedInt(home, "CropWidth"), 512);
+    EXPECT_EQ(storedInt(home, "Left"), 462);
+    EXPECT_EQ(storedInt(home, "ShowRulers"), 1);
+}
+
+TEST(Startup, ClicksInTheHolePassThroughAndClicksOnTheBandDoNot) {
+    QTemporaryDir home;
+    PressRecorder beneath;
+    beneath.show();
+    ASSERT_TRUE(WaitFor([&] { return beneath.isVisible() && beneath.windowHandle()->isExposed(); }));
+    OrvProcess orv(home.path());
+    ASSERT_TRUE(orv.start());
+    // The hole runs from (272, 208) to (752, 560); the band is the 12 pixels around it.
+    XDo({"mousemove", "--sync", "500", "400", "click", "1"});
+    ASSERT_TRUE(WaitFor([&] { return !beneath.Presses.isEmpty(); }));
+    EXPECT_EQ(beneath.Presses.last(), QPoint(500, 400));
+    for (QPoint p : {QPoint(272, 208), QPoint(751, 559)}) {
+        beneath.Presses.clear();
+        XDo({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y()), "click", "1"});
+        ASSERT_TRUE(WaitFor([&] { return !beneath.Presses.isEmpty(); })) << p.x();
+    }
+    beneath.Presses.clear();
+    XDo({"mousemove", "--sync", "500", "203", "click", "3"}); // on the top band
+    WaitFor([&] { return !beneath.Presses.isEmpty(); }, 500);
+    EXPECT_TRUE(beneath.Presses.isEmpty());
+}
+
+TEST(Startup, ClosingTheFrameEndsTheProgramAndStoresItsLastGeometry) {
+    QTemporaryDir home;
+    OrvProcess orv(home.path());
+    ASSERT_TRUE(orv.start());
+    XDo({"windowmove", "--sync", orv.frameWindow, "300", "250"});
+    ASSERT_TRUE(WaitFor([&] { return WindowGeometry(orv.frameWindow).topLeft() == QPoint(300, 250); }));
+    XDo({"windowactivate", "--sync", orv.frameWindow});
+    XDo({"key", "--clearmodifiers", "alt+F4"});
+    ASSERT_TRUE(orv.waitForExit());
+    EXPECT_EQ(storedInt(home, "CropLeft"), 300);
+    EXPECT_EQ(storedInt(home, "CropTop"), 250);
+}
+
+TEST(Startup, MinimizingTheRemoteControlHidesTheFrameAndRestoringShowsIt) {
+    QTemporaryDir home;
+    OrvProcess orv(home.path());
+    ASSERT_TRUE(orv.start());
+    XDo({"windowminimize", "--sync", orv.remoteWindow});
+    EXPECT_TRUE(WaitFor([&] { return !isViewable(orv.frameWindow); }));
+    XDo({"windowactivate", orv.remoteWindow});
+    EXPECT_TRUE(WaitFor([&] { return isViewable(orv.remoteWindow) && isViewable(orv.frameWindow); }));
+}
+
+TEST(Startup, WithoutADisplayItSaysSoAndExitsWithOne) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    p.setProcessEnvironment(env);
+    p.start(ORV_BINARY, {});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_EQ(QString(p.readAllStandardError()),
+              "orv: cannot connect to an X display (DISPLAY is not set)\n");
+}

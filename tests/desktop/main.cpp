@@ -1,0 +1,20 @@
+#include "tests/support/TestSupport.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+// Desktop tests run on the private X server that the test fixture started.
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    if (testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+    const QString display = TestDisplay();
+    if (display.isEmpty()) {
+        fprintf(stderr, "no test X server: run the desktop tests through ctest\n");
+        return 1;
+    }
+    qputenv("DISPLAY", display.toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,37 @@
+#include "frame/FrameGeometry.h"
+
+#include <gtest/gtest.h>
+
+TEST(FrameGeometry, BandWidthAndBorderFollowDensity) {
+    struct Case {
+        int ppi, band, border;
+    } cases[] = {{72, 9, 3}, {96, 12, 4}, {120, 15, 5}, {144, 18, 6}, {192, 24, 8}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(BandWidthForPpi(c.ppi), c.band) << c.ppi;
+        EXPECT_EQ(SizingBorderForPpi(c.ppi), c.border) << c.ppi;
+    }
+    EXPECT_EQ(MinimumClientSize(12), 25);
+}
+
+TEST(FrameGeometry, HoleIsTheClientAreaInsetByTheBand) {
+    const QRect hole = HoleRect(QPoint(100, 50), QSize(200, 150), 12);
+    EXPECT_EQ(hole, QRect(112, 62, 176, 126));
+    EXPECT_EQ(hole.x() + hole.width(), 288);
+    EXPECT_EQ(hole.y() + hole.height(), 188);
+    EXPECT_EQ(HoleRect(QPoint(-300, -20), QSize(25, 25), 12), QRect(-288, -8, 1, 1));
+}
+
+TEST(FrameGeometry, FirstRunRectangles) {
+    struct Case {
+        QSize screen;
+        QRect frame;
+        QPoint remote;
+    } cases[] = {
+        {{1024, 768}, {256, 192, 512, 384}, {462, 254}},
+        {{1023, 767}, {255, 191, 511, 383}, {461, 253}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DefaultFrameRect(c.screen), c.frame);
+        EXPECT_EQ(DefaultRemotePos(c.screen), c.remote);
+    }
+}

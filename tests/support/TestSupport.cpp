@@ -1,0 +1,120 @@
+#include "tests/support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QThread>
+
+TempConfigHome::TempConfigHome() : Previous(qgetenv("XDG_CONFIG_HOME")) {
+    qputenv("XDG_CONFIG_HOME", Dir.path().toLocal8Bit());
+}
+
+TempConfigHome::~TempConfigHome() { qputenv("XDG_CONFIG_HOME", Previous); }
+
+void TempConfigHome::writeStore(const QByteArray& text) const {
+    QDir().mkpath(Dir.path() + "/Quenmark");
+    QFile f(storePath());
+    f.open(QIODevice::WriteOnly);
+    f.write(text);
+}
+
+QByteArray TempConfigHome::readStore() const {
+    QFile f(storePath());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString TestDisplay() {
+    QFile f(QStringLiteral(ORV_TEST_XDIR "/display"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()).trimmed() : QString();
+}
+
+QString Run(const QString& program, const QStringList& args, int* exitCode) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(30000);
+    if (exitCode) *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+QString XDo(const QStringList& args) { return Run(QStringLiteral("xdotool"), args); }
+
+bool WaitFor(const std::function<bool()>& condition, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+QRect WindowGeometry(const QString& window) {
+    const QString out = Run(QStringLiteral("xwininfo"), {"-id", window});
+    auto field = [&](const char* name) {
+        const auto m = QRegularExpression(QString("%1:\\s+(-?\\d+)").arg(name)).match(out);
+        return m.hasMatch() ? m.captured(1).toInt() : 0;
+    };
+    return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
+                 field("Height"));
+}
+
+OrvProcess::OrvProcess(const QString& configHome) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", configHome);
+    env.insert("DISPLAY", TestDisplay());
+    env.remove("QT_QPA_PLATFORM");
+    Proc.setProcessEnvironment(env);
+    Proc.setProgram(QStringLiteral(ORV_BINARY));
+    Proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+}
+
+OrvProcess::~OrvProcess() {
+    if (Proc.state() != QProcess::NotRunning) {
+        Proc.kill();
+        Proc.waitForFinished(5000);
+    }
+}
+
+bool OrvProcess::start() {
+    Proc.start();
+    if (!Proc.waitForStarted(5000)) return false;
+    const QString pid = QString::number(Proc.processId());
+    auto find = [&](const char* title, QString& id) {
+        const QStringList ids =
+            XDo({"search", "--onlyvisible", "--pid", pid, "--name", QString("^%1$").arg(title)})
+                .split('\n', Qt::SkipEmptyParts);
+        if (ids.isEmpty()) return false;
+        id = ids.first();
+        return true;
+    };
+    return WaitFor([&] {
+        return find("Orvilo!", remoteWindow) && find("ORV! Capture frame", frameWindow);
+    }, 10000);
+}
+
+bool OrvProcess::waitForExit(int ms) {
+    return Proc.state() == QProcess::NotRunning || Proc.waitForFinished(ms);
+}
+
+void OrvProcess::terminate() { Proc.terminate(); }
+
+#include "app/Application.h"
+#include "frame/MainUnit.h"
+#include "remote/ControlUnit.h"
+
+OrvForms::OrvForms() {
+    ControlForm = new TControlForm;
+    MainForm = new TMainForm;
+}
+
+OrvForms::~OrvForms() { destroy(); }
+
+void OrvForms::destroy() {
+    delete MainForm;
+    MainForm = nullptr;
+    delete ControlForm;
+    ControlForm = nullptr;
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "platform/Desktop.h"
+
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// Records what the program would show or open instead of blocking on a dialog.
+class RecordingDesktop : public platform::Desktop {
+public:
+    RecordingDesktop() { platform::setDesktop(this); }
+    ~RecordingDesktop() override { platform::setDesktop(nullptr); }
+    void ShowError(const QString& text) override { Errors << text; }
+    void ShowMessage(const QString& text) override { Messages << text; }
+    bool OpenUrl(const QUrl& url) override {
+        Urls << url;
+        return OpenSucceeds;
+    }
+    QStringList Errors;
+    QStringList Messages;
+    QList<QUrl> Urls;
+    bool OpenSucceeds = true;
+};
+
+// A fresh settings folder for one test: XDG_CONFIG_HOME points into it while it lives.
+class TempConfigHome {
+public:
+    TempConfigHome();
+    ~TempConfigHome();
+    QString path() const { return Dir.path(); }
+    QString storePath() const { return Dir.path() + "/Quenmark/orv.reg"; }
+    void writeStore(const QByteArray& text) const;
+    QByteArray readStore() const;
+
+private:
+    QTemporaryDir Dir;
+    QByteArray Previous;
+};
+
+// --- desktop tests: the real program on the private X server -----------------------
+
+// The display name the fixture wrote ("" when the fixture did not run).
+QString TestDisplay();
+
+// Runs a command to its end and returns its standard output (trimmed).
+QString Run(const QString& program, const QStringList& args, int* exitCode = nullptr);
+// xdotool with the given arguments.
+QString XDo(const QStringList& args);
+
+// The real orv, started with its settings in `configHome`.
+class OrvProcess {
+public:
+    explicit OrvProcess(const QString& configHome);
+    ~OrvProcess();
+    bool start();           // waits until both windows are mapped
+    bool waitForExit(int ms = 10000);
+    void terminate();       // SIGTERM
+    QProcess& process() { return Proc; }
+    QString remoteWindow;   // X window ids (decimal) of the two windows
+    QString frameWindow;
+
+private:
+    QProcess Proc;
+};
+
+// Polls `condition` while letting events run, up to `ms` milliseconds.
+bool WaitFor(const std::function<bool()>& condition, int ms = 5000);
+
+// The geometry of an X window as the X server sees it (root coordinates).
+QRect WindowGeometry(const QString& window);
+
+// The two permanent windows, created and destroyed in the program's order.
+class OrvForms {
+public:
+    OrvForms();  // creates ControlForm, then MainForm (hidden)
+    ~OrvForms(); // destroys MainForm, then ControlForm: both store their settings
+    void destroy();
+};

@@ -1,0 +1,26 @@
+#include "platform/Help.h"
+
+#include "platform/Desktop.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace {
+QString topicFile(int command, int data) {
+    if (command == HELP_CONTEXT && data == 110) return QStringLiteral("preferences.html");
+    return QStringLiteral("index.html");
+}
+
+QString helpFolder() {
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/help");
+    if (QFileInfo::exists(beside + QStringLiteral("/index.html"))) return beside;
+    return QStringLiteral(ORV_HELP_INSTALL_DIR);
+}
+} // namespace
+
+QString HelpPage(int command, int data) { return helpFolder() + '/' + topicFile(command, data); }
+
+void HelpCommand(int command, int data) {
+    platform::desktop().OpenUrl(QUrl::fromLocalFile(HelpPage(command, data)));
+}

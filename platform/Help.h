@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// The help book: HTML pages opened in the user's browser.
+constexpr int HELP_CONTEXT = 1;
+constexpr int HELP_CONTENTS = 3;
+
+// HELP_CONTENTS opens the contents; HELP_CONTEXT opens the topic of context number
+// `data` (the contents when the number is unknown). The result is not examined.
+void HelpCommand(int command, int data);
+
+// The page a help command opens, found beside the program or where it is installed.
+QString HelpPage(int command, int data);

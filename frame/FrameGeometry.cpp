@@ -2,9 +2,13 @@
 
 #include <cmath>
 
-int BandWidthForPpi(int ppi) { return int(std::lround(ppi * 12 / 96.0)); }
+int BandWidthForPpi(int ppi) {
+    return int(std::lround(ppi * 12 / 96.0));
+}
 
-int SizingBorderForPpi(int ppi) { return std::max(1, int(std::lround(ppi * 4 / 96.0))); }
+int SizingBorderForPpi(int ppi) {
+    return std::max(1, int(std::lround(ppi * 4 / 96.0)));
+}
 
 QRect HoleRect(QPoint clientOrigin, QSize clientSize, int b) {
     return QRect(clientOrigin.x() + b, clientOrigin.y() + b, clientSize.width() - 2 * b,

@@ -10,7 +10,9 @@ int BandWidthForPpi(int ppi);
 // The frame's own sizing border: 4 pixels at 96 pixels per inch.
 int SizingBorderForPpi(int ppi);
 // The smallest client width or height: the hole stays at least one pixel.
-inline int MinimumClientSize(int bandWidth) { return 2 * bandWidth + 1; }
+inline int MinimumClientSize(int bandWidth) {
+    return 2 * bandWidth + 1;
+}
 
 // The hole in screen coordinates, from the client origin and size.
 QRect HoleRect(QPoint clientOrigin, QSize clientSize, int bandWidth);

@@ -13,15 +13,21 @@ void Desktop::ShowMessage(const QString& text) {
     QMessageBox::information(nullptr, QStringLiteral("Orvilo!"), text);
 }
 
-bool Desktop::OpenUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+bool Desktop::OpenUrl(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
+}
 
 namespace {
 Desktop realDesktop;
 Desktop* current = &realDesktop;
 } // namespace
 
-Desktop& desktop() { return *current; }
+Desktop& desktop() {
+    return *current;
+}
 
-void setDesktop(Desktop* replacement) { current = replacement ? replacement : &realDesktop; }
+void setDesktop(Desktop* replacement) {
+    current = replacement ? replacement : &realDesktop;
+}
 
 } // namespace platform

@@ -19,7 +19,9 @@ QString helpFolder() {
 }
 } // namespace
 
-QString HelpPage(int command, int data) { return helpFolder() + '/' + topicFile(command, data); }
+QString HelpPage(int command, int data) {
+    return helpFolder() + '/' + topicFile(command, data);
+}
 
 void HelpCommand(int command, int data) {
     platform::desktop().OpenUrl(QUrl::fromLocalFile(HelpPage(command, data)));

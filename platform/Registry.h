@@ -42,7 +42,7 @@ private:
         QByteArray Text; // the raw line(s), continuations and line break included
         QString Key;     // the section this line belongs to ("" before the first)
         bool IsSection = false;
-        bool IsValue = false;  // starts with a quoted value name
+        bool IsValue = false;   // starts with a quoted value name
         bool OpenEnded = false; // a hex list ending in '\' at the end of the file
         QString Name;
         std::optional<RegValue> Value; // none when the data cannot be read
@@ -80,7 +80,7 @@ public:
     void WriteString(const QString& name, const QString& value);
 
 private:
-    std::optional<RegValue> find(const QString& name) const;
+    RegValue find(const QString& name) const; // raises when missing
     void write(const QString& name, const RegValue& value);
 
     QString FilePath;

@@ -7,7 +7,9 @@ namespace platform {
 
 // The primary screen's geometry in pixels (its origin need not be (0, 0) on X11).
 QRect PrimaryScreenGeometry();
-inline QSize PrimaryScreenSize() { return PrimaryScreenGeometry().size(); }
+inline QSize PrimaryScreenSize() {
+    return PrimaryScreenGeometry().size();
+}
 // The screen's logical pixels per inch (96 at normal size).
 int ScreenPixelsPerInch();
 

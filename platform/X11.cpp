@@ -32,8 +32,8 @@ xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
 
 void SkipTaskbar(QWidget* window) {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11) return; // not on X11 (offscreen tests)
-    xcb_connection_t* c = x11->connection();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c || QGuiApplication::platformName() != QLatin1String("xcb")) return; // offscreen tests
     const xcb_window_t id = xcb_window_t(window->winId());
     const xcb_atom_t state = internAtom(c, "_NET_WM_STATE");
     // Qt merges its own states (above) with what it finds on the window when it maps it.

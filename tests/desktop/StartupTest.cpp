@@ -3,10 +3,10 @@
 
 #include <QFile>
 #include <QMouseEvent>
+#include <QWidget>
 #include <QWindow>
 #include <QtEndian>
 #include <climits>
-#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -21,21 +21,20 @@ int storedInt(const QTemporaryDir& home, const char* name) {
 }
 
 bool isViewable(const QString& window) {
-    return Run("xwininfo", {"-id", window}).contains("IsViewable");
+    return RunCommand("xwininfo", {"-id", window}).contains("IsViewable");
 }
 
 // A window beneath the frame that records the presses it receives.
 class PressRecorder : public QWidget {
 public:
     PressRecorder() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint) {
-        setGeometry(0, 0, 1024, 768);
+        // Not screen-sized: the window manager would take that for full screen, above all.
+        setGeometry(100, 100, 800, 600);
     }
     QList<QPoint> Presses;
 
 protected:
-    void mousePressEvent(QMouseEvent* e) override {
-        Presses << e->globalPosition().toPoint();
-    }
+    void mousePressEvent(QMouseEvent* e) override { Presses << e->globalPosition().toPoint(); }
 };
 } // namespace
 
@@ -45,11 +44,12 @@ TEST(Startup, FirstRunPlacesBothWindowsAndStoresThemOnTermination) {
     ASSERT_TRUE(orv.start());
     EXPECT_EQ(WindowGeometry(orv.remoteWindow), QRect(462, 254, 100, 260));
     EXPECT_EQ(WindowGeometry(orv.frameWindow), QRect(256, 192, 512, 384));
-    EXPECT_EQ(Run("xprop", {"-id", orv.frameWindow, "WM_CLASS"}),
+    EXPECT_EQ(RunCommand("xprop", {"-id", orv.frameWindow, "WM_CLASS"}),
               "WM_CLASS(STRING) = \"orv\", \"orv\"");
-    EXPECT_TRUE(Run("xprop", {"-id", orv.frameWindow, "_NET_WM_STATE"})
+    EXPECT_TRUE(RunCommand("xprop", {"-id", orv.frameWindow, "_NET_WM_STATE"})
                     .contains("_NET_WM_STATE_SKIP_TASKBAR"));
-    EXPECT_TRUE(Run("xprop", {"-id", orv.frameWindow, "WM_TRANSIENT_FOR"}).contains("not found"));
+    EXPECT_TRUE(
+        RunCommand("xprop", {"-id", orv.frameWindow, "WM_TRANSIENT_FOR"}).contains("not found"));
 
     orv.terminate();
     ASSERT_TRUE(orv.waitForExit());
@@ -64,20 +64,21 @@ TEST(Startup, ClicksInTheHolePassThroughAndClicksOnTheBandDoNot) {
     QTemporaryDir home;
     PressRecorder beneath;
     beneath.show();
-    ASSERT_TRUE(WaitFor([&] { return beneath.isVisible() && beneath.windowHandle()->isExposed(); }));
+    ASSERT_TRUE(
+        WaitFor([&] { return beneath.isVisible() && beneath.windowHandle()->isExposed(); }));
     OrvProcess orv(home.path());
     ASSERT_TRUE(orv.start());
     // The hole runs from (272, 208) to (752, 560); the band is the 12 pixels around it.
-    XDo({"mousemove", "--sync", "500", "400", "click", "1"});
+    XDo({"mousemove", "--sync", "300", "300", "click", "1"}); // clear of the remote control
     ASSERT_TRUE(WaitFor([&] { return !beneath.Presses.isEmpty(); }));
-    EXPECT_EQ(beneath.Presses.last(), QPoint(500, 400));
+    EXPECT_EQ(beneath.Presses.last(), QPoint(300, 300));
     for (QPoint p : {QPoint(272, 208), QPoint(751, 559)}) {
         beneath.Presses.clear();
         XDo({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y()), "click", "1"});
         ASSERT_TRUE(WaitFor([&] { return !beneath.Presses.isEmpty(); })) << p.x();
     }
     beneath.Presses.clear();
-    XDo({"mousemove", "--sync", "500", "203", "click", "3"}); // on the top band
+    XDo({"mousemove", "--sync", "300", "203", "click", "3"}); // on the top band
     WaitFor([&] { return !beneath.Presses.isEmpty(); }, 500);
     EXPECT_TRUE(beneath.Presses.isEmpty());
 }
@@ -87,7 +88,8 @@ TEST(Startup, ClosingTheFrameEndsTheProgramAndStoresItsLastGeometry) {
     OrvProcess orv(home.path());
     ASSERT_TRUE(orv.start());
     XDo({"windowmove", "--sync", orv.frameWindow, "300", "250"});
-    ASSERT_TRUE(WaitFor([&] { return WindowGeometry(orv.frameWindow).topLeft() == QPoint(300, 250); }));
+    ASSERT_TRUE(
+        WaitFor([&] { return WindowGeometry(orv.frameWindow).topLeft() == QPoint(300, 250); }));
     XDo({"windowactivate", "--sync", orv.frameWindow});
     XDo({"key", "--clearmodifiers", "alt+F4"});
     ASSERT_TRUE(orv.waitForExit());
@@ -102,7 +104,8 @@ TEST(Startup, MinimizingTheRemoteControlHidesTheFrameAndRestoringShowsIt) {
     XDo({"windowminimize", "--sync", orv.remoteWindow});
     EXPECT_TRUE(WaitFor([&] { return !isViewable(orv.frameWindow); }));
     XDo({"windowactivate", orv.remoteWindow});
-    EXPECT_TRUE(WaitFor([&] { return isViewable(orv.remoteWindow) && isViewable(orv.frameWindow); }));
+    EXPECT_TRUE(
+        WaitFor([&] { return isViewable(orv.remoteWindow) && isViewable(orv.frameWindow); }));
 }
 
 TEST(Startup, WithoutADisplayItSaysSoAndExitsWithOne) {

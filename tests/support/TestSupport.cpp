@@ -11,7 +11,9 @@ TempConfigHome::TempConfigHome() : Previous(qgetenv("XDG_CONFIG_HOME")) {
     qputenv("XDG_CONFIG_HOME", Dir.path().toLocal8Bit());
 }
 
-TempConfigHome::~TempConfigHome() { qputenv("XDG_CONFIG_HOME", Previous); }
+TempConfigHome::~TempConfigHome() {
+    qputenv("XDG_CONFIG_HOME", Previous);
+}
 
 void TempConfigHome::writeStore(const QByteArray& text) const {
     QDir().mkpath(Dir.path() + "/Quenmark");
@@ -30,7 +32,7 @@ QString TestDisplay() {
     return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()).trimmed() : QString();
 }
 
-QString Run(const QString& program, const QStringList& args, int* exitCode) {
+QString RunCommand(const QString& program, const QStringList& args, int* exitCode) {
     QProcess p;
     p.start(program, args);
     p.waitForFinished(30000);
@@ -38,7 +40,9 @@ QString Run(const QString& program, const QStringList& args, int* exitCode) {
     return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
 }
 
-QString XDo(const QStringList& args) { return Run(QStringLiteral("xdotool"), args); }
+QString XDo(const QStringList& args) {
+    return RunCommand(QStringLiteral("xdotool"), args);
+}
 
 bool WaitFor(const std::function<bool()>& condition, int ms) {
     QElapsedTimer t;
@@ -52,7 +56,7 @@ bool WaitFor(const std::function<bool()>& condition, int ms) {
 }
 
 QRect WindowGeometry(const QString& window) {
-    const QString out = Run(QStringLiteral("xwininfo"), {"-id", window});
+    const QString out = RunCommand(QStringLiteral("xwininfo"), {"-id", window});
     auto field = [&](const char* name) {
         const auto m = QRegularExpression(QString("%1:\\s+(-?\\d+)").arg(name)).match(out);
         return m.hasMatch() ? m.captured(1).toInt() : 0;
@@ -83,23 +87,25 @@ bool OrvProcess::start() {
     if (!Proc.waitForStarted(5000)) return false;
     const QString pid = QString::number(Proc.processId());
     auto find = [&](const char* title, QString& id) {
-        const QStringList ids =
-            XDo({"search", "--onlyvisible", "--pid", pid, "--name", QString("^%1$").arg(title)})
-                .split('\n', Qt::SkipEmptyParts);
+        const QStringList ids = XDo({"search", "--all", "--onlyvisible", "--pid", pid, "--name",
+                                     QString("^%1$").arg(title)})
+                                    .split('\n', Qt::SkipEmptyParts);
         if (ids.isEmpty()) return false;
         id = ids.first();
         return true;
     };
-    return WaitFor([&] {
-        return find("Orvilo!", remoteWindow) && find("ORV! Capture frame", frameWindow);
-    }, 10000);
+    return WaitFor(
+        [&] { return find("Orvilo!", remoteWindow) && find("ORV! Capture frame", frameWindow); },
+        10000);
 }
 
 bool OrvProcess::waitForExit(int ms) {
     return Proc.state() == QProcess::NotRunning || Proc.waitForFinished(ms);
 }
 
-void OrvProcess::terminate() { Proc.terminate(); }
+void OrvProcess::terminate() {
+    Proc.terminate();
+}
 
 #include "app/Application.h"
 #include "frame/MainUnit.h"
@@ -110,7 +116,9 @@ OrvForms::OrvForms() {
     MainForm = new TMainForm;
 }
 
-OrvForms::~OrvForms() { destroy(); }
+OrvForms::~OrvForms() {
+    destroy();
+}
 
 void OrvForms::destroy() {
     delete MainForm;

@@ -3,6 +3,7 @@
 #include "platform/Desktop.h"
 
 #include <QProcess>
+#include <QRect>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -44,7 +45,7 @@ private:
 QString TestDisplay();
 
 // Runs a command to its end and returns its standard output (trimmed).
-QString Run(const QString& program, const QStringList& args, int* exitCode = nullptr);
+QString RunCommand(const QString& program, const QStringList& args, int* exitCode = nullptr);
 // xdotool with the given arguments.
 QString XDo(const QStringList& args);
 
@@ -53,11 +54,11 @@ class OrvProcess {
 public:
     explicit OrvProcess(const QString& configHome);
     ~OrvProcess();
-    bool start();           // waits until both windows are mapped
+    bool start(); // waits until both windows are mapped
     bool waitForExit(int ms = 10000);
-    void terminate();       // SIGTERM
+    void terminate(); // SIGTERM
     QProcess& process() { return Proc; }
-    QString remoteWindow;   // X window ids (decimal) of the two windows
+    QString remoteWindow; // X window ids (decimal) of the two windows
     QString frameWindow;
 
 private:

@@ -1,3 +1,4 @@
+#include "app/Application.h"
 #include "app/Settings.h"
 #include "frame/MainUnit.h"
 #include "remote/ControlUnit.h"
@@ -85,8 +86,8 @@ TEST(Lifecycle, DragFullWindowsIsOnOnlyForTheExactTextOne) {
     struct Case {
         QByteArray value;
         bool on;
-    } cases[] = {{"\"1\"", true},  {"\"0\"", false},  {"\"2\"", false},         {"\"01\"", false},
-                 {"\"1 \"", false}, {"\"\"", false}, {"dword:00000001", false}, {"", false}};
+    } cases[] = {{"\"1\"", true},   {"\"0\"", false}, {"\"2\"", false},          {"\"01\"", false},
+                 {"\"1 \"", false}, {"\"\"", false},  {"dword:00000001", false}, {"", false}};
     for (const Case& c : cases) {
         TempConfigHome home;
         RecordingDesktop desktop;
@@ -153,7 +154,8 @@ TEST(Lifecycle, ClosingTheFrameClosesTheRemoteControl) {
     RecordingDesktop desktop;
     OrvForms forms;
     ControlForm->show();
-    QMetaObject::invokeMethod(MainForm, [] { MainForm->close(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        MainForm, [] { MainForm->close(); }, Qt::QueuedConnection);
     QTimer::singleShot(2000, qApp, &QCoreApplication::quit); // in case nothing ends the loop
     qApp->exec();
     EXPECT_FALSE(ControlForm->isVisible());

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+// An INI text read with the profile functions' rules. Parsing never fails: every line,
+// readable or not, is kept byte for byte and comes back unchanged from serialize().
+class IniDocument {
+public:
+    static IniDocument parse(const QByteArray& bytes);
+    QByteArray serialize() const;
+
+    // Section and key names compare without regard to case; values come back trimmed.
+    // The first matching key wins, also when the section appears more than once.
+    bool value(const QString& section, const QString& key, QString* value) const;
+    // Replaces the value of an existing key, else adds the key after the last key of the
+    // section, else adds the section at the end. Returns false (and changes nothing) for
+    // names and values the format cannot carry, such as line breaks.
+    bool setValue(const QString& section, const QString& key, const QString& value);
+
+private:
+    struct Line {
+        QByteArray Text;  // without its line break
+        QByteArray Break; // "\n", "\r\n" or "" on a last line without one
+        bool IsHeader = false;
+        qsizetype KeyEnd = -1; // for a key line: where its '=' is
+        QString Name;          // the section name of a header, the key of a key line
+    };
+    static Line parseLine(const QByteArray& text, const QByteArray& lineBreak);
+    qsizetype find(const QString& section, const QString& key) const;
+
+    std::vector<Line> Lines;
+    QByteArray Newline = "\n"; // the file's own line break, used for the lines added
+};
+
+// A TIniFile-like handle on one profile file. The file is read once; each write saves the
+// whole file at once, atomically (a temporary file in the same folder, then a rename).
+class TIniFile {
+public:
+    // Files larger than this are not read; reads then give defaults and writes refuse,
+    // so a file the program does not understand is never replaced.
+    static constexpr qint64 MaxSize = 16 * 1024 * 1024;
+
+    explicit TIniFile(QString path);
+
+    QString ReadString(const QString& section, const QString& key, const QString& def) const;
+    // Decimal with an optional sign; a value of more than two characters starting "0x" or
+    // "0X" is hexadecimal (32 bits, 0xFFFFFFFF reads -1). Anything else gives def.
+    int ReadInteger(const QString& section, const QString& key, int def) const;
+    bool ReadBool(const QString& section, const QString& key, bool def) const;
+
+    // Raises "Unable to write to <path>" when the value cannot be stored; the file and this
+    // object then keep their earlier contents.
+    void WriteString(const QString& section, const QString& key, const QString& value);
+
+    const QString& FileName() const { return Path; }
+
+private:
+    QString Path;
+    IniDocument Document;
+    bool Writable = true; // false when an existing file could not be read whole
+};
+
+// The print settings file: $XDG_CONFIG_HOME/Quenmark/orv.ini (default ~/.config/...).
+QString PrintSettingsPath();

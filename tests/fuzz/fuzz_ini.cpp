@@ -1,0 +1,45 @@
+// Arbitrary bytes as a profile file: parsing keeps every byte, and a value written to it
+// reads back after a save and a fresh parse, without disturbing the other keys.
+#include "platform/IniFile.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+void check(bool ok) {
+    if (!ok) std::abort();
+}
+
+QString read(const IniDocument& doc, const char* section, const char* key) {
+    QString v = QStringLiteral("<absent>");
+    doc.value(section, key, &v);
+    return v;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    IniDocument doc = IniDocument::parse(bytes);
+    check(doc.serialize() == bytes);
+
+    // The value comes from the input's last bytes, the rest of which is the file.
+    qsizetype cut = qMin<qsizetype>(bytes.size(), 24);
+    QString value = QString::fromUtf8(bytes.right(cut));
+    QString inches = read(doc, "print", "INCHES");
+    QString other = read(doc, "Other", "Key");
+
+    for (const char* section : {"Print", "Fresh"}) {
+        bool breaks = value.contains(u'\n') || value.contains(u'\r');
+        check(doc.setValue(section, "XOffset", value) == !breaks);
+        if (breaks) continue;
+        IniDocument back = IniDocument::parse(doc.serialize());
+        check(back.serialize() == doc.serialize());
+        check(read(back, section, "xoffset") == value.trimmed());
+        check(read(back, "Print", "Inches") == inches);
+        check(read(back, "Other", "Key") == other);
+        doc = back;
+    }
+    return 0;
+}

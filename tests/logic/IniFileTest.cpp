@@ -1,0 +1,200 @@
+#include "platform/IniFile.h"
+#include "platform/Error.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <climits>
+
+namespace {
+
+class IniFileTest : public ::testing::Test {
+protected:
+    QString path() const { return Dir.filePath("orv.ini"); }
+    void write(const QByteArray& text, const QString& file = {}) {
+        QFile f(file.isEmpty() ? path() : file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    QByteArray contents() const {
+        QFile f(path());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+    }
+    // Runs a write that must fail and returns its message.
+    static QString failure(TIniFile& ini, const QString& key, const QString& value) {
+        try {
+            ini.WriteString("Print", key, value);
+        } catch (const Exception& e) {
+            return e.Message;
+        }
+        return "<no error>";
+    }
+
+    QTemporaryDir Dir;
+};
+
+const QByteArray Sample = "; comment=1\n"
+                          "top=before any section\n"
+                          "[Print]\n"
+                          "  Inches = 0  \n"
+                          "XOFFSET=  0.17\n"
+                          "Empty=\n"
+                          "Hex=0x200\n"
+                          "HexUpper=0X1f\n"
+                          "Neg=-12\n"
+                          "Plus=+7\n"
+                          "ZeroX=0x\n"
+                          "Bad=12abc\n"
+                          "Big=2147483648\n"
+                          "Min=-2147483648\n"
+                          "HexMax=0xFFFFFFFF\n"
+                          "HexTooBig=0x100000000\n"
+                          "HexSigned=0x-5\n"
+                          "Spaced=1 2\n"
+                          ";Commented=5\n"
+                          "no equals sign\n"
+                          "\n"
+                          "[ print ]\n"
+                          "Dup=second section\n"
+                          "Inches=9\n"
+                          "[Other]\n"
+                          "Key=other\n";
+
+TEST_F(IniFileTest, ReadsWithTheProfileRules) {
+    write(Sample);
+    TIniFile ini(path());
+    struct StringCase {
+        const char *Section, *Key, *Expected;
+    };
+    const StringCase strings[] = {
+        {"Print", "xoffset", "0.17"},
+        {"PRINT", "inches", "0"},
+        {"Print", "Empty", ""},
+        {"Print", "Dup", "second section"},
+        {"Print", "Commented", "default"},
+        {"Print", "no equals sign", "default"},
+        {"Print", "Key", "default"},
+        {"Other", "KEY", "other"},
+        {"", "top", "default"},
+        {"Missing", "Inches", "default"},
+    };
+    for (const StringCase& c : strings)
+        EXPECT_EQ(ini.ReadString(c.Section, c.Key, "default"), c.Expected) << c.Key;
+
+    struct IntCase {
+        const char* Key;
+        int Expected;
+    };
+    const IntCase integers[] = {
+        {"Inches", 0},    {"Hex", 512},   {"HexUpper", 31},   {"Neg", -12},
+        {"Plus", 7},      {"ZeroX", -99}, {"Bad", -99},       {"Big", -99},
+        {"Min", INT_MIN}, {"HexMax", -1}, {"HexTooBig", -99}, {"HexSigned", -99},
+        {"Spaced", -99},  {"Empty", -99}, {"Missing", -99},
+    };
+    for (const IntCase& c : integers)
+        EXPECT_EQ(ini.ReadInteger("Print", c.Key, -99), c.Expected) << c.Key;
+
+    EXPECT_FALSE(ini.ReadBool("Print", "Inches", true));
+    EXPECT_TRUE(ini.ReadBool("Print", "Neg", false));
+    EXPECT_TRUE(ini.ReadBool("Print", "Bad", true));
+    EXPECT_FALSE(ini.ReadBool("Print", "Bad", false));
+}
+
+TEST_F(IniFileTest, ParseKeepsEveryByte) {
+    static const char Binary[] = "\0\xff\xfe[=]\n\n=\n[\n]x\n\r\r\n\xc3(";
+    const QByteArray texts[] = {
+        Sample,
+        "[A]\r\nx=1\r\n; note\r\n\r\n[B]\r\ny = 2", // CRLF, no final line break
+        QByteArray::fromRawData(Binary, sizeof Binary - 1),
+        "",
+    };
+    for (const QByteArray& text : texts)
+        EXPECT_EQ(IniDocument::parse(text).serialize(), text);
+}
+
+TEST_F(IniFileTest, WritesChangeOnlyTheirOwnLine) {
+    write("; settings\n[print]\nInches = 1 ; unit\nXOffset=0\n; end of print\n\n[Other]\nk=v\n");
+    TIniFile ini(path());
+    ini.WriteString("PRINT", "inches", "0");  // existing key: value replaced, name kept
+    ini.WriteString("Print", "Width", "500"); // new key: after the section's last key
+    ini.WriteString("Fresh", "Key", "value"); // new section: at the end
+    EXPECT_EQ(contents(), "; settings\n[print]\nInches =0\nXOffset=0\nWidth=500\n"
+                          "; end of print\n\n[Other]\nk=v\n[Fresh]\nKey=value\n");
+    EXPECT_EQ(TIniFile(path()).ReadString("Print", "Width", ""), "500");
+    // The write went through a temporary file renamed over the old one.
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"orv.ini"});
+}
+
+TEST_F(IniFileTest, AddedLinesFollowTheFileLineBreaks) {
+    write("[Print]\r\nInches=1");
+    TIniFile ini(path());
+    ini.WriteString("Print", "Left", "3");
+    ini.WriteString("Other", "A", "b");
+    EXPECT_EQ(contents(), "[Print]\r\nInches=1\r\nLeft=3\r\n[Other]\r\nA=b\r\n");
+}
+
+TEST_F(IniFileTest, CreatesTheFileAndItsFolder) {
+    QString nested = Dir.filePath("Quenmark/deep/orv.ini");
+    TIniFile ini(nested);
+    ini.WriteString("Print", "Inches", "1");
+    EXPECT_EQ(TIniFile(nested).ReadInteger("Print", "Inches", 0), 1);
+}
+
+TEST_F(IniFileTest, UnwritableTargetsRaiseAndChangeNothing) {
+    write("a regular file");
+    QString underFile = path() + "/orv.ini";
+    TIniFile blocked(underFile);
+    EXPECT_EQ(failure(blocked, "Inches", "1"), "Unable to write to " + underFile);
+
+    // A folder where the file should be is not replaced.
+    QString folder = Dir.filePath("folder.ini");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    TIniFile onFolder(folder);
+    EXPECT_EQ(failure(onFolder, "Inches", "1"), "Unable to write to " + folder);
+
+    // Text that would read back as other lines is refused; the file and the object keep
+    // their contents.
+    QString ini = Dir.filePath("lines.ini");
+    write("[Print]\nInches=1\n", ini);
+    TIniFile lines(ini);
+    EXPECT_EQ(failure(lines, "Inches", "0\n[Evil]"), "Unable to write to " + ini);
+    EXPECT_EQ(failure(lines, "A=B", "1"), "Unable to write to " + ini);
+    EXPECT_EQ(lines.ReadString("Print", "Inches", ""), "1");
+    EXPECT_EQ(TIniFile(ini).ReadString("Print", "Inches", ""), "1");
+}
+
+TEST_F(IniFileTest, OversizedFileIsNeitherReadNorReplaced) {
+    QByteArray big = "[Print]\nInches=0\n";
+    big.append(TIniFile::MaxSize, ';');
+    write(big);
+    TIniFile ini(path());
+    EXPECT_TRUE(ini.ReadBool("Print", "Inches", true));
+    EXPECT_EQ(failure(ini, "Inches", "1"), "Unable to write to " + path());
+    EXPECT_EQ(QFileInfo(path()).size(), big.size());
+}
+
+TEST(PrintSettingsPath, FollowsXdgConfigHome) {
+    bool wasSet = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    QByteArray home = qgetenv("HOME");
+    qputenv("HOME", "/home/ann");
+    const char* cases[][2] = {
+        {"/tmp/conf", "/tmp/conf/Quenmark/orv.ini"},
+        {"", "/home/ann/.config/Quenmark/orv.ini"},
+        {"relative/conf", "/home/ann/.config/Quenmark/orv.ini"},
+    };
+    for (const auto& c : cases) {
+        qputenv("XDG_CONFIG_HOME", c[0]);
+        EXPECT_EQ(PrintSettingsPath(), c[1]) << c[0];
+    }
+    if (wasSet)
+        qputenv("XDG_CONFIG_HOME", saved);
+    else
+        qunsetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home);
+}
+
+} // namespace

@@ -1,0 +1,335 @@
+#include "print/PageLayout.h"
+#include "platform/Error.h"
+#include "platform/IniFile.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+// Found by gtest through the argument's namespace, so it stays global.
+static void PrintTo(const IntRect& r, std::ostream* os) {
+    *os << '(' << r.Left << ", " << r.Top << ", " << r.Right << ", " << r.Bottom << ')';
+}
+
+namespace {
+
+// Letter at 600 dpi with a sixth of an inch of margin; a 96 ppi screen; a 480 x 360 capture.
+const PrinterMetrics Letter{600, 600, 100, 100, 4900, 6400, 5100, 6600};
+const double Ppi = 96;
+const QSize Capture(480, 360);
+const QLocale English(QLocale::English, QLocale::UnitedStates);
+const QLocale German(QLocale::German, QLocale::Germany);
+
+TEST(PageLayout, ImageRectOnPaper) {
+    struct Case {
+        const char* Name;
+        bool Centre;
+        bool Inches;
+        QSize Image;
+        const char *X, *Y;
+        double PreviousX;
+        IntRect Expected;
+        double OffsetX, OffsetY; // after clamping
+    };
+    const double third = 10.0 / 3, sixth = 1.0 / 6;
+    const Case cases[] = {
+        {"centred on the paper",
+         true,
+         true,
+         Capture,
+         "0",
+         "0",
+         0,
+         {1050, 2175, 4050, 4425},
+         sixth,
+         sixth},
+        {"left 0 meets the margin",
+         false,
+         true,
+         Capture,
+         "0",
+         "0",
+         0,
+         {100, 100, 3100, 2350},
+         sixth,
+         sixth},
+        {"left 3 fits", false, true, Capture, "3", "0", 0, {1800, 100, 4800, 2350}, 3, sixth},
+        {"left 4 is pulled back",
+         false,
+         true,
+         Capture,
+         "4",
+         "0",
+         0,
+         {2000, 100, 5000, 2350},
+         third,
+         sixth},
+        {"top 10 is pulled up",
+         false,
+         true,
+         Capture,
+         "0",
+         "10",
+         0,
+         {100, 4250, 3100, 6500},
+         sixth,
+         6500.0 / 600 - 3.75},
+        {"4.23 mm clamps to the margin",
+         false,
+         false,
+         Capture,
+         "4.23",
+         "0",
+         0,
+         {100, 100, 3100, 2350},
+         sixth,
+         sixth},
+        {"76.2 mm is 3 inches",
+         false,
+         false,
+         Capture,
+         "76.2",
+         "0",
+         0,
+         {1800, 100, 4800, 2350},
+         3,
+         sixth},
+        {"grouped text keeps the offset",
+         false,
+         false,
+         Capture,
+         "1,016.00",
+         "0",
+         2,
+         {1200, 100, 4200, 2350},
+         2,
+         sixth},
+        {"empty text keeps the offset",
+         false,
+         true,
+         Capture,
+         "",
+         "0",
+         2,
+         {1200, 100, 4200, 2350},
+         2,
+         sixth},
+        {"wide image: right edge on the margin",
+         false,
+         true,
+         QSize(960, 360),
+         "0.5",
+         "0",
+         0,
+         {-1000, 100, 5000, 2350},
+         5000.0 / 600 - 10,
+         sixth},
+        {"wide image below the margin",
+         false,
+         true,
+         QSize(960, 360),
+         "0.1",
+         "0",
+         0,
+         {100, 100, 6100, 2350},
+         sixth,
+         sixth},
+    };
+    for (const Case& c : cases) {
+        PrintSettings p;
+        p.Inches = c.Inches;
+        p.CenterHorz = p.CenterVert = c.Centre;
+        p.OffsetX = c.PreviousX;
+        IntRect r =
+            ComputeImageRect(p, Letter, Ppi, c.Image, 1, Letter.PW, Letter.PH, c.X, c.Y, English);
+        EXPECT_EQ(r, c.Expected) << c.Name;
+        EXPECT_DOUBLE_EQ(p.OffsetX, c.OffsetX) << c.Name;
+        EXPECT_DOUBLE_EQ(p.OffsetY, c.OffsetY) << c.Name;
+        if (c.Image == Capture) {
+            EXPECT_EQ(r.width(), 3000) << c.Name;
+            EXPECT_EQ(r.height(), 2250) << c.Name;
+        }
+    }
+}
+
+TEST(PageLayout, PreviewOfTheDesignPaintBox) {
+    double s = PreviewScale(311, 311, Letter);
+    EXPECT_DOUBLE_EQ(s, 303.0 / 6600);
+    QSize page = PageBitmapSize(Letter, s);
+    EXPECT_EQ(page, QSize(234, 303));
+    EXPECT_EQ(PrintableOutline(Letter, s), (IntRect{5, 5, 230, 298}));
+    EXPECT_EQ(PagePosition(311, 311, page), QPoint(38, 4));
+
+    PrintSettings p;
+    EXPECT_EQ(ComputeImageRect(p, Letter, Ppi, Capture, s, page.width(), page.height(), "0", "0",
+                               English),
+              (IntRect{48, 100, 186, 203}));
+    p.CenterHorz = p.CenterVert = false;
+    IntRect corner = ComputeImageRect(p, Letter, Ppi, Capture, s, page.width(), page.height(), "0",
+                                      "0", English);
+    EXPECT_EQ(corner.Left, 5);
+    EXPECT_EQ(corner.Top, 5);
+}
+
+TEST(PageLayout, PreviewScaleTakesTheWidthRatioOnlyWhenSmaller) {
+    PrinterMetrics landscape = Letter;
+    std::swap(landscape.PW, landscape.PH);
+    struct Case {
+        int W, H;
+        PrinterMetrics M;
+        double Expected;
+    };
+    const Case cases[] = {
+        {311, 311, Letter, 303.0 / 6600},
+        {200, 400, Letter, 192.0 / 5100},
+        {311, 311, landscape, 303.0 / 6600},
+        {608, 208, landscape, 200.0 / 5100},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(PreviewScale(c.W, c.H, c.M), c.Expected) << c.W << 'x' << c.H;
+    EXPECT_EQ(PageBitmapSize(landscape, 303.0 / 6600), QSize(303, 234));
+}
+
+TEST(PageLayout, UnitSwitchTexts) {
+    struct Case {
+        double X, Y;
+        bool Inches;
+        const QLocale& Locale;
+        const char *TextY, *TextX;
+    };
+    const Case cases[] = {
+        {1.0 / 6, 0.5, false, English, "12.70", "4.23"},
+        {1.0 / 6, 0.5, true, English, "0.50", "0.17"},
+        {1.0 / 6, 0.5, false, German, "12,70", "4,23"},
+        {40, -1.25, false, English, "-31.75", "1,016.00"},
+    };
+    for (const Case& c : cases) {
+        OffsetTexts t = UnitSwitchTexts(c.X, c.Y, c.Inches, c.Locale);
+        EXPECT_EQ(t.Y, c.TextY);
+        EXPECT_EQ(t.X, c.TextX);
+    }
+}
+
+class PrintSettingsFileTest : public ::testing::Test {
+protected:
+    QString path() const { return Dir.filePath("orv.ini"); }
+    void write(const QByteArray& text) {
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    QByteArray contents() const {
+        QFile f(path());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    PrintSettingsFile load(const QLocale& locale = English) const {
+        return PrintSettingsFile::Load(TIniFile(path()), QSize(1024, 768), locale);
+    }
+
+    QTemporaryDir Dir;
+};
+
+TEST_F(PrintSettingsFileTest, MissingFileGivesTheDefaults) {
+    PrintSettingsFile f = load();
+    EXPECT_TRUE(f.Settings.Inches);
+    EXPECT_EQ(f.Texts.X, "0");
+    EXPECT_EQ(f.Texts.Y, "0");
+    EXPECT_EQ(f.Settings.OffsetX, 0);
+    EXPECT_EQ(f.Settings.OffsetY, 0);
+    EXPECT_EQ(f.Left, 266);
+    EXPECT_EQ(f.Top, 196);
+    EXPECT_EQ(f.Width, 492);
+    EXPECT_EQ(f.Height, 375);
+    EXPECT_TRUE(f.Settings.CenterVert);
+    EXPECT_TRUE(f.Settings.CenterHorz);
+}
+
+TEST_F(PrintSettingsFileTest, SaveWritesTheKeysInOrderAndLoadsBack) {
+    PrintSettingsFile f;
+    f.Settings = {true, 1.0 / 6, 10.0 / 3, true, false};
+    f.Left = -20;
+    f.Top = 30;
+    f.Width = 600;
+    f.Height = 400;
+    TIniFile ini(path());
+    f.Save(ini, English);
+    EXPECT_EQ(contents(), "[Print]\nInches=1\nXOffset=0.17\nYOffset=3.33\nLeft=-20\nTop=30\n"
+                          "Width=600\nHeight=400\nCenterVert=0\nCenterHorz=1\n");
+
+    PrintSettingsFile back = load();
+    EXPECT_EQ(back.Texts.X, "0.17");
+    EXPECT_DOUBLE_EQ(back.Settings.OffsetX, 0.17);
+    EXPECT_DOUBLE_EQ(back.Settings.OffsetY, 3.33);
+    EXPECT_EQ(back.Left, -20);
+    EXPECT_EQ(back.Height, 400);
+    EXPECT_FALSE(back.Settings.CenterVert);
+    EXPECT_TRUE(back.Settings.CenterHorz);
+}
+
+TEST_F(PrintSettingsFileTest, ClosingAfterLeftZeroStoresTheClampedOffset) {
+    PrintSettingsFile f;
+    f.Settings.CenterHorz = f.Settings.CenterVert = false;
+    ComputeImageRect(f.Settings, Letter, Ppi, Capture, 1, Letter.PW, Letter.PH, "0", "0", English);
+    TIniFile ini(path());
+    f.Save(ini, English);
+    EXPECT_EQ(TIniFile(path()).ReadString("Print", "XOffset", ""), "0.17");
+}
+
+TEST_F(PrintSettingsFileTest, CommaFileUnderPointLocaleZeroesBothOffsets) {
+    PrintSettingsFile f;
+    f.Settings.OffsetX = 1.0 / 6;
+    f.Settings.OffsetY = 2;
+    TIniFile ini(path());
+    f.Save(ini, German);
+    EXPECT_EQ(ini.ReadString("Print", "XOffset", ""), "0,17");
+
+    PrintSettingsFile back = load(English);
+    EXPECT_EQ(back.Settings.OffsetX, 0);
+    EXPECT_EQ(back.Settings.OffsetY, 0);
+    EXPECT_EQ(back.Texts.X, "0,17"); // still shown as it was stored
+    back.Settings.CenterHorz = back.Settings.CenterVert = false;
+    IntRect r = ComputeImageRect(back.Settings, Letter, Ppi, Capture, 1, Letter.PW, Letter.PH,
+                                 back.Texts.X, back.Texts.Y, English);
+    EXPECT_EQ(r.Left, 100);
+    EXPECT_EQ(r.Top, 100);
+}
+
+TEST_F(PrintSettingsFileTest, ValuesAsStored) {
+    write("[print]\r\ninches = 0\r\nXOffset=1\r\nYOffset= 0.5\r\nWidth=0x200\r\n"
+          "Height=tall\r\nTop=0x\r\nCenterVert=0\r\nCenterHorz=2\r\n");
+    PrintSettingsFile f = load();
+    EXPECT_FALSE(f.Settings.Inches);
+    EXPECT_EQ(f.Texts.Y, "12.70");
+    EXPECT_EQ(f.Texts.X, "25.40");
+    EXPECT_EQ(f.Settings.OffsetX, 1);
+    EXPECT_EQ(f.Settings.OffsetY, 0.5);
+    EXPECT_EQ(f.Width, 512);
+    EXPECT_EQ(f.Height, 375);
+    EXPECT_EQ(f.Top, 196);
+    EXPECT_FALSE(f.Settings.CenterVert);
+    EXPECT_TRUE(f.Settings.CenterHorz);
+}
+
+TEST_F(PrintSettingsFileTest, OneBadOffsetDiscardsBoth) {
+    write("[Print]\nXOffset=1.5\nYOffset=abc\n");
+    PrintSettingsFile f = load();
+    EXPECT_EQ(f.Settings.OffsetX, 0);
+    EXPECT_EQ(f.Settings.OffsetY, 0);
+    EXPECT_EQ(f.Texts.X, "1.5");
+    EXPECT_EQ(f.Texts.Y, "abc");
+}
+
+TEST_F(PrintSettingsFileTest, SaveToAnUncreatableFolderRaises) {
+    write("not a folder");
+    QString target = path() + "/orv.ini";
+    TIniFile ini(target);
+    try {
+        PrintSettingsFile().Save(ini, English);
+        FAIL() << "no error raised";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message, "Unable to write to " + target);
+    }
+}
+
+} // namespace

@@ -1,0 +1,369 @@
+#include "platform/Registry.h"
+#include "platform/Error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+const QString Key = "SOFTWARE\\Quenmark\\Orvilo!";
+const QString FullKey = "HKEY_LOCAL_MACHINE\\" + Key;
+
+class RegistryTest : public ::testing::Test {
+protected:
+    QTemporaryDir Dir;
+    QString Path = Dir.path() + "/Quenmark/orv.reg";
+
+    void store(const QByteArray& text, const QString& path = {}) const {
+        QFile file(path.isEmpty() ? Path : path);
+        QDir().mkpath(QFileInfo(file).path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    QByteArray stored() const {
+        QFile file(Path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // A handle on the settings key of the stored file.
+    std::unique_ptr<TRegistry> open(HKEY root = HKEY_LOCAL_MACHINE, const QString& key = Key) {
+        auto reg = std::make_unique<TRegistry>(Path);
+        reg->RootKey = root;
+        EXPECT_TRUE(reg->OpenKey(key, true));
+        return reg;
+    }
+};
+
+const QByteArray Values = R"(REGEDIT4
+
+[HKEY_LOCAL_MACHINE\SOFTWARE\Quenmark\Orvilo!]
+"ShowRulers"=dword:00000002
+"HideRemote"=dword:00000000
+"Left"="100"
+"Neg"=dword:fffffed4
+"Short"=hex(4):2c,01
+"Wrapped"=hex(4):2c,\
+  01,00,\
+  00
+"Long"=hex(4):01,00,00,00,00
+"Big"=hex(5):00,00,01,2c
+"Bin"=hex:2c,01,00,00
+"Skin"=str(2):"%HOME%/x.bmp"
+"Raw"=hex(2):25,48,4f,4d,45,25,2f,78,00,79,00
+"Empty"=hex(1):
+"Quoted"="a \"b\" c:\\d ü"
+"Broken"=dword:0000012g
+"Twice"=dword:00000001
+"twice"=dword:00000002
+)";
+
+TEST_F(RegistryTest, IntegersComeOnlyFromDwordsOfAtMostFourBytes) {
+    store(Values);
+    const auto reg = open();
+    const struct {
+        const char* name;
+        std::optional<int32_t> expected; // none: the read raises
+    } cases[] = {
+        {"ShowRulers", 2}, {"HideRemote", 0}, {"Neg", -300},  {"Short", 300},  {"Wrapped", 300},
+        {"twice", 2},      {"Left", {}},      {"Long", {}},   {"Big", {}},     {"Bin", {}},
+        {"Skin", {}},      {"Empty", {}},     {"Broken", {}}, {"Missing", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.expected) {
+            EXPECT_EQ(reg->ReadInteger(c.name), *c.expected);
+            EXPECT_EQ(reg->ReadBool(c.name), *c.expected != 0);
+        } else {
+            EXPECT_THROW(reg->ReadInteger(c.name), Exception);
+            EXPECT_THROW(reg->ReadBool(c.name), Exception);
+        }
+    }
+}
+
+TEST_F(RegistryTest, StringsComeFromSzAndExpandSzUnexpanded) {
+    store(Values);
+    const auto reg = open();
+    const struct {
+        const char* name;
+        std::optional<QString> expected;
+    } cases[] = {
+        {"Skin", "%HOME%/x.bmp"},      {"Raw", "%HOME%/x"}, {"Empty", ""}, {"Left", "100"},
+        {"Quoted", "a \"b\" c:\\d ü"}, {"ShowRulers", {}},  {"Bin", {}},   {"Missing", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.expected)
+            EXPECT_EQ(reg->ReadString(c.name), *c.expected);
+        else
+            EXPECT_THROW(reg->ReadString(c.name), Exception);
+    }
+}
+
+TEST_F(RegistryTest, KeysAndNamesIgnoreCaseAndRootsStayApart) {
+    store(Values + "\n[HKEY_CURRENT_USER\\SOFTWARE\\Quenmark\\Orvilo!]\n\"Left\"=dword:00000007\n");
+    EXPECT_EQ(open(HKEY_LOCAL_MACHINE, "software\\QUENMARK\\orvilo!")->ReadInteger("NEG"), -300);
+    EXPECT_EQ(open(HKEY_CURRENT_USER)->ReadInteger("Left"), 7);
+    EXPECT_THROW(open(HKEY_CURRENT_USER)->ReadInteger("Neg"), Exception);
+
+    TRegistry reg(Path);
+    EXPECT_FALSE(reg.OpenKey("SOFTWARE\\Absent", false));
+    EXPECT_THROW(reg.ReadInteger("Left"), Exception);
+}
+
+TEST_F(RegistryTest, DragFullWindowsIsOnlyTheExactTextOne) {
+    const struct {
+        const char* line; // nullptr: no such value
+        bool on;
+    } cases[] = {
+        {R"("DragFullWindows"="1")", true},
+        {R"("DragFullWindows"="0")", false},
+        {R"("DragFullWindows"="2")", false},
+        {R"("DragFullWindows"="01")", false},
+        {R"("DragFullWindows"="1 ")", false},
+        {R"("DragFullWindows"="")", false},
+        {R"("DragFullWindows"=dword:00000001)", false},
+        {nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line ? c.line : "absent");
+        // The same value under the other root must not be seen.
+        store(QByteArray(
+                  "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Control Panel\\Desktop]\n"
+                  "\"DragFullWindows\"=\"1\"\n\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n") +
+              (c.line ? c.line : "") + "\n");
+        const auto reg = open(HKEY_CURRENT_USER, "Control Panel\\Desktop");
+        bool on = false;
+        try {
+            const QString text = reg->ReadString("DragFullWindows");
+            EXPECT_EQ(text, QString::fromUtf8(c.line).section('"', 3, -2)); // exactly as stored
+            on = text == "1";
+        } catch (const Exception&) {
+        }
+        EXPECT_EQ(on, c.on);
+    }
+}
+
+const QByteArray Mixed =
+    "REGEDIT4\n\n; a comment\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quenmark\\Orvilo!]\n"
+    "@=\"default\"\n\"ShowRulers\"=dword:00000002\n\"Left\"=\"100\"\n"
+    "\"Icon\"=hex(2):25,48,4f,4d,\\\n  45,25,00\n# hash comment\n"
+    "garbage \x01\xff line\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\n"
+    "\"Left\"=dword:00000005\n";
+
+QByteArray crlf(QByteArray text) {
+    return text.replace("\n", "\r\n");
+}
+
+TEST_F(RegistryTest, AWriteChangesOnlyItsOwnLine) {
+    const auto writeInt = [](const char* name, int value) {
+        return [=](TRegistry& reg) { reg.WriteInteger(name, value); };
+    };
+    const struct {
+        const char* label;
+        std::optional<QByteArray> before; // none: no file yet
+        QString key;
+        std::function<void(TRegistry&)> write;
+        QByteArray oldText, newText; // the file after is the file before with this one change
+    } cases[] = {
+        {"dword 2 becomes 1", Mixed, Key, [](TRegistry& r) { r.WriteBool("ShowRulers", true); },
+         "dword:00000002", "dword:00000001"},
+        {"string becomes dword in place", Mixed, Key, writeInt("Left", -300), R"("Left"="100")",
+         R"("Left"=dword:fffffed4)"},
+        {"names ignore case", Mixed, Key, writeInt("LEFT", 1), R"("Left"="100")",
+         R"("LEFT"=dword:00000001)"},
+        {"continued hex replaced whole", Mixed, Key,
+         [](TRegistry& r) { r.WriteString("Icon", "x"); }, "hex(2):25,48,4f,4d,\\\n  45,25,00",
+         "\"x\""},
+        {"new value ends its section", Mixed, Key, writeInt("CropLeft", 7), "line\n",
+         "line\n\"CropLeft\"=dword:00000007\n"},
+        {"new section at the end", Mixed, "SOFTWARE\\New", writeInt("CropTop", 1),
+         "dword:00000005\n",
+         "dword:00000005\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\New]\n"
+         "\"CropTop\"=dword:00000001\n"},
+        {"new file", std::nullopt, Key, [](TRegistry& r) { r.WriteString("Skin", R"(C:\a "b")"); },
+         "",
+         "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quenmark\\Orvilo!]\n"
+         "\"Skin\"=\"C:\\\\a \\\"b\\\"\"\n"},
+        {"CRLF replaced", crlf(Mixed), Key, writeInt("Left", 1), R"("Left"="100")",
+         R"("Left"=dword:00000001)"},
+        {"CRLF inserted", crlf(Mixed), Key, writeInt("CropLeft", 7), "line\r\n",
+         "line\r\n\"CropLeft\"=dword:00000007\r\n"},
+        {"no final newline", Mixed.chopped(1), "SOFTWARE\\Other", writeInt("Top", 2),
+         "dword:00000005", "dword:00000005\n\"Top\"=dword:00000002\n"},
+        {"hex list cut off at the end", Mixed + "\"Cut\"=hex:01,\\", "SOFTWARE\\Other",
+         writeInt("Top", 2), "hex:01,\\", "hex:01,\\\n\n\"Top\"=dword:00000002\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QFile::remove(Path);
+        if (c.before) store(*c.before);
+        const QByteArray before = c.before.value_or("");
+        const qsizetype at = before.indexOf(c.oldText);
+        ASSERT_GE(at, 0);
+        QByteArray expected = before;
+        expected.replace(at, c.oldText.size(), c.newText);
+
+        const auto reg = open(HKEY_LOCAL_MACHINE, c.key);
+        c.write(*reg);
+        EXPECT_EQ(stored(), expected);
+    }
+    EXPECT_EQ(QDir(Dir.path() + "/Quenmark").entryList(QDir::Files),
+              QStringList({"orv.reg", "orv.reg.lock"})); // no temporary file left behind
+}
+
+TEST_F(RegistryTest, WrittenValuesReadBackWithTheirType) {
+    const QStringList Texts = {"", "ä/ö \"q\" \\", "two\nlines", "%HOME%"};
+    store(Values);
+    {
+        const auto reg = open();
+        for (int32_t n : {-300, 0, INT32_MIN, INT32_MAX})
+            reg->WriteInteger(QString("I%1").arg(n), n);
+        reg->WriteBool("ShowRulers", true);
+        reg->WriteBool("HideRemote", false);
+        for (int i = 0; i < Texts.size(); ++i)
+            reg->WriteString(QString("S%1").arg(i), Texts[i]);
+        EXPECT_EQ(reg->ReadInteger("I-300"), -300); // the handle sees its own writes
+    }
+    const auto reg = open();
+    for (int32_t n : {-300, 0, INT32_MIN, INT32_MAX})
+        EXPECT_EQ(reg->ReadInteger(QString("I%1").arg(n)), n);
+    EXPECT_EQ(reg->ReadInteger("ShowRulers"), 1);
+    EXPECT_EQ(reg->ReadInteger("HideRemote"), 0);
+    for (int i = 0; i < Texts.size(); ++i) {
+        EXPECT_EQ(reg->ReadString(QString("S%1").arg(i)), Texts[i]);
+        EXPECT_THROW(reg->ReadInteger(QString("S%1").arg(i)), Exception);
+    }
+    // A line break cannot stand in a quoted text, but the value stays a string.
+    EXPECT_EQ(RegFile::parse(stored()).value(FullKey, "S2")->Type, uint32_t(RegType::Sz));
+}
+
+TEST_F(RegistryTest, AStoreThatCannotBeUsedFailsEveryReadAndWrite) {
+    const struct {
+        const char* label;
+        QString path;
+        std::function<void(const QString&)> make;
+    } cases[] = {
+        {"folder under a regular file", Dir.path() + "/file/sub/orv.reg",
+         [&](const QString&) {
+             QFile file(Dir.path() + "/file");
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+         }},
+        {"store is a folder", Dir.path() + "/dir/orv.reg",
+         [](const QString& p) { QDir().mkpath(p); }},
+        {"store above 16 MiB", Dir.path() + "/big/orv.reg",
+         [&](const QString& p) { store(Values + QByteArray(16 * 1024 * 1024, ';'), p); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        c.make(c.path);
+        const QFileInfo before(c.path);
+        TRegistry reg(c.path);
+        reg.RootKey = HKEY_LOCAL_MACHINE;
+        EXPECT_FALSE(reg.OpenKey(Key, true));
+        EXPECT_THROW(reg.ReadInteger("ShowRulers"), Exception);
+        EXPECT_THROW(reg.ReadString("Skin"), Exception);
+        try {
+            reg.WriteInteger("CropLeft", 1);
+            ADD_FAILURE() << "the write did not raise";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message, "Failed to set data for 'CropLeft'");
+        }
+        const QFileInfo after(c.path);
+        EXPECT_EQ(after.size(), before.size());
+        EXPECT_EQ(after.lastModified(), before.lastModified());
+    }
+}
+
+TEST_F(RegistryTest, OpeningStoresNothingAndAWriteFailsOnceTheStoreTurnsBad) {
+    TRegistry reg(Path);
+    EXPECT_THROW(reg.WriteInteger("Left", 1), Exception); // never opened
+    ASSERT_TRUE(reg.OpenKey(Key, true));
+    EXPECT_FALSE(QFile::exists(Path));
+    QDir().mkpath(Path);
+    EXPECT_THROW(reg.WriteInteger("Left", 1), Exception);
+    EXPECT_TRUE(QFileInfo(Path).isDir());
+}
+
+TEST_F(RegistryTest, ConcurrentWritersNeitherTearTheFileNorLoseValues) {
+    constexpr int Rounds = 200;
+    std::atomic<int> finished = 0, failures = 0;
+    const auto writer = [&](const QString& name) {
+        TRegistry reg(Path);
+        reg.RootKey = HKEY_LOCAL_MACHINE;
+        if (reg.OpenKey(Key, true)) {
+            for (int i = 1; i <= Rounds; ++i) {
+                try {
+                    reg.WriteInteger(name, i);
+                } catch (const Exception&) {
+                    ++failures;
+                }
+            }
+        } else {
+            ++failures;
+        }
+        ++finished;
+    };
+    store("REGEDIT4\n");
+    std::thread a(writer, "A"), b(writer, "B");
+    // Every file a reader sees is whole, and a value once seen never goes back.
+    int seen[2] = {0, 0}, bad = 0;
+    QByteArray firstBad;
+    while (finished < 2) {
+        const QByteArray text = stored();
+        const RegFile file = RegFile::parse(text);
+        bool whole = text.startsWith("REGEDIT4\n") && text.endsWith("\n");
+        for (int i = 0; i < 2; ++i) {
+            const auto value = file.value(FullKey, i == 0 ? "A" : "B");
+            if (!value && seen[i] == 0) continue;
+            const bool readable =
+                value && value->Type == uint32_t(RegType::Dword) && value->Data.size() == 4;
+            const int n = readable ? qFromLittleEndian<int32_t>(value->Data.constData()) : -1;
+            whole = whole && n >= seen[i];
+            seen[i] = std::max(n, seen[i]);
+        }
+        if (!whole && bad++ == 0) firstBad = text;
+    }
+    a.join();
+    b.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(bad, 0) << "first bad file:\n" << firstBad.constData();
+    const auto reg = open();
+    EXPECT_EQ(reg->ReadInteger("A"), Rounds);
+    EXPECT_EQ(reg->ReadInteger("B"), Rounds);
+}
+
+TEST(RegistryFilePathTest, FollowsXdgConfigHome) {
+    const QByteArray home = qgetenv("HOME"), xdg = qgetenv("XDG_CONFIG_HOME");
+    const bool hadXdg = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    qputenv("HOME", "/home/ann");
+    const struct {
+        const char* xdg; // nullptr: unset
+        QString expected;
+    } cases[] = {
+        {"/tmp/cfg", "/tmp/cfg/Quenmark/orv.reg"},
+        {"", "/home/ann/.config/Quenmark/orv.reg"},
+        {nullptr, "/home/ann/.config/Quenmark/orv.reg"},
+        {"relative/cfg", "/home/ann/.config/Quenmark/orv.reg"},
+    };
+    for (const auto& c : cases) {
+        if (c.xdg)
+            qputenv("XDG_CONFIG_HOME", c.xdg);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
+        EXPECT_EQ(RegistryFilePath(), c.expected) << (c.xdg ? c.xdg : "unset");
+    }
+    qputenv("HOME", home);
+    if (hadXdg)
+        qputenv("XDG_CONFIG_HOME", xdg);
+    else
+        qunsetenv("XDG_CONFIG_HOME");
+}
+
+} // namespace

@@ -10,6 +10,7 @@ TMainForm* MainForm = nullptr;
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("orv")); // WM_CLASS of both windows
+    setDesktopFileName(QStringLiteral("orv"));
     setApplicationVersion(QStringLiteral(ORV_VERSION));
     setQuitOnLastWindowClosed(false); // closing the remote control ends the run, nothing else
 }

@@ -1,0 +1,123 @@
+// Screen capture against a plain memory copy of the same size and against Qt's own
+// screen grab; capture and save as JPEG or BMP; memory after many captures.
+// Runs on the X display named by DISPLAY (scripts/run-bench starts one).
+#include "capture/ImageFiles.h"
+#include "platform/ScreenGrabber.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+QRect FullScreen() {
+    return QGuiApplication::primaryScreen()->geometry();
+}
+
+void SetBytes(benchmark::State& state, const QRect& r) {
+    state.SetBytesProcessed(int64_t(state.iterations()) * r.width() * r.height() * 4);
+}
+
+// As in the program, the previous capture lives until the next one replaces it.
+void Grab(benchmark::State& state, bool shm) {
+    platform::ScreenGrabber grabber(shm);
+    const QRect r = FullScreen();
+    QImage current;
+    for (auto _ : state) {
+        current = grabber.Grab(r);
+        benchmark::DoNotOptimize(current.constBits());
+    }
+    SetBytes(state, r);
+}
+
+void BM_GrabShm(benchmark::State& state) {
+    Grab(state, true);
+}
+void BM_GrabPlain(benchmark::State& state) {
+    Grab(state, false);
+}
+
+void BM_QtGrabWindow(benchmark::State& state) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    for (auto _ : state) {
+        QPixmap p = screen->grabWindow(0);
+        benchmark::DoNotOptimize(p);
+    }
+    SetBytes(state, FullScreen());
+}
+
+// The floor: the same number of bytes copied between buffers already in memory.
+void BM_Memcpy(benchmark::State& state) {
+    const QRect r = FullScreen();
+    const size_t size = size_t(r.width()) * r.height() * 4;
+    std::vector<char> from(size, 1), to(size, 0);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), size);
+        benchmark::ClobberMemory();
+    }
+    SetBytes(state, r);
+}
+
+void SaveToFile(benchmark::State& state, bool jpeg) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(jpeg ? "shot.jpg" : "shot.bmp");
+    const QRect r = FullScreen();
+    for (auto _ : state)
+        SaveImageFile(platform::GrabScreenRect(r), path, jpeg);
+    state.counters["file_MiB"] = double(QFile(path).size()) / (1 << 20);
+}
+
+void BM_GrabJpegFile(benchmark::State& state) {
+    SaveToFile(state, true);
+}
+void BM_GrabBmpFile(benchmark::State& state) {
+    SaveToFile(state, false);
+}
+
+double ResidentMiB() {
+    QFile status("/proc/self/status");
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ')[0].toDouble() / 1024;
+    return 0;
+}
+
+// Resident memory must not grow with the number of captures. The second capture adds the
+// memory for the one that replaces the first; after that it stays level.
+void BM_MemoryAfterCaptures(benchmark::State& state) {
+    const QRect r = FullScreen();
+    for (auto _ : state) {
+        QImage current;
+        for (int i = 1; i <= 1000; ++i) {
+            current = platform::GrabScreenRect(r);
+            if (i == 1 || i == 10 || i == 1000)
+                state.counters[QString("rss_%1_MiB").arg(i).toStdString()] = ResidentMiB();
+        }
+        state.counters["rss_ratio_1000_to_10"] =
+            state.counters["rss_1000_MiB"] / state.counters["rss_10_MiB"];
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GrabShm)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GrabPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QtGrabWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GrabJpegFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GrabBmpFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MemoryAfterCaptures)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QGuiApplication app(argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,78 @@
+#include "capture/CaptureMath.h"
+
+#include <gtest/gtest.h>
+
+TEST(CaptureMath, ChangeFileExtReplacesOnlyTheNamesOwnExtension) {
+    struct Case {
+        const char *name, *ext, *result;
+    } cases[] = {
+        {"/shots/a", ".bmp", "/shots/a.bmp"},
+        {"/shots/a.jpeg", ".bmp", "/shots/a.bmp"},
+        {"/shots/a.BMP", ".bmp", "/shots/a.bmp"},
+        {"/shots/a.b.c", ".bmp", "/shots/a.b.bmp"},
+        {"/shots/a.", ".bmp", "/shots/a.bmp"},
+        {"/my.dir/a", ".bmp", "/my.dir/a.bmp"},
+        {"/shots/a.JPEG", ".jpg", "/shots/a.jpg"},
+        {"/shots/a.bmp", ".jpg", "/shots/a.jpg"},
+        {"/shots/.hidden", ".jpg", "/shots/.jpg"},
+        {"a", ".jpg", "a.jpg"},
+        // On Linux "\" and ":" belong to the name.
+        {"/x/a\\b.c", ".bmp", "/x/a\\b.bmp"},
+        {"/x/a.d\\b", ".bmp", "/x/a.bmp"},
+        {"a:b", ".bmp", "a:b.bmp"},
+        {"/x/a.d:b", ".bmp", "/x/a.bmp"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChangeFileExt(c.name, c.ext), QString(c.result)) << c.name;
+}
+
+TEST(CaptureMath, ThumbnailRectSpansTheBoxWithTheLongerSide) {
+    struct Case {
+        int w, h;
+        int left, top, right, bottom;
+    } cases[] = {
+        {80, 45, 0, 18, 80, 62}, // 17.5 and 62.5 both go to the even neighbour
+        {80, 77, 0, 2, 80, 78},     {80, 79, 0, 0, 80, 80},     {200, 100, 0, 20, 80, 60},
+        {100, 200, 20, 0, 60, 80},  {40, 20, 0, 20, 80, 60},    {102, 77, 0, 10, 80, 70},
+        {1024, 768, 0, 10, 80, 70}, {1280, 1024, 0, 8, 80, 72}, {176, 126, 0, 11, 80, 69},
+        {1, 1, 0, 0, 80, 80},       {500, 1, 0, 40, 80, 40},    {77, 80, 2, 0, 78, 80},
+    };
+    for (const Case& c : cases) {
+        const QRect r = ThumbnailRect(c.w, c.h, 80, 80);
+        EXPECT_EQ(r.x(), c.left) << c.w << "x" << c.h;
+        EXPECT_EQ(r.y(), c.top) << c.w << "x" << c.h;
+        EXPECT_EQ(r.x() + r.width(), c.right) << c.w << "x" << c.h;
+        EXPECT_EQ(r.y() + r.height(), c.bottom) << c.w << "x" << c.h;
+    }
+    EXPECT_TRUE(ThumbnailRect(500, 1, 80, 80).isEmpty());
+    // A box that is not square: the scale follows the longer side of the capture.
+    EXPECT_EQ(ThumbnailRect(100, 50, 80, 40), QRect(0, 0, 80, 40));
+    EXPECT_EQ(ThumbnailRect(50, 100, 80, 40), QRect(30, 0, 20, 40));
+}
+
+TEST(CaptureMath, ViewerSizeAndPlace) {
+    EXPECT_EQ(ViewerClientSize(1024, 768, 19), QSize(1026, 789));
+    EXPECT_EQ(ViewerClientSize(1, 1, 19), QSize(3, 22));
+
+    struct Case {
+        int screenW, screenH, winW, winH;
+        QPoint pos;
+    } cases[] = {
+        {1024, 768, 500, 300, {262, 234}},
+        {1024, 768, 501, 301, {261, 233}}, // integer division
+        {1024, 768, 1024, 768, {0, 0}},
+        {1024, 768, 1500, 700, {0, 34}}, // too wide: starts at the left edge
+        {1024, 768, 1025, 2000, {0, 0}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ViewerPosition(c.screenW, c.screenH, c.winW, c.winH), c.pos)
+            << c.winW << "x" << c.winH;
+}
+
+TEST(CaptureMath, CaptureRectIsTheHoleOrThePrimaryScreen) {
+    const QRect hole(112, 62, 176, 126);
+    const QRect primary(1920, 0, 1024, 768);
+    EXPECT_EQ(CaptureRect(true, hole, primary), hole);
+    EXPECT_EQ(CaptureRect(false, hole, primary), primary);
+    EXPECT_EQ(CaptureRect(false, hole, QRect(0, 0, 1024, 768)), QRect(0, 0, 1024, 768));
+}

@@ -3,6 +3,8 @@
 #include "app/Application.h"
 #include "app/Settings.h"
 #include "frame/FrameGeometry.h"
+#include "frame/Rulers.h"
+#include "platform/Canvas.h"
 #include "platform/Guard.h"
 #include "platform/Screen.h"
 #include "platform/X11.h"
@@ -27,7 +29,9 @@ TMainForm::TMainForm()
     FormCreate();
 }
 
-TMainForm::~TMainForm() { RunGuarded([this] { FormDestroy(); }); }
+TMainForm::~TMainForm() {
+    RunGuarded([this] { FormDestroy(); });
+}
 
 void TMainForm::FormCreate() {
     UpdateDragMode();
@@ -38,9 +42,6 @@ void TMainForm::FormCreate() {
     Border = SizingBorderForPpi(ppi);
     const int minimum = MinimumClientSize(BandWidth) + 2 * Border;
     setMinimumSize(minimum, minimum);
-
-    OffscreenBitmap = QImage(std::max(1, ClientWidth()), std::max(1, ClientHeight()),
-                             QImage::Format_RGB32);
 
     // A small raised stud lit from the top left, in the colours of this moment.
     const QPalette pal = palette();
@@ -69,7 +70,6 @@ void TMainForm::FormCreate() {
 
 void TMainForm::FormDestroy() {
     PatternBitmap = QImage();
-    OffscreenBitmap = QImage();
     TRegistry reg;
     reg.RootKey = HKEY_LOCAL_MACHINE;
     reg.OpenKey(SettingsKey, true);
@@ -99,7 +99,9 @@ void TMainForm::WMSizing() {
     update();
 }
 
-void TMainForm::WMMoving() { update(); }
+void TMainForm::WMMoving() {
+    update();
+}
 
 void TMainForm::WMExitSizeMove() {
     RebuildFrameRegion();
@@ -157,8 +159,8 @@ void TMainForm::SystemDragMouseDown(Qt::MouseButton button, int X, int Y) {
 Qt::Edges TMainForm::edgesAt(QPoint p) const {
     const int corner = Border + BandWidth;
     Qt::Edges edges;
-    const bool inBorder = p.x() < Border || p.y() < Border || p.x() >= width() - Border ||
-                          p.y() >= height() - Border;
+    const bool inBorder =
+        p.x() < Border || p.y() < Border || p.x() >= width() - Border || p.y() >= height() - Border;
     if (!inBorder) return edges;
     if (p.x() < corner) edges |= Qt::LeftEdge;
     if (p.x() >= width() - corner) edges |= Qt::RightEdge;
@@ -195,9 +197,11 @@ void TMainForm::mouseMoveEvent(QMouseEvent* event) {
     if (OwnResizeEdges) {
         const QPoint d = event->globalPosition().toPoint() - OwnResizePointer;
         QRect r = OwnResizeStart;
-        if (OwnResizeEdges & Qt::LeftEdge) r.setLeft(std::min(r.left() + d.x(), r.right() - minimumWidth() + 1));
+        if (OwnResizeEdges & Qt::LeftEdge)
+            r.setLeft(std::min(r.left() + d.x(), r.right() - minimumWidth() + 1));
         if (OwnResizeEdges & Qt::RightEdge) r.setRight(r.right() + d.x());
-        if (OwnResizeEdges & Qt::TopEdge) r.setTop(std::min(r.top() + d.y(), r.bottom() - minimumHeight() + 1));
+        if (OwnResizeEdges & Qt::TopEdge)
+            r.setTop(std::min(r.top() + d.y(), r.bottom() - minimumHeight() + 1));
         if (OwnResizeEdges & Qt::BottomEdge) r.setBottom(r.bottom() + d.y());
         setGeometry(r);
         return;
@@ -254,32 +258,30 @@ void TMainForm::moveEvent(QMoveEvent* event) {
     }
 }
 
-void TMainForm::paintSizingBorder() {
-    QPainter p(this);
-    const QRect outer = rect();
-    p.fillRect(QRect(0, 0, width(), Border), palette().button());
-    p.fillRect(QRect(0, height() - Border, width(), Border), palette().button());
-    p.fillRect(QRect(0, 0, Border, height()), palette().button());
-    p.fillRect(QRect(width() - Border, 0, Border, height()), palette().button());
-    qDrawWinPanel(&p, outer, palette(), false);
+void TMainForm::paintSizingBorder(QPainter& p) {
+    const QBrush face = palette().button();
+    p.fillRect(QRect(0, 0, width(), Border), face);
+    p.fillRect(QRect(0, height() - Border, width(), Border), face);
+    p.fillRect(QRect(0, Border, Border, height() - 2 * Border), face);
+    p.fillRect(QRect(width() - Border, Border, Border, height() - 2 * Border), face);
+    qDrawWinPanel(&p, rect(), palette(), false);
 }
 
+// Qt's backing store is the offscreen surface: the band is composed there and reaches
+// the screen in one flush. Only the band is painted; the hole is never shown.
 void TMainForm::paintEvent(QPaintEvent*) {
-    FormPaint();
-    paintSizingBorder();
-    QPainter(this).drawImage(Border, Border, OffscreenBitmap);
+    QPainter p(this);
+    paintSizingBorder(p);
+    p.translate(Border, Border);
+    FormPaint(p);
 }
 
-void TMainForm::FormPaint() {
-    const int W = ClientWidth(), H = ClientHeight();
-    if (OffscreenBitmap.size() != QSize(W, H)) OffscreenBitmap = QImage(W, H, QImage::Format_RGB32);
-    QPainter p(&OffscreenBitmap);
-    const QPalette pal = palette();
-    p.fillRect(0, 0, W, H, pal.color(QPalette::Button));
-    p.setPen(pal.color(QPalette::Dark));
-    p.drawLine(0, H - 1, 0, 0);
-    p.drawLine(0, 0, W - 1, 0);
-    p.setPen(pal.color(QPalette::Light));
-    p.drawLine(W - 1, 0, W - 1, H - 1);
-    p.drawLine(W - 1, H - 1, 0, H - 1);
+void TMainForm::FormPaint(QPainter& painter) {
+    const QPalette pal = palette(); // the system colours of this moment
+    TCanvas canvas(painter, platform::ScreenPixelsPerInch());
+    const QPoint origin = ClientOrigin();
+    PaintBand(canvas, {ClientWidth(), ClientHeight(), BandWidth, origin.x(), origin.y()},
+              !ControlForm || ControlForm->ShowRulers,
+              {pal.color(QPalette::Button), pal.color(QPalette::Dark), pal.color(QPalette::Light)},
+              PatternBitmap);
 }

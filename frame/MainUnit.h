@@ -4,6 +4,8 @@
 #include <QTimer>
 #include <QWidget>
 
+class QPainter;
+
 // The capture frame: a hollow, always-on-top window whose band carries the rulers.
 // Its own sizing border surrounds the client area; the hole lets clicks through.
 class TMainForm : public QWidget {
@@ -13,8 +15,7 @@ public:
     ~TMainForm() override;
 
     int BandWidth = 12;
-    QImage OffscreenBitmap; // the band is composed here before it reaches the window
-    QImage PatternBitmap;   // the 8 x 8 stud of the plain band
+    QImage PatternBitmap; // the 8 x 8 stud of the plain band
 
     // The hole in screen coordinates (left, top, width, height).
     QRect HoleScreenRect() const;
@@ -55,7 +56,7 @@ public:
     void FormCreate();
     void FormDestroy();
     void FormResize();
-    void FormPaint();
+    void FormPaint(QPainter& canvas); // paints the band onto the client area
     void FormClose();
     void WMSizing();
     void WMMoving();
@@ -74,10 +75,10 @@ protected:
 
 private:
     Qt::Edges edgesAt(QPoint windowPos) const;
-    void paintSizingBorder();
+    void paintSizingBorder(QPainter& p);
 
     int Border = 4;
-    QTimer ExitSizeMoveTimer; // X11 sends no end-of-move; a pause in move events stands for it
+    QTimer ExitSizeMoveTimer;  // X11 sends no end-of-move; a pause in move events stands for it
     bool FallbackDrag = false; // the window manager offered no move: live handlers this once
     Qt::Edges OwnResizeEdges;  // the window manager offered no resize: the frame resizes itself
     QRect OwnResizeStart;

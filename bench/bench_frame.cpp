@@ -1,0 +1,141 @@
+// The capture frame's band: one full paint for a 512 x 384 and a 3840 x 2160 frame and
+// their ratio (the paint grows with W + H), and live-drag moves a second on a real X
+// server (move, repaint, flush, and a round trip so the server has done it all). The
+// live drag needs the X display named by DISPLAY and is skipped without one.
+#include "app/Application.h"
+#include "frame/MainUnit.h"
+#include "frame/Rulers.h"
+#include "platform/Canvas.h"
+#include "remote/ControlUnit.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QWindow>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <xcb/xcb.h>
+
+namespace {
+
+// One band paint into a surface like the window's backing store, sizing border included.
+class BandPainter {
+public:
+    BandPainter(int W, int H, bool rulers)
+        : Frame{W, H, 12, 100, 50}, Rulers(rulers), Target(W + 8, H + 8, QImage::Format_RGB32) {
+        Target.fill(Qt::white);
+        const QPalette pal = qApp->palette();
+        Colours = {pal.color(QPalette::Button), pal.color(QPalette::Dark),
+                   pal.color(QPalette::Light)};
+    }
+    void paint() {
+        QPainter p(&Target);
+        p.translate(4, 4);
+        TCanvas canvas(p, 96);
+        PaintBand(canvas, Frame, Rulers, Colours, MainForm->PatternBitmap);
+    }
+
+private:
+    RulerFrame Frame;
+    bool Rulers;
+    QImage Target;
+    BandColours Colours;
+};
+
+void BM_BandPaint(benchmark::State& state) {
+    BandPainter band(int(state.range(0)), int(state.range(1)), state.range(2) != 0);
+    for (auto _ : state)
+        band.paint();
+}
+
+// Both sizes in turn, so that their ratio comes from one run.
+void BM_BandPaintRatio(benchmark::State& state) {
+    const bool rulers = state.range(0) != 0;
+    BandPainter small(512, 384, rulers), large(3840, 2160, rulers);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration smallTime{}, largeTime{};
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        small.paint();
+        auto t1 = Clock::now();
+        large.paint();
+        auto t2 = Clock::now();
+        smallTime += t1 - t0;
+        largeTime += t2 - t1;
+    }
+    const double n = double(state.iterations());
+    state.counters["paint_512x384_us"] =
+        std::chrono::duration<double, std::micro>(smallTime).count() / n;
+    state.counters["paint_3840x2160_us"] =
+        std::chrono::duration<double, std::micro>(largeTime).count() / n;
+    state.counters["ratio_4k_to_512x384"] =
+        std::chrono::duration<double>(largeTime) / std::chrono::duration<double>(smallTime);
+}
+
+void BM_LiveDrag(benchmark::State& state) {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !x11) {
+        state.SkipWithError("needs an X display: set DISPLAY (scripts/run-bench starts one)");
+        return;
+    }
+    xcb_connection_t* conn = x11->connection();
+    const QSize screen = MainForm->screen()->size();
+    const int W = std::min(int(state.range(0)), screen.width() - 40);
+    const int H = std::min(int(state.range(1)), screen.height() - 40);
+    MainForm->SetClientWidth(W);
+    MainForm->SetClientHeight(H);
+    MainForm->move(10, 10);
+    MainForm->show();
+    while (!MainForm->windowHandle()->isExposed())
+        QCoreApplication::processEvents();
+
+    MainForm->FormMouseDown(Qt::LeftButton, 5, 5);
+    int step = 1; // to and fro, so that the frame stays where it is
+    for (auto _ : state) {
+        MainForm->FormMouseMove(5 + step, 5);
+        step = -step;
+        MainForm->repaint();
+        QCoreApplication::processEvents();
+        free(xcb_get_input_focus_reply(conn, xcb_get_input_focus(conn), nullptr));
+    }
+    MainForm->FormMouseUp(Qt::LeftButton, 5, 5);
+    MainForm->hide();
+    state.counters["frame_w"] = W;
+    state.counters["frame_h"] = H;
+    state.counters["moves_per_s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+} // namespace
+
+BENCHMARK(BM_BandPaint)
+    ->ArgNames({"W", "H", "rulers"})
+    ->Args({512, 384, 1})
+    ->Args({3840, 2160, 1})
+    ->Args({512, 384, 0})
+    ->Args({3840, 2160, 0})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BandPaintRatio)->ArgName("rulers")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LiveDrag)
+    ->ArgNames({"W", "H"})
+    ->Args({512, 384})
+    ->Args({3840, 2160})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    QTemporaryDir config; // the frame stores its rectangle when it goes
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
+    QApplication app(argc, argv);
+    ControlForm = new TControlForm;
+    MainForm = new TMainForm;
+    benchmark::RunSpecifiedBenchmarks();
+    delete MainForm;
+    delete ControlForm;
+    benchmark::Shutdown();
+    return 0;
+}

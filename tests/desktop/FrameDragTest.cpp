@@ -1,0 +1,145 @@
+#include "frame/Rulers.h"
+#include "platform/Canvas.h"
+#include "platform/Screen.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPalette>
+#include <gtest/gtest.h>
+
+namespace {
+// At 96 pixels per inch: the band and the frame's own sizing border.
+const int Band = 12, Border = 4;
+
+// The stud as the frame makes it, in this palette's colours.
+QImage Stud(const QPalette& pal) {
+    const char* rows[] = {"FHHF", "HFFS", "HFFS", "FSSF"};
+    QImage stud(8, 8, QImage::Format_RGB32);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const char c = rows[y % 4][x % 4];
+            stud.setPixelColor(x, y,
+                               pal.color(c == 'H'   ? QPalette::Light
+                                         : c == 'S' ? QPalette::Dark
+                                                    : QPalette::Button));
+        }
+    return stud;
+}
+
+// The band of a frame whose window is at `window`, as the painting function makes it.
+QImage ExpectedBand(QRect window, bool rulers) {
+    const QPalette pal = qGuiApp->palette();
+    const RulerFrame f{window.width() - 2 * Border, window.height() - 2 * Border, Band,
+                       window.x() + Border, window.y() + Border};
+    QImage image(f.W, f.H, QImage::Format_RGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    TCanvas canvas(p, platform::ScreenPixelsPerInch());
+    PaintBand(canvas, f, rulers,
+              {pal.color(QPalette::Button), pal.color(QPalette::Dark), pal.color(QPalette::Light)},
+              Stud(pal));
+    return image;
+}
+
+// A screenshot of the whole screen, kept in the test X server's folder for a look.
+QImage Screenshot(const QString& name) {
+    const QString file = QStringLiteral(ORV_TEST_XDIR "/%1.png").arg(name);
+    RunCommand(QStringLiteral("import"), {"-window", "root", file});
+    return QImage(file).convertToFormat(QImage::Format_RGB32);
+}
+
+// How many pixels of the frame's band on screen differ from the band painted off-screen
+// for the frame's place.
+int BandDifference(const QImage& screen, QRect window, bool rulers) {
+    const QImage band = ExpectedBand(window, rulers);
+    const QPoint client = window.topLeft() + QPoint(Border, Border);
+    int differ = 0;
+    for (int y = 0; y < band.height(); ++y)
+        for (int x = 0; x < band.width(); ++x) {
+            const bool inBand =
+                x < Band || y < Band || x >= band.width() - Band || y >= band.height() - Band;
+            if (inBand && screen.pixel(client + QPoint(x, y)) != band.pixel(x, y)) ++differ;
+        }
+    return differ;
+}
+
+void Press(QPoint p, const char* what) {
+    XDo({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y()), what, "1"});
+}
+} // namespace
+
+// The band is dragged with the mouse in both modes: the frame ends where the pointer
+// took it, and the rulers on screen show its new place, during the drag and after it.
+TEST(FrameDrag, TheFrameFollowsTheMouseAndItsRulersShowTheNewPlace) {
+    struct Case {
+        const char* name;
+        bool live;
+        bool rulers;
+        int steps; // one: a single jump that leaves the band at once
+    } cases[] = {{"live-rulers", true, true, 10},
+                 {"system-rulers", false, true, 10},
+                 {"live-plain", true, false, 10},
+                 {"system-plain", false, false, 10},
+                 {"live-jump", true, true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        QDir().mkpath(home.path() + "/Quenmark");
+        QFile store(home.path() + "/Quenmark/orv.reg");
+        ASSERT_TRUE(store.open(QIODevice::WriteOnly));
+        store.write(QString("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quenmark\\Orvilo!]\n"
+                            "\"UpdateRulers\"=dword:0000000%1\n\"ShowRulers\"=dword:0000000%2\n"
+                            "\"Left\"=dword:00000000\n\"Top\"=dword:00000000\n")
+                        .arg(int(c.live))
+                        .arg(int(c.rulers))
+                        .toLatin1());
+        store.close();
+        OrvProcess orv(home.path());
+        ASSERT_TRUE(orv.start());
+        const QRect start = WindowGeometry(orv.frameWindow);
+        ASSERT_EQ(start, QRect(256, 192, 512, 384));
+        EXPECT_TRUE(
+            WaitFor([&] { return BandDifference(Screenshot(c.name), start, c.rulers) == 0; }));
+
+        // On the top band, clear of the sizing border; then on in steps, pausing halfway.
+        const QPoint grip = start.topLeft() + QPoint(200, Border + 5);
+        const QPoint whole = c.steps == 1 ? QPoint(150, 100) : QPoint(37, 23);
+        Press(grip, "mousedown");
+        for (int i = 1; i <= c.steps; ++i) {
+            const QPoint p = grip + whole * i / c.steps;
+            XDo({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())});
+            if (2 * i != c.steps) continue;
+            const QRect mid = start.translated(p - grip);
+            EXPECT_TRUE(WaitFor([&] { return WindowGeometry(orv.frameWindow) == mid; }));
+            // Openbox tells a window it moved only when its move ends, so in system mode
+            // the rulers catch up then.
+            if (c.live) {
+                EXPECT_TRUE(WaitFor([&] {
+                    return BandDifference(Screenshot(QString(c.name) + "-during"), mid, c.rulers) ==
+                           0;
+                })) << "during the drag";
+            }
+        }
+        XDo({"mouseup", "1"});
+        XDo({"mousemove", "--sync", "900", "700"}); // the pointer out of the way
+        const QRect end = start.translated(whole);
+        EXPECT_TRUE(WaitFor([&] { return WindowGeometry(orv.frameWindow) == end; }))
+            << "ended at " << WindowGeometry(orv.frameWindow).x() << ","
+            << WindowGeometry(orv.frameWindow).y();
+        int differ = -1;
+        EXPECT_TRUE(WaitFor([&] {
+            differ = BandDifference(Screenshot(QString(c.name) + "-after"), end, c.rulers);
+            return differ == 0;
+        })) << differ
+            << " band pixels differ";
+        if (c.rulers) { // the old coordinates are gone
+            EXPECT_GT(BandDifference(Screenshot(QString(c.name) + "-after"), start, c.rulers), 0);
+        }
+        orv.terminate();
+        EXPECT_TRUE(orv.waitForExit());
+    }
+}

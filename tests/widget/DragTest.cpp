@@ -1,0 +1,116 @@
+#include "app/Application.h"
+#include "frame/MainUnit.h"
+#include "remote/ControlUnit.h"
+#include "tests/support/TestSupport.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <gtest/gtest.h>
+
+namespace {
+class Drag : public testing::Test {
+protected:
+    void SetUp() override {
+        MainForm->move(300, 200);
+        MainForm->show();
+        Start = MainForm->pos();
+        Press = MainForm->ClientOrigin() + QPoint(5, 5);
+    }
+    // A pointer event at a screen point, in the frame's coordinates of this moment.
+    void send(QEvent::Type type, QPoint global, Qt::MouseButton button, Qt::MouseButtons held) {
+        const QPoint local = global - MainForm->pos();
+        QMouseEvent e(type, QPointF(local), QPointF(global), button, held, Qt::NoModifier);
+        QApplication::sendEvent(MainForm, &e);
+    }
+    void press(QPoint at, Qt::MouseButton b, Qt::MouseButtons held) {
+        send(QEvent::MouseButtonPress, at, b, held);
+    }
+    void moveTo(QPoint at, Qt::MouseButtons held) {
+        send(QEvent::MouseMove, at, Qt::NoButton, held);
+    }
+    void release(QPoint at, Qt::MouseButton b, Qt::MouseButtons held) {
+        send(QEvent::MouseButtonRelease, at, b, held);
+    }
+
+    TempConfigHome Home;
+    RecordingDesktop Desktop;
+    OrvForms Forms;
+    QPoint Start, Press;
+};
+} // namespace
+
+// The pressed point of the band stays under the pointer, also when a fast movement
+// leaves the band; the release ends the drag where the pointer is.
+TEST_F(Drag, LiveDragFollowsThePointer) {
+    press(Press, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_TRUE(MainForm->Dragging);
+    EXPECT_EQ(MainForm->DragStartX, 5);
+    EXPECT_EQ(MainForm->DragStartY, 5);
+    for (QPoint step : {QPoint(10, -3), QPoint(20, -7), QPoint(30, -10)}) {
+        moveTo(Press + step, Qt::LeftButton);
+        EXPECT_EQ(MainForm->pos(), Start + step);
+    }
+    EXPECT_EQ(MainForm->HoleScreenRect().topLeft(),
+              Start + QPoint(30, -10) +
+                  QPoint(1, 1) * (MainForm->FrameOffset() + MainForm->BandWidth));
+    moveTo(Press + QPoint(400, 300), Qt::LeftButton); // far outside the band
+    EXPECT_EQ(MainForm->pos(), Start + QPoint(400, 300));
+    release(Press + QPoint(30, -10), Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(MainForm->Dragging);
+    EXPECT_EQ(MainForm->pos(), Start + QPoint(30, -10));
+    moveTo(Press + QPoint(60, 60), Qt::NoButton);
+    EXPECT_EQ(MainForm->pos(), Start + QPoint(30, -10));
+}
+
+TEST_F(Drag, RightAndMiddlePressesDoNotDrag) {
+    for (Qt::MouseButton b : {Qt::RightButton, Qt::MiddleButton}) {
+        press(Press, b, b);
+        moveTo(Press + QPoint(30, -10), b);
+        release(Press + QPoint(30, -10), b, Qt::NoButton);
+        EXPECT_EQ(MainForm->pos(), Start) << b;
+        EXPECT_FALSE(MainForm->Dragging);
+    }
+}
+
+TEST_F(Drag, AnyReleaseEndsTheDrag) {
+    press(Press, Qt::LeftButton, Qt::LeftButton);
+    moveTo(Press + QPoint(10, 10), Qt::LeftButton);
+    press(Press + QPoint(10, 10), Qt::RightButton, Qt::LeftButton | Qt::RightButton);
+    EXPECT_TRUE(MainForm->Dragging);
+    release(Press + QPoint(12, 10), Qt::RightButton, Qt::LeftButton);
+    EXPECT_FALSE(MainForm->Dragging);
+    EXPECT_EQ(MainForm->pos(), Start + QPoint(12, 10));
+    moveTo(Press + QPoint(40, 40), Qt::LeftButton);
+    release(Press + QPoint(40, 40), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(MainForm->pos(), Start + QPoint(12, 10));
+}
+
+// The mode is the set of bound handlers; a switch is used from the next press on. The
+// offscreen platform offers no system move, so a system-mode press drags the frame itself.
+TEST_F(Drag, SwitchingTheModeTakesEffectAtTheNextPress) {
+    struct Case {
+        bool updateRulers;
+        TMainForm::MouseButtonHandler down;
+        TMainForm::MouseMoveHandler move;
+        TMainForm::MouseButtonHandler up;
+    } cases[] = {
+        {false, &TMainForm::SystemDragMouseDown, nullptr, nullptr},
+        {true, &TMainForm::FormMouseDown, &TMainForm::FormMouseMove, &TMainForm::FormMouseUp},
+    };
+    TMainForm::MouseButtonHandler before = &TMainForm::FormMouseDown;
+    for (const Case& c : cases) {
+        ControlForm->UpdateRulers = c.updateRulers;
+        EXPECT_EQ(MainForm->OnMouseDown, before) << "the setting alone switches nothing";
+        MainForm->UpdateDragMode();
+        EXPECT_EQ(MainForm->OnMouseDown, c.down);
+        EXPECT_EQ(MainForm->OnMouseMove, c.move);
+        EXPECT_EQ(MainForm->OnMouseUp, c.up);
+        const QPoint from = MainForm->pos(), at = MainForm->ClientOrigin() + QPoint(5, 5);
+        press(at, Qt::LeftButton, Qt::LeftButton);
+        moveTo(at + QPoint(30, -10), Qt::LeftButton);
+        release(at + QPoint(30, -10), Qt::LeftButton, Qt::NoButton);
+        EXPECT_EQ(MainForm->pos(), from + QPoint(30, -10)) << c.updateRulers;
+        EXPECT_FALSE(MainForm->Dragging);
+        before = c.down;
+    }
+}

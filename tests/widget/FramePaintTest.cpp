@@ -1,0 +1,437 @@
+#include "app/Application.h"
+#include "frame/MainUnit.h"
+#include "frame/Rulers.h"
+#include "platform/Canvas.h"
+#include "platform/Screen.h"
+#include "remote/ControlUnit.h"
+#include "tests/support/TestSupport.h"
+
+#include <QPainter>
+#include <gtest/gtest.h>
+
+namespace {
+const QRgb Sentinel = qRgb(0, 255, 0); // never painted by the band
+const QRgb Black = qRgb(0, 0, 0);
+const int Margin = 3; // the band is painted through a translated painter, as in the window
+
+BandColours paletteColours(const QPalette& pal) {
+    return {pal.color(QPalette::Button), pal.color(QPalette::Dark), pal.color(QPalette::Light)};
+}
+
+// The band of `f` in client coordinates, with a sentinel margin around it.
+class Band {
+public:
+    Band(const RulerFrame& f, bool rulers, const QImage& pattern,
+         const BandColours& colours = paletteColours(qApp->palette()))
+        : F(f), Colours(colours), Image(f.W + 2 * Margin, f.H + 2 * Margin, QImage::Format_RGB32) {
+        Image.fill(Sentinel);
+        QPainter p(&Image);
+        p.translate(Margin, Margin);
+        TCanvas canvas(p, platform::ScreenPixelsPerInch());
+        PaintBand(canvas, f, rulers, colours, pattern);
+    }
+    QRgb at(int x, int y) const { return Image.pixel(x + Margin, y + Margin); }
+    bool inBand(int x, int y) const {
+        return x >= 0 && y >= 0 && x < F.W && y < F.H &&
+               (x < F.b || y < F.b || x >= F.W - F.b || y >= F.H - F.b);
+    }
+    // '#' black, '.' button face, 'x' anything else.
+    char kind(int x, int y) const {
+        const QRgb c = at(x, y);
+        return c == Black ? '#' : c == Colours.Face.rgb() ? '.' : 'x';
+    }
+    bool hasInk(const QRect& r) const {
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (at(x, y) != Colours.Face.rgb()) return true;
+        return false;
+    }
+    bool hasRedInk(const QRect& r) const {
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QColor c = QColor::fromRgb(at(x, y));
+                if (c.red() > c.green() + 60 && c.red() > c.blue() + 60) return true;
+            }
+        return false;
+    }
+    // Every pixel outside the band, the hole and the margin, still the sentinel.
+    int paintedOutside() const {
+        int n = 0;
+        for (int y = -Margin; y < F.H + Margin; ++y)
+            for (int x = -Margin; x < F.W + Margin; ++x)
+                if (!inBand(x, y) && at(x, y) != Sentinel) ++n;
+        return n;
+    }
+
+    RulerFrame F;
+    BandColours Colours;
+    QImage Image;
+};
+
+// Widths as the rulers measure them: the upright 8-point font.
+TextWidthFn rulerTextWidth() {
+    return [](const QString& s) {
+        QImage scratch(1, 1, QImage::Format_RGB32);
+        QPainter p(&scratch);
+        TCanvas c(p, platform::ScreenPixelsPerInch());
+        c.SetFont(QStringLiteral("Arial"), 8);
+        return c.TextWidth(s);
+    };
+}
+
+QStringList texts(const std::vector<RulerLabel>& labels) {
+    QStringList t;
+    for (const RulerLabel& l : labels)
+        t << l.Text;
+    return t;
+}
+
+bool covered(const std::vector<RulerLabel>& labels, int x, int y) {
+    for (const RulerLabel& l : labels)
+        if (l.Clip.contains(x, y)) return true;
+    return false;
+}
+
+class FramePaint : public testing::Test {
+protected:
+    TempConfigHome Home;
+    RecordingDesktop Desktop;
+    OrvForms Forms;
+};
+} // namespace
+
+// Each ruler, read from the band's inner edge outward: a long tick shows 11 pixels, a
+// short one 5; the corner lines run the band's full depth.
+TEST_F(FramePaint, TicksCornerLinesAndLabels) {
+    struct Ticks {
+        int first, count;
+        std::vector<int> longs;
+    };
+    struct Case {
+        const char* what;
+        RulerFrame f;
+        Ticks columns, rows;
+        QStringList horizontal, vertical;
+    } cases[] = {
+        {"worked example",
+         {200, 150, 12, 100, 50},
+         {20, 17, {50, 100, 150}},
+         {20, 12, {50, 100}},
+         {"176", "176", "112", "112", "288", "288"},
+         {"126", "126", "62", "62", "188", "188"}},
+        {"moved 3 right",
+         {200, 150, 12, 103, 50},
+         {17, 18, {47, 97, 147}},
+         {20, 12, {50, 100}},
+         {"176", "176", "115", "115", "291", "291"},
+         {"126", "126", "62", "62", "188", "188"}},
+        {"left of and above the primary screen",
+         {96, 110, 12, -69, -100},
+         {19, 7, {19, 69}},
+         {20, 8, {50}},
+         {"72", "72", "-57", "-57", "15", "15"},
+         {"86", "86", "-88", "-88", "-2", "-2"}},
+        {"smallest frame, hole on a tick",
+         {25, 25, 12, 108, 138},
+         {12, 1, {}},
+         {12, 1, {12}},
+         {},
+         {}},
+        {"smallest frame, hole off the ticks",
+         {25, 25, 12, 109, 139},
+         {0, 0, {}},
+         {0, 0, {}},
+         {},
+         {}},
+    };
+    const std::string longTick(11, '#'), shortTick = "#####......", none(11, '.');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RulerFrame& f = c.f;
+        const int W = f.W, H = f.H, b = f.b;
+        const Band band(f, true, MainForm->PatternBitmap);
+        const auto horizontal = HorizontalLabels(f, rulerTextWidth());
+        const auto vertical = VerticalLabels(f, rulerTextWidth());
+        EXPECT_EQ(texts(horizontal), c.horizontal);
+        EXPECT_EQ(texts(vertical), c.vertical);
+
+        auto expected = [](const Ticks& t, int at, std::initializer_list<int> corners) {
+            for (int corner : corners)
+                if (at == corner) return 'L';
+            for (int i = 0; i < t.count; ++i)
+                if (at == t.first + 10 * i)
+                    return std::count(t.longs.begin(), t.longs.end(), at) ? 'L' : 's';
+            return '-';
+        };
+        auto profile = [&](char kind) {
+            return kind == 'L' ? longTick : kind == 's' ? shortTick : none;
+        };
+        for (int x = 1; x < W - 1; ++x) {
+            const std::string want = profile(expected(c.columns, x, {b, W - b - 1}));
+            std::string top, bottom;
+            for (int d = 0; d < b - 1; ++d) {
+                top += band.kind(x, b - 1 - d);
+                bottom += band.kind(x, H - b + d);
+            }
+            if (!covered(horizontal, x, 0)) {
+                EXPECT_EQ(top, want) << "top column " << x;
+            }
+            if (!covered(horizontal, x, H - 2)) {
+                EXPECT_EQ(bottom, want) << "bottom column " << x;
+            }
+        }
+        for (int y = b; y < H - b; ++y) {
+            const std::string want = profile(expected(c.rows, y, {b, H - b - 1}));
+            std::string left, right;
+            for (int d = 0; d < b - 1; ++d) {
+                left += band.kind(b - 1 - d, y);
+                right += band.kind(W - b + d, y);
+            }
+            if (!covered(vertical, 0, y)) {
+                EXPECT_EQ(left, want) << "left row " << y;
+            }
+            if (!covered(vertical, W - 1, y)) {
+                EXPECT_EQ(right, want) << "right row " << y;
+            }
+        }
+        for (const RulerLabel& l : horizontal) {
+            EXPECT_TRUE(band.hasInk(l.Clip)) << l.Text.toStdString();
+            EXPECT_EQ(band.hasRedInk(l.Clip), l.Red) << l.Text.toStdString();
+        }
+        for (const RulerLabel& l : vertical) {
+            EXPECT_TRUE(band.hasInk(l.Clip)) << l.Text.toStdString();
+            EXPECT_EQ(band.hasRedInk(l.Clip), l.Red) << l.Text.toStdString();
+        }
+        EXPECT_EQ(band.paintedOutside(), 0);
+    }
+}
+
+TEST_F(FramePaint, OuterEdgeIsShadowAtTopLeftAndHighlightAtBottomRight) {
+    for (bool rulers : {true, false}) {
+        const RulerFrame f{200, 150, 12, 100, 50};
+        const Band band(f, rulers, MainForm->PatternBitmap);
+        const QRgb shadow = band.Colours.Shadow.rgb(), light = band.Colours.Highlight.rgb();
+        for (int x = 0; x < f.W - 1; ++x)
+            EXPECT_EQ(band.at(x, 0), shadow) << x;
+        for (int y = 0; y < f.H; ++y)
+            EXPECT_EQ(band.at(0, y), shadow) << y;
+        for (int y = 0; y < f.H; ++y)
+            EXPECT_EQ(band.at(f.W - 1, y), light) << y;
+        for (int x = 1; x < f.W; ++x)
+            EXPECT_EQ(band.at(x, f.H - 1), light) << x;
+    }
+}
+
+// Rulers off: the stud tiled from the client origin, the caption at the hole's left edge,
+// a sunken bevel of two pixels just outside the hole.
+TEST_F(FramePaint, PlainBandShowsTheStudTheCaptionAndTheBevel) {
+    const QImage& stud = MainForm->PatternBitmap;
+    for (const RulerFrame& f : {RulerFrame{200, 150, 12, 100, 50}, RulerFrame{25, 25, 12, 7, 3}}) {
+        SCOPED_TRACE(f.W);
+        const int W = f.W, H = f.H, b = f.b;
+        const Band band(f, false, stud);
+        QImage scratch(1, 1, QImage::Format_RGB32);
+        QPainter sp(&scratch);
+        TCanvas measure(sp, platform::ScreenPixelsPerInch());
+        measure.SetFont(QStringLiteral("Arial"), 7);
+        const QRect caption = Ltrb(b, 0, b + measure.TextWidth(" Drag and resize "), b);
+        const QRect bevel = Ltrb(b - 2, b - 2, W - b + 2, H - b + 2);
+        for (int y = 1; y < H - 1; ++y)
+            for (int x = 1; x < W - 1; ++x) {
+                if (!band.inBand(x, y) || caption.contains(x, y) || bevel.contains(x, y)) continue;
+                ASSERT_EQ(band.at(x, y), stud.pixel(x % 8, y % 8)) << x << "," << y;
+            }
+        // The caption: text on button face from the hole's left edge, cut at the frame's edge.
+        EXPECT_TRUE(band.hasInk(caption.intersected(Ltrb(b, 1, W - 1, b - 2))));
+        EXPECT_EQ(band.kind(b, 4), '.'); // its leading blank
+        EXPECT_EQ(band.paintedOutside(), 0);
+        const QRgb shadow = band.Colours.Shadow.rgb(), light = band.Colours.Highlight.rgb();
+        for (int d : {1, 2}) {
+            EXPECT_EQ(band.at(b - d, H / 2), shadow);
+            EXPECT_EQ(band.at(W / 2, b - d), shadow);
+            EXPECT_EQ(band.at(W - b - 1 + d, H / 2), light);
+            EXPECT_EQ(band.at(W / 2, H - b - 1 + d), light);
+        }
+    }
+}
+
+// The window paints through the same function, at its own position, in the colours of
+// the moment; the stud keeps the colours it was made with.
+TEST_F(FramePaint, TheFrameWindowPaintsItsBandAtItsPosition) {
+    const int border = MainForm->FrameOffset();
+    MainForm->SetClientWidth(200);
+    MainForm->SetClientHeight(150);
+    const QImage stud = MainForm->PatternBitmap;
+    QPalette changed = MainForm->palette();
+    changed.setColor(QPalette::Button, QColor(0xc0, 0xd0, 0xe0));
+    struct Case {
+        QPoint client;
+        bool rulers;
+        bool changePalette;
+    } cases[] = {{{100, 50}, true, false},  {{103, 50}, true, false}, {{-40, -20}, true, false},
+                 {{100, 50}, false, false}, {{100, 50}, true, true},  {{100, 50}, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.client.x() << "," << c.client.y() << " rulers "
+                                        << c.rulers << " palette " << c.changePalette);
+        MainForm->move(c.client - QPoint(border, border));
+        ControlForm->ShowRulers = c.rulers;
+        MainForm->setPalette(c.changePalette ? changed : qApp->palette());
+        const QImage shown = MainForm->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const RulerFrame f{200, 150, MainForm->BandWidth, c.client.x(), c.client.y()};
+        const Band expected(f, c.rulers, stud, paletteColours(MainForm->palette()));
+        int differ = 0;
+        for (int y = 0; y < f.H; ++y)
+            for (int x = 0; x < f.W; ++x)
+                if (expected.inBand(x, y) &&
+                    shown.pixel(x + border, y + border) != expected.at(x, y))
+                    ++differ;
+        EXPECT_EQ(differ, 0);
+        if (c.changePalette && c.rulers) {
+            EXPECT_EQ(shown.pixel(border + 5, border + 5), 0xffc0d0e0);
+        }
+    }
+}
+
+TEST(FramePaintCanvas, LinesLeaveTheirEndOutAndChainsContinue) {
+    struct Case {
+        const char* what;
+        int width;
+        std::vector<QPoint> chain; // MoveTo the first, LineTo the others
+        std::vector<const char*> picture;
+    } cases[] = {
+        {"rightward", 1, {{1, 1}, {5, 1}}, {"......", ".####.", "......"}},
+        {"leftward", 1, {{5, 1}, {1, 1}}, {"......", "..####", "......"}},
+        {"down then left", 1, {{4, 0}, {4, 3}, {1, 3}}, {"....#.", "....#.", "....#.", "..###."}},
+        {"up", 1, {{1, 3}, {1, 0}}, {"......", ".#....", ".#....", ".#...."}},
+        {"a point", 1, {{2, 1}, {2, 1}}, {"......", "......", "......"}},
+        {"two pixels wide",
+         2,
+         {{2, 1}, {2, 3}},
+         {".##...", ".##...", ".##...", ".##...", "......"}},
+    };
+    for (const Case& c : cases) {
+        const int h = int(c.picture.size());
+        QImage image(6, h, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            TCanvas canvas(p, 96);
+            canvas.PenWidth = c.width;
+            canvas.MoveTo(c.chain[0].x(), c.chain[0].y());
+            for (size_t i = 1; i < c.chain.size(); ++i)
+                canvas.LineTo(c.chain[i].x(), c.chain[i].y());
+        }
+        std::vector<std::string> got;
+        for (int y = 0; y < h; ++y) {
+            std::string row;
+            for (int x = 0; x < 6; ++x)
+                row += image.pixel(x, y) == Black ? '#' : '.';
+            got.push_back(row);
+        }
+        EXPECT_EQ(got, std::vector<std::string>(c.picture.begin(), c.picture.end())) << c.what;
+    }
+}
+
+// Also left of and above the origin, and for a pattern whose size does not divide the
+// fill's internal tile.
+TEST(FramePaintCanvas, APatternBrushTilesFromTheCanvasOrigin) {
+    for (QSize size : {QSize(8, 8), QSize(7, 3)}) {
+        QImage pattern(size, QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                pattern.setPixel(x, y, qRgb(x * 30, y * 30, 7));
+        QImage image(300, 300, QImage::Format_RGB32);
+        image.fill(Sentinel);
+        {
+            QPainter p(&image);
+            p.translate(3, 5);
+            TCanvas canvas(p, 96);
+            canvas.SetBrushPattern(pattern);
+            canvas.FillRect(QRect(-2, -3, 290, 280));
+        }
+        auto mod = [](int a, int n) { return (a % n + n) % n; };
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 300; ++x) {
+                const int cx = x - 3, cy = y - 5;
+                const bool inside = cx >= -2 && cx < 288 && cy >= -3 && cy < 277;
+                ASSERT_EQ(image.pixel(x, y),
+                          inside ? pattern.pixel(mod(cx, size.width()), mod(cy, size.height()))
+                                 : Sentinel)
+                    << x << "," << y;
+            }
+    }
+}
+
+namespace {
+// Where the text drew: neither its background nor the untouched sentinel.
+QRect inkBox(const QImage& image, QRgb background) {
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != background && image.pixel(x, y) != Sentinel)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// The 8-point ruler font at 96 pixels per inch: 11 pixels.
+QFontMetrics rulerFontMetrics() {
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(11);
+    return QFontMetrics(f);
+}
+
+QImage textImage(bool rotated, QRect clip, QPoint origin, const QString& text) {
+    QImage image(60, 60, QImage::Format_RGB32);
+    image.fill(Sentinel);
+    QPainter p(&image);
+    TCanvas canvas(p, 96);
+    canvas.SetFont(QStringLiteral("Arial"), 8);
+    if (rotated) canvas.MakeRotatedFont();
+    canvas.BrushColor = Qt::white;
+    canvas.TextRect(clip, origin.x(), origin.y(), text);
+    return image;
+}
+} // namespace
+
+// The text cell's top-left is the reference point; the clip rectangle is filled first
+// and nothing is drawn outside it.
+TEST(FramePaintCanvas, TextRectFillsItsClipAndPlacesTheCellByItsTopLeft) {
+    const QFontMetrics fm = rulerFontMetrics();
+    const QRgb white = qRgb(255, 255, 255);
+    const QRect clip(5, 5, 40, 30);
+    const QImage a = textImage(false, clip, {10, 10}, "88");
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x)
+            ASSERT_EQ(a.pixel(x, y) == Sentinel, !clip.contains(x, y)) << x << "," << y;
+    const QRect ink = inkBox(a, white);
+    EXPECT_GE(ink.top(), 10);
+    EXPECT_LT(ink.bottom(), 10 + fm.ascent());
+    EXPECT_GE(ink.left(), 10);
+    EXPECT_LT(ink.right(), 10 + fm.horizontalAdvance("88"));
+    EXPECT_EQ(inkBox(textImage(false, clip, {10, 15}, "88"), white), ink.translated(0, 5));
+    // Cut to a narrower clip, the text stops at its edge.
+    const QImage cut = textImage(false, QRect(5, 5, 12, 30), {10, 10}, "88");
+    EXPECT_EQ(inkBox(cut, Sentinel), QRect(5, 5, 12, 30)); // nothing drawn beyond the clip
+    EXPECT_EQ(inkBox(cut, white).right(), 16);
+}
+
+// The rotated font runs from bottom to top with the letters' tops to the left: the first
+// letter is lowest, and an underscore, at the foot of its letter, lies furthest right.
+TEST(FramePaintCanvas, RotatedTextRunsUpFromItsOriginWithTopsFacingLeft) {
+    const QFontMetrics fm = rulerFontMetrics();
+    const int width = fm.horizontalAdvance("8_");
+    const QRgb white = qRgb(255, 255, 255);
+    const QImage image = textImage(true, QRect(0, 0, 60, 60), {10, 50}, "8_");
+    const QRect all = inkBox(image, white);
+    EXPECT_GE(all.left(), 10);
+    EXPECT_LT(all.right(), 10 + fm.height());
+    EXPECT_LT(all.bottom(), 50);
+    EXPECT_GE(all.top(), 50 - width - 1); // a smoothed glyph may overhang by a pixel
+    // The 8 is the lower part of the run, the underscore the upper.
+    const int split = 50 - fm.horizontalAdvance("8");
+    const QRect eight = inkBox(image.copy(0, split, 60, 60 - split), white);
+    const QRect underscore = inkBox(image.copy(0, 0, 60, split), white);
+    EXPECT_GT(eight.height(), 3);
+    EXPECT_GT(underscore.left(), eight.center().x());
+    EXPECT_GT(eight.width(), underscore.width() * 2);
+}

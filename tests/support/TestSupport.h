@@ -6,6 +6,15 @@
 #include <QRect>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <ostream>
+
+// Failed checks show texts as text.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& l, std::ostream* os) {
+    *os << "{\"" << l.join("\", \"").toStdString() << "\"}";
+}
 
 // Records what the program would show or open instead of blocking on a dialog.
 class RecordingDesktop : public platform::Desktop {

@@ -1,0 +1,44 @@
+#include "capture/ViewUnit.h"
+
+#include "capture/CaptureMath.h"
+#include "platform/Screen.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+TViewForm::TViewForm(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                         Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("ViewForm"));
+    setWindowTitle(QStringLiteral("ORV! View"));
+    setFont(QFont(QStringLiteral("Sans Serif"), 8));
+    resize(200, 200);
+
+    ScrollBox1 = new QScrollArea(this);
+    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    ScrollBox1->setFrameShape(QFrame::NoFrame);
+    ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Image1 = new QLabel;
+    Image1->setObjectName(QStringLiteral("Image1"));
+    ScrollBox1->setWidget(Image1); // keeps the picture's size: scroll bars when larger
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(ScrollBox1, 1);
+    column->addWidget(StatusBar1);
+}
+
+void TViewForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (event->spontaneous()) return;
+    // The window manager's frame is not known before mapping: the client area is centred.
+    const QRect screen = platform::PrimaryScreenGeometry();
+    move(screen.topLeft() + ViewerPosition(screen.width(), screen.height(), width(), height()));
+}

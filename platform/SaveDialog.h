@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QFileDialog;
+class QWidget;
+
+namespace platform {
+
+// One file type of a save dialog: the text the user sees and the patterns it lists
+// (without regard to letter case); the first pattern gives the type's extension.
+struct FileType {
+    QString Name;
+    QStringList Patterns;
+};
+
+struct SaveDialogResult {
+    bool Accepted = false;
+    QString FileName; // full path
+    int FilterIndex = 1;
+};
+
+// The save dialog and the question that may follow it. Tests install a double.
+class SaveDialogs {
+public:
+    virtual ~SaveDialogs() = default;
+    // A modal save dialog opening on type `filterIndex` (1-based) and `fileName`; it asks
+    // before it returns the name of an existing file. `typeChanged` runs each time the user
+    // selects another type.
+    virtual SaveDialogResult Save(QWidget* parent, const QList<FileType>& types, int filterIndex,
+                                  const QString& fileName,
+                                  const std::function<void()>& typeChanged);
+    // A yes/no question; true when the user answers yes.
+    virtual bool Confirm(QWidget* parent, const QString& question);
+};
+
+SaveDialogs& saveDialogs();
+// Installs a replacement (nullptr restores the real one); the caller keeps ownership.
+void setSaveDialogs(SaveDialogs* replacement);
+
+// The dialog behind Save, set up but not run.
+QFileDialog* CreateSaveDialog(QWidget* parent, const QList<FileType>& types, int filterIndex,
+                              const QString& fileName);
+// The 1-based index of the type whose filter `dialog` shows.
+int SelectedType(const QFileDialog& dialog, const QList<FileType>& types);
+
+} // namespace platform

@@ -1,0 +1,82 @@
+#include "platform/Registry.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtEndian>
+#include <climits>
+#include <gtest/gtest.h>
+
+namespace {
+const QString Key = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quenmark\\Orvilo!");
+
+QString storePath(const QTemporaryDir& home) {
+    return home.path() + "/Quenmark/orv.reg";
+}
+
+int storedInt(const QTemporaryDir& home, const char* name) {
+    QFile f(storePath(home));
+    f.open(QIODevice::ReadOnly);
+    const auto v = RegFile::parse(f.readAll()).value(Key, name);
+    if (!v || v->Type != uint32_t(RegType::Dword) || v->Data.size() != 4) return INT_MIN;
+    return qFromLittleEndian<qint32>(v->Data.constData());
+}
+
+bool isViewable(const QString& window) {
+    return RunCommand("xwininfo", {"-id", window}).contains("IsViewable");
+}
+
+QString findDialog(OrvProcess& orv) {
+    return XDo({"search", "--all", "--onlyvisible", "--pid",
+                QString::number(orv.process().processId()), "--name", "^ORV! Preferences$"})
+        .section('\n', 0, 0);
+}
+
+// Opens the preferences with the Preferences button, clears "Show hints" from the
+// keyboard (OK has the focus; three tabs reach the box) and confirms with Enter.
+void clearHintsInTheDialog(OrvProcess& orv) {
+    XDo({"mousemove", "--sync", "--window", orv.remoteWindow, "72", "183", "click", "1"});
+    QString dialog;
+    ASSERT_TRUE(WaitFor([&] { return !(dialog = findDialog(orv)).isEmpty(); }));
+    EXPECT_FALSE(isViewable(orv.frameWindow)); // hidden while the dialog is open
+    const QRect client = WindowGeometry(dialog);
+    EXPECT_EQ(client.size(), QSize(373, 241));
+    // Centred on the screen; the window manager may shift it by its border's pixel.
+    const QPoint offCentre = client.center() - QRect(0, 0, 1024, 768).center();
+    EXPECT_LE(offCentre.manhattanLength(), 2) << offCentre.x() << "," << offCentre.y();
+    XDo({"windowactivate", "--sync", dialog});
+    XDo({"key", "--delay", "50", "Tab", "Tab", "Tab", "space", "Return"});
+    EXPECT_TRUE(WaitFor([&] { return findDialog(orv).isEmpty(); }));
+    EXPECT_TRUE(WaitFor([&] { return isViewable(orv.frameWindow); }));
+}
+} // namespace
+
+// The settings live in memory until the program ends normally: a killed run stores
+// nothing, and the next run starts from the old settings.
+TEST(PreferencesDesktop, ChangesAreStoredAtANormalExitAndLostWhenKilled) {
+    QTemporaryDir home;
+    QDir().mkpath(home.path() + "/Quenmark");
+    {
+        QFile store(storePath(home));
+        ASSERT_TRUE(store.open(QIODevice::WriteOnly));
+        store.write("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quenmark\\Orvilo!]\n"
+                    "\"ShowHint\"=dword:00000001\n");
+    }
+    {
+        OrvProcess orv(home.path());
+        ASSERT_TRUE(orv.start());
+        clearHintsInTheDialog(orv);
+        orv.process().kill(); // SIGKILL
+        ASSERT_TRUE(orv.waitForExit());
+    }
+    EXPECT_EQ(storedInt(home, "ShowHint"), 1);
+
+    // Hints start on again, so the same keys clear them once more.
+    OrvProcess orv(home.path());
+    ASSERT_TRUE(orv.start());
+    clearHintsInTheDialog(orv);
+    orv.terminate();
+    ASSERT_TRUE(orv.waitForExit());
+    EXPECT_EQ(orv.process().exitCode(), 0);
+    EXPECT_EQ(storedInt(home, "ShowHint"), 0);
+}

@@ -1,0 +1,22 @@
+#include "remote/OptionsUnit.h"
+
+#include <gtest/gtest.h>
+
+TEST(SkinBrowseFolder, IsThePathUpToItsLastSlashOrTheProgramsFolder) {
+    const QString program = QStringLiteral("/opt/orv/bin");
+    struct Case {
+        QString skin;
+        QString folder;
+    } cases[] = {
+        {"/home/ann/skins/blue.bmp", "/home/ann/skins/"},
+        {"", program},
+        {"blue.bmp", program},
+        {"/blue.bmp", "/"},
+        {"skins/blue.bmp", "skins/"},
+        {"/home/ann/skins/", "/home/ann/skins/"},
+        {"C:\\skins\\blue.bmp", program}, // "\" and ":" belong to the name here
+        {"/home/a:b\\c/blue.bmp", "/home/a:b\\c/"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SkinBrowseFolder(c.skin, program), c.folder) << c.skin.toStdString();
+}

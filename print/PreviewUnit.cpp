@@ -1,0 +1,342 @@
+#include "print/PreviewUnit.h"
+
+#include "platform/Guard.h"
+#include "platform/IniFile.h"
+#include "platform/Printer.h"
+#include "platform/Screen.h"
+#include "print/NumberForms.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSpinBox>
+
+namespace {
+
+constexpr int Panel2Width = 155;
+constexpr int StatusBarHeight = 19;
+constexpr int Panel3Inset = 9; // border width 8 and the one-pixel bevel
+
+// The sunken frame of a panel or a status panel: shadow above and left, light below and right.
+void drawSunken(QPainter& p, const QRect& r, const QPalette& palette) {
+    p.setPen(palette.color(QPalette::Dark));
+    p.drawLine(r.left(), r.bottom(), r.left(), r.top());
+    p.drawLine(r.left(), r.top(), r.right(), r.top());
+    p.setPen(palette.color(QPalette::Light));
+    p.drawLine(r.right(), r.top() + 1, r.right(), r.bottom());
+    p.drawLine(r.left() + 1, r.bottom(), r.right(), r.bottom());
+}
+
+// Panel3: a plain panel with a lowered inner bevel inside its 8-pixel border.
+class TBevelPanel : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        drawSunken(p, rect().adjusted(8, 8, -9, -9), palette());
+    }
+};
+
+QLabel* label(const QString& text, QWidget* parent, int x, int y) {
+    auto* l = new QLabel(text, parent);
+    l->move(x, y);
+    l->adjustSize();
+    return l;
+}
+
+} // namespace
+
+TStatusBar::TStatusBar(QWidget* parent, int panels) : QWidget(parent), Panels(panels) {}
+
+void TStatusBar::SetPanelText(int index, const QString& text) {
+    Panels[index].Text = text;
+    update();
+}
+
+void TStatusBar::SetPanelWidth(int index, int width) {
+    Panels[index].Width = width;
+    update();
+}
+
+void TStatusBar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    int x = 0;
+    for (size_t i = 0; i < Panels.size(); ++i) {
+        const bool last = i + 1 == Panels.size();
+        const QRect r(x, 2, last ? width() - x : Panels[i].Width, height() - 2);
+        drawSunken(p, r, palette());
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(r.adjusted(2, 1, -2, -1), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   Panels[i].Text);
+        x += Panels[i].Width + 2;
+    }
+}
+
+void TStatusBar::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && OnDblClick) OnDblClick();
+}
+
+TPreviewForm::TPreviewForm(QWidget* owner, const QImage& capture)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                         Qt::WindowCloseButtonHint),
+      Capture(capture) {
+    setWindowTitle(QStringLiteral("ORV! Print Preview"));
+    // Arial's metrics, closest to the narrow system font the side panel's 155 pixels were
+    // laid out for; the default sans is too wide for "Print color background".
+    setFont(QFont(QStringLiteral("Liberation Sans"), 8));
+    setMinimumSize(MinWidth - FrameWidth, MinHeight - FrameHeight);
+
+    Panel2 = new QWidget(this);
+    btPrint = new QPushButton(QStringLiteral("Print"), Panel2);
+    btPrint->setGeometry(40, 8, 75, 25);
+    btPrint->setDefault(true);
+    btPrinterSetup = new QPushButton(QStringLiteral("Setup..."), Panel2);
+    btPrinterSetup->setGeometry(40, 40, 75, 25);
+    btClose = new QPushButton(QStringLiteral("Close"), Panel2);
+    btClose->setGeometry(40, 72, 75, 25);
+
+    GroupBox1 = new QGroupBox(QStringLiteral(" Settings "), Panel2);
+    GroupBox1->setGeometry(8, 106, 139, 214);
+    Label7 = label(QStringLiteral("Units:"), GroupBox1, 8, 27);
+    ComboBox1 = new QComboBox(GroupBox1);
+    ComboBox1->setEditable(true);
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    ComboBox1->addItems({QStringLiteral("inches"), QStringLiteral("mm")});
+    ComboBox1->setGeometry(48, 22, 82, 22);
+    cbCenterVert = new QCheckBox(QStringLiteral("Center vertically"), GroupBox1);
+    cbCenterVert->setGeometry(7, 52, 130, 19);
+    cbCenterHorz = new QCheckBox(QStringLiteral("Center horizontally"), GroupBox1);
+    cbCenterHorz->setGeometry(7, 74, 130, 19);
+    Label1 = label(QStringLiteral("Top:"), GroupBox1, 8, 105);
+    edYOffset = new QLineEdit(QStringLiteral("0"), GroupBox1);
+    edYOffset->setGeometry(48, 100, 46, 22);
+    lbTopUnits = label(QStringLiteral("inches"), GroupBox1, 98, 105);
+    Label2 = label(QStringLiteral("Left:"), GroupBox1, 8, 131);
+    edXOffset = new QLineEdit(QStringLiteral("0"), GroupBox1);
+    edXOffset->setGeometry(48, 126, 46, 22);
+    lbLeftUnits = label(QStringLiteral("inches"), GroupBox1, 98, 131);
+    cbBackground = new QCheckBox(QStringLiteral("Print color background"), GroupBox1);
+    cbBackground->setGeometry(7, 154, 130, 19);
+    cbBackground->setEnabled(false); // offered, never used
+    Label4 = label(QStringLiteral("Copies:"), GroupBox1, 8, 185);
+    SpinEdit1 = new QSpinBox(GroupBox1);
+    SpinEdit1->setRange(1, 100);
+    SpinEdit1->setValue(1);
+    SpinEdit1->setGeometry(48, 180, 46, 22);
+    for (QLabel* l : {lbTopUnits, lbLeftUnits})
+        l->resize(36, l->height()); // room for "inches" whatever the unit shows
+
+    Panel3 = new TBevelPanel(this);
+    PaintBox1 = new TPaintBox(Panel3);
+    PaintBox1->OnPaint = [this](QPainter& p, const QRect& clip) { FormPaint(p, clip); };
+    StatusBar1 = new TStatusBar(this, 2);
+    StatusBar1->OnDblClick = [this] { RunGuarded([this] { btPrinterSetupClick(); }); };
+
+    setTabOrder(btPrint, btPrinterSetup);
+    setTabOrder(btPrinterSetup, btClose);
+    setTabOrder(btClose, ComboBox1);
+    setTabOrder(ComboBox1, cbCenterVert);
+    setTabOrder(cbCenterVert, cbCenterHorz);
+    setTabOrder(cbCenterHorz, edYOffset);
+    setTabOrder(edYOffset, edXOffset);
+    setTabOrder(edXOffset, cbBackground);
+    setTabOrder(cbBackground, SpinEdit1);
+
+    SetBounds(0, 0, PrintSettingsFile::DesignWidth, PrintSettingsFile::DesignHeight);
+    FormCreate();
+    Bind(); // after loading: setting the boxes there must not count as the user's changes
+}
+
+TPreviewForm::~TPreviewForm() {
+    RunGuarded([this] { FormDestroy(); });
+}
+
+void TPreviewForm::Bind() {
+    auto redraw = [this] { RunGuarded([this] { cbCenterVertClick(); }); };
+    connect(cbCenterVert, &QCheckBox::toggled, this, redraw);
+    connect(cbCenterHorz, &QCheckBox::toggled, this, redraw);
+    connect(edYOffset, &QLineEdit::textChanged, this, redraw);
+    connect(edXOffset, &QLineEdit::textChanged, this, redraw);
+    connect(ComboBox1, &QComboBox::editTextChanged, this,
+            [this] { RunGuarded([this] { ComboBox1Change(); }); });
+    connect(btPrinterSetup, &QPushButton::clicked, this,
+            [this] { RunGuarded([this] { btPrinterSetupClick(); }); });
+    connect(btClose, &QPushButton::clicked, this, &QDialog::reject);
+    // The result is set before printing, and the dialog closes whether the job succeeded.
+    connect(btPrint, &QPushButton::clicked, this, [this] {
+        setResult(QDialog::Accepted);
+        RunGuarded([this] { btPrintClick(); });
+        done(QDialog::Accepted);
+    });
+}
+
+void TPreviewForm::SetBounds(int left, int top, int width, int height) {
+    move(left, top);
+    resize(width - FrameWidth, height - FrameHeight);
+    ArrangeComponents();
+}
+
+// The designed alignment: Panel2 on the right, the status bar at the bottom, Panel3 and
+// its paint box filling the rest.
+void TPreviewForm::ArrangeComponents() {
+    const int w = width(), h = height() - StatusBarHeight;
+    StatusBar1->setGeometry(0, h, w, StatusBarHeight);
+    Panel2->setGeometry(w - Panel2Width, 0, Panel2Width, h);
+    Panel3->setGeometry(0, 0, w - Panel2Width, h);
+    PaintBox1->setGeometry(Panel3Inset, Panel3Inset, Panel3->width() - 2 * Panel3Inset,
+                           h - 2 * Panel3Inset);
+}
+
+void TPreviewForm::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    ArrangeComponents();
+    RunGuarded([this] { FormResize(); });
+}
+
+void TPreviewForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Qt delivers the first size notification before the window counts as shown.
+    if (!event->spontaneous()) RunGuarded([this] { FormResize(); });
+}
+
+void TPreviewForm::FormCreate() {
+    Updating = false;
+    LoadPrintSettings();
+    ShowPrinterName();
+    PageBitmap = QImage();
+    UpdatePrinterInfo();
+    if (!Settings.Inches) {
+        ComboBox1->setCurrentIndex(1);
+        lbTopUnits->setText(ComboBox1->currentText());
+        lbLeftUnits->setText(ComboBox1->currentText());
+    }
+}
+
+void TPreviewForm::ShowPrinterName() {
+    const QString text =
+        QStringLiteral("   Printer: ") + platform::printing().Current().printerName();
+    StatusBar1->SetPanelText(0, text);
+    StatusBar1->SetPanelWidth(0, rnd(1.1 * StatusBar1->fontMetrics().horizontalAdvance(text)));
+}
+
+// The minimum size is the window's own, so no resize can go below it.
+void TPreviewForm::FormResize() {
+    if (!Active()) return;
+    UpdatePrinterInfo();
+    DrawPreview();
+}
+
+void TPreviewForm::FormDestroy() {
+    SavePrintSettings();
+    PageBitmap = QImage();
+}
+
+void TPreviewForm::LoadPrintSettings() {
+    const TIniFile ini(PrintSettingsPath());
+    const PrintSettingsFile file =
+        PrintSettingsFile::Load(ini, platform::PrimaryScreenSize(), QLocale::system());
+    Settings = file.Settings;
+    edXOffset->setText(file.Texts.X);
+    edYOffset->setText(file.Texts.Y);
+    SetBounds(file.Left, file.Top, file.Width, file.Height);
+    cbCenterVert->setChecked(Settings.CenterVert);
+    cbCenterHorz->setChecked(Settings.CenterHorz);
+    if (!Settings.Inches) {
+        lbTopUnits->setText(QStringLiteral("mm"));
+        lbLeftUnits->setText(QStringLiteral("mm"));
+    }
+}
+
+void TPreviewForm::SavePrintSettings() {
+    PrintSettingsFile file;
+    file.Settings = Settings;
+    file.Settings.CenterVert = cbCenterVert->isChecked();
+    file.Settings.CenterHorz = cbCenterHorz->isChecked();
+    file.Left = Left();
+    file.Top = Top();
+    file.Width = Width();
+    file.Height = Height();
+    TIniFile ini(PrintSettingsPath());
+    file.Save(ini, QLocale::system());
+}
+
+void TPreviewForm::ReadPrinterMetrics() {
+    Metrics = platform::MetricsOf(platform::printing().Current());
+}
+
+void TPreviewForm::UpdatePrinterInfo() {
+    ReadPrinterMetrics();
+    StatusBar1->SetPanelText(1, PaperSizeText(Metrics, Settings.Inches, QLocale::system()));
+    PreviewScale = ::PreviewScale(PaintBox1->width(), PaintBox1->height(), Metrics);
+    PageBitmap = QImage(PageBitmapSize(Metrics, PreviewScale), QImage::Format_RGB32);
+    PaintBox1->update(); // the background: FormPaint paints it
+}
+
+IntRect TPreviewForm::ComputeImageRect(double s, int pageW, int pageH) {
+    Settings.CenterHorz = cbCenterHorz->isChecked();
+    Settings.CenterVert = cbCenterVert->isChecked();
+    return ::ComputeImageRect(Settings, Metrics, platform::ScreenPixelsPerInch(), Capture.size(), s,
+                              pageW, pageH, edXOffset->text(), edYOffset->text(),
+                              QLocale::system());
+}
+
+void TPreviewForm::DrawPreview() {
+    if (PageBitmap.isNull()) return; // a printer that reports no paper: nothing to show
+    PageBitmap.fill(Qt::white);
+    QPainter p(&PageBitmap);
+    QPen dotted(QColor(0, 128, 0), 1);
+    dotted.setDashPattern({1, 1});
+    p.setPen(dotted);
+    p.setBrush(Qt::white);
+    const IntRect outline = PrintableOutline(Metrics, PreviewScale);
+    // Right and bottom exclusive: a one-pixel pen covers both ends of the given size.
+    p.drawRect(outline.Left, outline.Top, outline.width() - 1, outline.height() - 1);
+    const IntRect r = ComputeImageRect(PreviewScale, PageBitmap.width(), PageBitmap.height());
+    p.drawImage(QRect(r.Left, r.Top, r.width(), r.height()), Capture);
+    p.end();
+    PaintBox1->update();
+}
+
+void TPreviewForm::FormPaint(QPainter& canvas, const QRect& clip) {
+    canvas.fillRect(clip, palette().color(QPalette::Dark));
+    canvas.setPen(Qt::black);
+    const int w = PaintBox1->width(), h = PaintBox1->height();
+    canvas.drawLine(0, h, 0, 0);
+    canvas.drawLine(0, 0, w, 0);
+    canvas.drawImage(PagePosition(w, h, PageBitmap.size()), PageBitmap);
+}
+
+void TPreviewForm::cbCenterVertClick() {
+    if (Active() && !Updating) DrawPreview();
+}
+
+void TPreviewForm::ComboBox1Change() {
+    const QString unit = ComboBox1->currentText();
+    lbTopUnits->setText(unit);
+    lbLeftUnits->setText(unit);
+    Settings.Inches = unit != QStringLiteral("mm");
+    StatusBar1->SetPanelText(1, PaperSizeText(Metrics, Settings.Inches, QLocale::system()));
+    Updating = true;
+    const auto done = qScopeGuard([this] { Updating = false; });
+    const OffsetTexts texts =
+        UnitSwitchTexts(Settings.OffsetX, Settings.OffsetY, Settings.Inches, QLocale::system());
+    edYOffset->setText(texts.Y);
+    edXOffset->setText(texts.X);
+}
+
+void TPreviewForm::btPrinterSetupClick() {
+    if (!platform::printing().Setup(this)) return;
+    ShowPrinterName(); // another printer may have been chosen
+    UpdatePrinterInfo();
+    DrawPreview();
+}

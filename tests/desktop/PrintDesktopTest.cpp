@@ -1,0 +1,288 @@
+#include "app/Application.h"
+#include "frame/MainUnit.h"
+#include "platform/IniFile.h"
+#include "platform/Printer.h"
+#include "print/PreviewUnit.h"
+#include "remote/ControlUnit.h"
+#include "tests/support/PrintSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+// These tests print through the private CUPS servers that the test fixture started:
+// "letter" has the default queue orvtest (US Letter, 600 dpi, 12-point margins) whose jobs
+// land in a file, "none" has no queue. Qt's CUPS support finds them through CUPS_SERVER.
+namespace {
+
+QString fixtureFile(const QString& name) {
+    QFile f(QStringLiteral(ORV_TEST_CUPSDIR "/") + name);
+    return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()).trimmed() : QString();
+}
+
+// For the rest of this test's process: each test runs in a process of its own.
+bool useCups(const char* kind) {
+    const QString server = fixtureFile(QString("%1/server").arg(kind));
+    if (server.isEmpty()) return false;
+    qputenv("CUPS_SERVER", server.toLocal8Bit());
+    qunsetenv("PRINTER");
+    qunsetenv("LPDEST");
+    return true;
+}
+
+// The job is done when the queue is empty again.
+bool waitForJob(const QString& output) {
+    return WaitFor(
+        [&] { return RunCommand("lpstat", {"-o"}).isEmpty() && QFileInfo(output).size() > 0; },
+        30000);
+}
+
+// Renders the output's first page at 600 dpi around where `picture` should stand (its
+// top-left corner `at` in printer dots, at the screen size of 96 pixels per inch) and
+// checks that it stands there and that every pixel, read at its centre, kept its colour:
+// a smoothed or JPEG picture would blend a one-pixel checkerboard.
+void ExpectPrinted(const QString& output, const QImage& picture, QPoint at, const char* name) {
+    QTemporaryDir work;
+    const QRect expected(at, picture.size() * 600 / 96);
+    const QRect region = expected.adjusted(-10, -10, 10, 10);
+    RunCommand("pdftoppm", {"-r", "600", "-f", "1", "-l", "1", "-x", QString::number(region.x()),
+                            "-y", QString::number(region.y()), "-W",
+                            QString::number(region.width()), "-H", QString::number(region.height()),
+                            "-singlefile", "-png", output, work.filePath("page")});
+    const QImage page = QImage(work.filePath("page.png")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(page.size(), region.size()) << name;
+    // The renderer fills the pixel beyond an edge that falls exactly between two.
+    const QRect drawn =
+        BoundsWhere(page, [](QRgb rgb) { return rgb != 0xffffff; }).translated(region.topLeft());
+    EXPECT_EQ(drawn.topLeft(), expected.topLeft()) << name;
+    EXPECT_LE(std::abs(drawn.width() - expected.width()), 1) << name;
+    EXPECT_LE(std::abs(drawn.height() - expected.height()), 1) << name;
+    int worst = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb want = picture.pixel(x, y);
+            const QRgb got = page.pixel(10 + int((x + 0.5) * 6.25), 10 + int((y + 0.5) * 6.25));
+            worst = std::max({worst, std::abs(qRed(want) - qRed(got)),
+                              std::abs(qGreen(want) - qGreen(got)),
+                              std::abs(qBlue(want) - qBlue(got))});
+        }
+    EXPECT_LE(worst, 16) << name;
+}
+
+// A desktop showing `picture` at `at` on white, beneath every other window.
+class PictureDesktop : public QWidget {
+public:
+    PictureDesktop(const QImage& picture, QPoint at)
+        : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint), Picture(picture),
+          At(at) {
+        setGeometry(0, 0, 1024, 768);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::white);
+        p.drawImage(At, Picture);
+    }
+
+private:
+    QImage Picture;
+    QPoint At;
+};
+
+} // namespace
+
+TEST(PrintDesktop, TheCurrentPrinterIsTheDefaultQueueAtItsOwnPaperAndResolution) {
+    ASSERT_TRUE(useCups("letter"));
+    platform::Printing& printing = platform::printing();
+    ASSERT_TRUE(printing.HasPrinter());
+    QPrinter& printer = printing.Current();
+    EXPECT_EQ(printer.printerName(), "orvtest");
+    // The queue offers 300 dpi first; its default is 600.
+    EXPECT_EQ(platform::QueueDefaultResolution("orvtest"), 600);
+    const PrinterMetrics m = platform::MetricsOf(printer);
+    EXPECT_EQ(m.LPX, 600);
+    EXPECT_EQ(m.LPY, 600);
+    EXPECT_EQ(m.POX, 100);
+    EXPECT_EQ(m.POY, 100);
+    EXPECT_EQ(m.HR, 4900);
+    EXPECT_EQ(m.VR, 6400);
+    EXPECT_EQ(m.PW, 5100);
+    EXPECT_EQ(m.PH, 6600);
+    EXPECT_EQ(&printing.Current(), &printer); // kept for the run
+}
+
+TEST(PrintDesktop, NoQueueAtAllSaysNoPrinterInstalledAndOpensNoDialog) {
+    ASSERT_TRUE(useCups("none"));
+    TempConfigHome home;
+    RecordingDesktop desktop;
+    OrvForms forms;
+    MainForm->show();
+    bool dialog = false;
+    QTimer::singleShot(0, [&] { dialog = QApplication::activeModalWidget() != nullptr; });
+    ControlForm->sbPrintClick();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(desktop.Messages, QStringList{"No printer installed"});
+    EXPECT_FALSE(dialog);
+    EXPECT_TRUE(MainForm->isVisible());
+    EXPECT_FALSE(QFile::exists(home.path() + "/Quenmark/orv.ini"));
+}
+
+// The capture goes through the dialog's Print to the real queue; the PDF that lands in the
+// queue's file holds it losslessly, at its screen size, where the preview shows it.
+TEST(PrintDesktop, PrintsTheCaptureCrispAtItsPlaceThroughCups) {
+    ASSERT_TRUE(useCups("letter"));
+    const QString output = fixtureFile("letter/output");
+    ASSERT_FALSE(output.isEmpty());
+    struct Case {
+        const char* name;
+        bool center;
+        const char *left, *top;
+        int copies;
+        QPoint at; // the picture's corner on the paper, in printer dots
+    };
+    const Case cases[] = {
+        {"centred", true, "0", "0", 1, QPoint(1050, 2175)},
+        {"offset", false, "1", "2.5", 2, QPoint(600, 1500)},
+        {"on the margins", false, "0", "0", 1, QPoint(100, 100)},
+    };
+    const QImage picture = TestPicture();
+    for (const Case& c : cases) {
+        TempConfigHome home;
+        RecordingDesktop desktop;
+        OrvForms forms;
+        ControlForm->Image1 = picture;
+        QFile::remove(output);
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<TPreviewForm*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            dialog->cbCenterHorz->setChecked(c.center);
+            dialog->cbCenterVert->setChecked(c.center);
+            dialog->edXOffset->setText(c.left);
+            dialog->edYOffset->setText(c.top);
+            dialog->SpinEdit1->setValue(c.copies);
+            EXPECT_EQ(dialog->StatusBar1->Panels[0].Text, "   Printer: orvtest");
+            EXPECT_EQ(dialog->StatusBar1->Panels[1].Text, "Paper size: 8.5 x 11.0 inches");
+            QTest::mouseClick(dialog->btPrint, Qt::LeftButton);
+        });
+        ControlForm->sbPrintClick();
+        EXPECT_TRUE(desktop.Errors.isEmpty()) << desktop.Errors.join('\n').toStdString();
+        ASSERT_TRUE(waitForJob(output)) << c.name;
+
+        const QString info = RunCommand("pdfinfo", {output});
+        EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+" + QString::number(c.copies))))
+            << c.name << info.toStdString();
+        EXPECT_TRUE(info.contains("612 x 792 pts")) << c.name;
+        EXPECT_FALSE(info.contains(
+            QRegularExpression("^Title:[ \\t]*\\S", QRegularExpression::MultilineOption)))
+            << c.name;
+
+        // page num type width height color comp bpc enc ...
+        const QStringList images = RunCommand("pdfimages", {"-list", output}).split('\n').mid(2);
+        ASSERT_EQ(images.size(), c.copies) << c.name;
+        const QStringList fields = images[0].simplified().split(' ');
+        EXPECT_EQ(fields.mid(3, 2), QStringList({"480", "360"})) << c.name;
+        EXPECT_EQ(fields.mid(8, 2), QStringList({"image", "no"})) // Flate, not interpolated
+            << c.name << images[0].toStdString();
+
+        ExpectPrinted(output, picture, c.at, c.name);
+    }
+}
+
+// Opening and closing the dialog stores the bounds it was given, under a window manager
+// that decorates it.
+TEST(PrintDesktop, TheDialogsBoundsComeBackUnchanged) {
+    ASSERT_TRUE(useCups("letter"));
+    struct Case {
+        const char* name;
+        QByteArray file;
+        QRect bounds;
+    };
+    const Case cases[] = {
+        {"defaults", "", QRect(266, 196, 492, 375)},
+        {"stored", "[Print]\nLeft=100\nTop=80\nWidth=500\nHeight=420\n", QRect(100, 80, 500, 420)},
+    };
+    for (const Case& c : cases) {
+        TempConfigHome home;
+        RecordingDesktop desktop;
+        const QString ini = home.path() + "/Quenmark/orv.ini";
+        QDir().mkpath(home.path() + "/Quenmark");
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.file);
+        f.close();
+        for (int round = 0; round < 2; ++round) {
+            auto form = std::make_unique<TPreviewForm>(nullptr, TestPicture());
+            form->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+            // Once the window manager has framed it, the frame stands at the stored place.
+            ASSERT_TRUE(WaitFor([&] { return form->frameGeometry() != form->geometry(); }));
+            EXPECT_EQ(form->frameGeometry().topLeft(), c.bounds.topLeft()) << c.name;
+            form.reset();
+            const TIniFile stored(ini);
+            EXPECT_EQ(QRect(stored.ReadInteger("Print", "Left", -1),
+                            stored.ReadInteger("Print", "Top", -1),
+                            stored.ReadInteger("Print", "Width", -1),
+                            stored.ReadInteger("Print", "Height", -1)),
+                      c.bounds)
+                << c.name << " round " << round;
+        }
+        EXPECT_TRUE(desktop.Errors.isEmpty());
+    }
+}
+
+// The whole road in the real program: Capture copies the frame's hole, Print opens the
+// preview, Enter prints it centred on the default queue's paper.
+TEST(PrintDesktop, TheProgramPrintsWhatItCapturedCentredOnThePage) {
+    ASSERT_TRUE(useCups("letter"));
+    const QString output = fixtureFile("letter/output");
+    QFile::remove(output);
+    const QRect hole(272, 208, 480, 352); // the first run's frame, less border and band
+    const QImage picture = TestPicture().copy(0, 0, hole.width(), hole.height());
+    PictureDesktop beneath(picture, hole.topLeft());
+    beneath.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&beneath));
+
+    QTemporaryDir home;
+    OrvProcess orv(home.path());
+    ASSERT_TRUE(orv.start());
+    // The remote control out of the hole, so the capture is the picture alone.
+    XDo({"windowmove", "--sync", orv.remoteWindow, "880", "400"});
+    ASSERT_TRUE(
+        WaitFor([&] { return WindowGeometry(orv.remoteWindow).topLeft() == QPoint(880, 400); }));
+    auto clickRemote = [](int x, int y) {
+        XDo({"mousemove", "--sync", QString::number(880 + x), QString::number(400 + y), "click",
+             "1"});
+    };
+    QTest::qWait(300);    // our picture repaints where the remote control was
+    clickRemote(50, 155); // Capture
+    QTest::qWait(1000);
+    clickRemote(28, 127); // Print
+    QString dialog;
+    ASSERT_TRUE(WaitFor([&] {
+        dialog = XDo({"search", "--onlyvisible", "--name", "^ORV! Print Preview$"});
+        return !dialog.isEmpty();
+    }));
+    XDo({"windowactivate", "--sync", dialog.section('\n', 0, 0)});
+    XDo({"key", "Return"});
+    ASSERT_TRUE(waitForJob(output));
+    // 480 x 352 pixels at 96 per inch are 3000 x 2200 dots, centred on 5100 x 6600.
+    ExpectPrinted(output, picture, QPoint(1050, 2200), "captured");
+
+    orv.terminate();
+    ASSERT_TRUE(orv.waitForExit());
+    const TIniFile ini(home.path() + "/Quenmark/orv.ini");
+    EXPECT_EQ(ini.ReadString("Print", "CenterHorz", ""), "1");
+    EXPECT_EQ(ini.ReadString("Print", "Width", ""), "492");
+}

@@ -34,6 +34,11 @@ void TPaintBox::paintEvent(QPaintEvent* event) {
     if (OnPaint) OnPaint(p, event->rect());
 }
 
+// Presses on the thumbnail are its own: they never reach the window beneath to move it.
+void TPaintBox::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+}
+
 void TPaintBox::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && OnDblClick) OnDblClick();
 }

@@ -5,27 +5,157 @@
 #include "frame/FrameGeometry.h"
 #include "frame/MainUnit.h"
 #include "platform/Guard.h"
+#include "platform/Help.h"
+#include "platform/PictureLoader.h"
 #include "platform/Screen.h"
+#include "remote/AboutBox.h"
 
 #include <QCloseEvent>
+#include <QIcon>
 #include <QMouseEvent>
+#include <QScopeGuard>
+#include <QToolTip>
 #include <QWindow>
 
 bool FrameWasVisible = true;
 
+// The pictures are compiled into the static library, whose resources must be asked for.
+static void initResources() {
+    Q_INIT_RESOURCE(orv);
+}
+
+namespace {
+
+// A glyph's lower-left pixel gives its background colour, which is drawn transparent.
+QPixmap transparentGlyph(const QImage& glyph) {
+    QImage image = glyph.convertToFormat(QImage::Format_ARGB32);
+    const QRgb background = glyph.pixel(0, glyph.height() - 1);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (row[x] == background) row[x] = 0;
+    }
+    return QPixmap::fromImage(image);
+}
+
+// A glyph twice as wide as high holds the normal image on the left and the disabled
+// one on the right; otherwise the style greys the normal image itself.
+QIcon glyphIcon(const QString& path) {
+    const QPixmap glyph = transparentGlyph(QImage(path));
+    QIcon icon;
+    const int h = glyph.height();
+    if (glyph.width() == 2 * h) {
+        icon.addPixmap(glyph.copy(0, 0, h, h), QIcon::Normal);
+        icon.addPixmap(glyph.copy(h, 0, h, h), QIcon::Disabled);
+    } else {
+        icon.addPixmap(glyph, QIcon::Normal);
+    }
+    return icon;
+}
+
+// A handler as a slot: a failure ends it and reaches the default error report.
+auto guarded(TControlForm* form, void (TControlForm::*handler)()) {
+    return [form, handler] { RunGuarded([form, handler] { (form->*handler)(); }); };
+}
+
+} // namespace
+
 TControlForm::TControlForm()
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setWindowTitle(QStringLiteral("Orvilo!")); // what the task bar shows
-    imBody = new TImage(this);
-    imBody->setGeometry(0, 0, 100, 260);
-    imBody->OnMouseDown = [this](QMouseEvent* e) { imBodyMouseDown(e->button()); };
-    Image1 = QImage(102, 77, QImage::Format_Indexed8);
-    Image1.setColorTable({qRgb(0, 0, 0)});
-    Image1.fill(0);
+    setObjectName(QStringLiteral("ControlForm"));
+    setContextMenuPolicy(Qt::NoContextMenu); // the menu opens from sbClose only
+    static const bool resources = (initResources(), true);
+    Q_UNUSED(resources);
+    CreateComponents();
     FormCreate();
 }
 
-TControlForm::~TControlForm() { RunGuarded([this] { FormDestroy(); }); }
+void TControlForm::CreateComponents() {
+    Image1 = QImage(QStringLiteral(":/black.bmp"));
+    SpeedButton1 = CreateSpeedButton("SpeedButton1", {10, 172, 36, 22}, "Full screen", "fullscreen",
+                                     &TControlForm::SpeedButton1Click);
+    SpeedButton1->setCheckable(true);
+    sbRecord = CreateSpeedButton("sbRecord", {10, 144, 80, 22}, "Capture", "record",
+                                 &TControlForm::sbRecordClick);
+    sbSave = CreateSpeedButton("sbSave", {54, 116, 36, 22}, "Save as...", "save",
+                               &TControlForm::sbSaveClick);
+    sbSave->setEnabled(false);
+    sbPrint = CreateSpeedButton("sbPrint", {10, 116, 36, 22}, "Print...", "print",
+                                &TControlForm::sbPrintClick);
+    sbPrint->setEnabled(false);
+    sbPreferences = CreateSpeedButton("sbPreferences", {54, 172, 36, 22}, "Preferences...",
+                                      "preferences", &TControlForm::sbPreferencesClick);
+
+    PaintBox1 = new TPaintBox(this);
+    PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
+    PaintBox1->setGeometry(10, 29, 80, 80);
+    PaintBox1->setToolTip(QStringLiteral("Double-click to view"));
+    PaintBox1->OnPaint = [this](QPainter& canvas, const QRect& clip) {
+        RunGuarded([&] { PaintBox1Paint(canvas, clip); });
+    };
+    PaintBox1->OnDblClick = [this] { RunGuarded([this] { PaintBox1DblClick(); }); };
+
+    imBody = new TImage(this);
+    imBody->setObjectName(QStringLiteral("imBody"));
+    imBody->setGeometry(0, 0, 100, 260);
+    imBody->setToolTip(QStringLiteral("Remote control"));
+    imBody->SetPicture(QImage(QStringLiteral(":/body.bmp")));
+    imBody->OnMouseDown = [this](QMouseEvent* e) { BodyMouseDown(e); };
+    imBody->lower(); // beneath every other control
+
+    sbClose = CreateSpeedButton("sbClose", {64, 8, 17, 17}, "Close", "close",
+                                &TControlForm::sbCloseClick);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    auto item = [this](const char* name, const char* caption, void (TControlForm::*handler)()) {
+        auto* action = new QAction(QString::fromLatin1(caption), this);
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this, guarded(this, handler));
+        return action;
+    };
+    Help1 = item("Help1", "Help", &TControlForm::Help1Click);
+    Minimize1 = item("Minimize1", "Minimize", &TControlForm::Minimize1Click);
+    N1 = new QAction(this);
+    N1->setObjectName(QStringLiteral("N1"));
+    N1->setSeparator(true);
+    Exit1 = item("Exit1", "Exit", &TControlForm::Exit1Click);
+    miAbout = item("miAbout", "About", &TControlForm::miAboutClick);
+    PopupMenu1->addActions({Minimize1, miAbout, Help1, N1, Exit1});
+
+    // For hints that obey ShowHint, and presses on disabled buttons (eventFilter).
+    installEventFilter(this);
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        child->installEventFilter(this);
+}
+
+QToolButton* TControlForm::CreateSpeedButton(const char* name, QRect place, const QString& hint,
+                                             const QString& glyph,
+                                             void (TControlForm::*handler)()) {
+    auto* button = new QToolButton(this);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(place);
+    button->setToolTip(hint);
+    // Flat: a raised edge only under the pointer, a sunken one when down.
+    button->setAutoRaise(true);
+    button->setStyleSheet(
+        QStringLiteral("QToolButton { border: 1px solid transparent; background: transparent; }"
+                       "QToolButton:hover { border-color: #ffffff #808080 #808080 #ffffff; }"
+                       "QToolButton:pressed, QToolButton:checked { border-color: #808080 #ffffff "
+                       "#ffffff #808080; }"
+                       "QToolButton:checked { background: rgba(255, 255, 255, 60); }"
+                       "QToolButton:disabled { border-color: transparent; }"));
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setIconSize(QSize(16, 16));
+    button->setIcon(glyphIcon(QStringLiteral(":/glyphs/%1.bmp").arg(glyph)));
+    connect(button, &QToolButton::clicked, this, guarded(this, handler));
+    return button;
+}
+
+TControlForm::~TControlForm() {
+    RunGuarded([this] { FormDestroy(); });
+}
 
 void TControlForm::FormCreate() {
     // The capsule: straight sides with a flat top cap and a longer bottom cap.
@@ -74,7 +204,33 @@ void TControlForm::FormDestroy() {
     reg.WriteInteger(QStringLiteral("Left"), x());
 }
 
-void TControlForm::SetShowHint(bool on) { ShowHintOn = on; }
+void TControlForm::SetShowHint(bool on) {
+    ShowHintOn = on;
+    if (!on) QToolTip::hideText();
+}
+
+bool TControlForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ToolTip && !ShowHintOn) return true;
+    // Qt's disabled buttons swallow the mouse; here a press on one falls through to the
+    // body beneath, and so do the moves and the release of a drag begun there.
+    auto* control = qobject_cast<QWidget*>(watched);
+    if (control && control != this && !control->isEnabled()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            BodyMouseDown(static_cast<QMouseEvent*>(event));
+            return true;
+        case QEvent::MouseMove:
+            mouseMoveEvent(static_cast<QMouseEvent*>(event));
+            return true;
+        case QEvent::MouseButtonRelease:
+            mouseReleaseEvent(static_cast<QMouseEvent*>(event));
+            return true;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 void TControlForm::FormShow() {
     if (!MainForm) return;
@@ -110,18 +266,63 @@ void TControlForm::closeEvent(QCloseEvent* event) {
     qApp->quit();
 }
 
-void TControlForm::mousePressEvent(QMouseEvent* event) { imBodyMouseDown(event->button()); }
+// Presses on the window itself, where a skin smaller than the window leaves it bare, and
+// those a control passes on (a button's right press).
+void TControlForm::mousePressEvent(QMouseEvent* event) {
+    BodyMouseDown(event);
+}
 
-bool TControlForm::event(QEvent* event) { return QWidget::event(event); }
+void TControlForm::mouseMoveEvent(QMouseEvent* event) {
+    if (OwnMove) move(event->globalPosition().toPoint() - OwnMoveGrip);
+}
+
+void TControlForm::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) OwnMove = false;
+}
+
+bool TControlForm::event(QEvent* event) {
+    return QWidget::event(event);
+}
+
+void TControlForm::BodyMouseDown(QMouseEvent* event) {
+    OwnMoveGrip = event->globalPosition().toPoint() - pos();
+    imBodyMouseDown(event->button());
+}
 
 void TControlForm::imBodyMouseDown(Qt::MouseButton button) {
     if (button != Qt::LeftButton) return;
-    if (windowHandle()) windowHandle()->startSystemMove();
+    if (windowHandle() && windowHandle()->startSystemMove()) return;
+    OwnMove = true;
 }
 
-void TControlForm::LoadSkin(const QString&) {}
-void TControlForm::sbCloseClick() {}
-void TControlForm::Minimize1Click() { static_cast<TApplication*>(qApp)->Minimize(); }
-void TControlForm::miAboutClick() {}
-void TControlForm::Help1Click() {}
-void TControlForm::Exit1Click() { close(); }
+void TControlForm::LoadSkin(const QString& fileName) {
+    // Loaded whole before anything changes, so a failure keeps the picture in use.
+    imBody->SetPicture(platform::LoadPicture(fileName));
+}
+
+void TControlForm::sbCloseClick() {
+    PopupMenu1->exec(pos() + QPoint(80, 10));
+}
+
+void TControlForm::Minimize1Click() {
+    if (auto* app = dynamic_cast<TApplication*>(qApp)) app->Minimize();
+}
+
+void TControlForm::miAboutClick() {
+    const bool frameWasVisible = MainForm && MainForm->isVisible();
+    if (MainForm) MainForm->hide();
+    // Runs after the box is gone, however it ends.
+    const auto restore = qScopeGuard([&] {
+        if (MainForm) MainForm->setVisible(frameWasVisible);
+    });
+    TAboutBox box(this);
+    box.ShowModal();
+}
+
+void TControlForm::Help1Click() {
+    HelpCommand(HELP_CONTENTS, 0);
+}
+
+void TControlForm::Exit1Click() {
+    close();
+}

@@ -75,11 +75,22 @@ protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void CreateComponents();
+    QToolButton* CreateSpeedButton(const char* name, QRect place, const QString& hint,
+                                   const QString& glyph, void (TControlForm::*handler)());
+    void BodyMouseDown(QMouseEvent* event);
+
     bool ShowHintOn = true;
     bool WasMinimized = false;
+    // Where no window manager moves the window, it follows the pointer itself.
+    bool OwnMove = false;
+    QPoint OwnMoveGrip; // the pointer's place in the window when the move began
 };
 
 // Whether the frame was visible when the application was last minimized.

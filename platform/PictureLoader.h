@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <optional>
+
+namespace platform {
+
+// The picture file types a skin can be: bitmap, JPEG, icon and the two metafiles.
+enum class PictureType { Bitmap, Jpeg, Icon, Wmf, Emf };
+
+// The type a file name extension (without its dot, any letter case) names.
+std::optional<PictureType> PictureTypeFor(const QString& extension);
+
+// Pictures beyond these are refused before they are decoded, so that a hostile file
+// cannot exhaust memory: each side, and the pixel count (64 MB at 32 bits a pixel).
+constexpr int MaxPictureSide = 8192;
+constexpr qint64 MaxPicturePixels = 16 * 1024 * 1024;
+
+// Loads a picture file, its type chosen by its extension and never by its content.
+// Raises Exception: unknown extension, unreadable file, damaged or too large picture.
+QImage LoadPicture(const QString& fileName);
+
+// Decodes a picture file's bytes as the given type. Raises Exception as LoadPicture.
+QImage DecodePicture(const QByteArray& data, PictureType type);
+
+} // namespace platform

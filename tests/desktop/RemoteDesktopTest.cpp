@@ -1,0 +1,83 @@
+#include "tests/support/TestSupport.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString num(int v) {
+    return QString::number(v);
+}
+
+// The windows of the program that are on the screen, the popup menu's included.
+QStringList visibleWindows(OrvProcess& orv) {
+    return XDo({"search", "--onlyvisible", "--pid", num(int(orv.process().processId()))})
+        .split('\n', Qt::SkipEmptyParts);
+}
+
+// Presses a mouse button at `from`, moves by `by` in steps and lets go.
+void drag(QPoint from, QPoint by, int button) {
+    XDo({"mousemove", "--sync", num(from.x()), num(from.y()), "mousedown", num(button)});
+    for (int i = 1; i <= 5; ++i) {
+        const QPoint p = from + by * i / 5;
+        XDo({"mousemove", "--sync", num(p.x()), num(p.y())});
+    }
+    XDo({"mouseup", num(button)});
+    XDo({"mousemove", "--sync", "1000", "740"}); // out of the way
+}
+
+} // namespace
+
+// The window manager moves the window for a left press on the body, or on a disabled
+// button; other buttons and enabled controls leave it where it is.
+TEST(RemoteDesktop, LeftPressesOnTheBodyOrOnDisabledSbSaveMoveTheWindow) {
+    QTemporaryDir home;
+    OrvProcess orv(home.path());
+    ASSERT_TRUE(orv.start());
+    struct Case {
+        const char* what;
+        QPoint grip; // in the window
+        int button;
+        bool moves;
+    } cases[] = {
+        {"left on the body", {50, 226}, 1, true},
+        {"right on the body", {50, 226}, 3, false},
+        {"middle on the body", {50, 226}, 2, false},
+        {"left on disabled sbSave", {72, 127}, 1, true},
+        {"left on the thumbnail", {50, 70}, 1, false},
+    };
+    const QPoint by(60, -40);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QPoint before = WindowGeometry(orv.remoteWindow).topLeft();
+        drag(before + c.grip, by, c.button);
+        const QPoint want = c.moves ? before + by : before;
+        if (!c.moves) WaitFor([] { return false; }, 500); // time for a wrong move to show
+        EXPECT_TRUE(WaitFor([&] { return WindowGeometry(orv.remoteWindow).topLeft() == want; }))
+            << "at " << WindowGeometry(orv.remoteWindow).x() << ","
+            << WindowGeometry(orv.remoteWindow).y();
+        EXPECT_EQ(visibleWindows(orv).size(), 2); // no menu of any kind opened
+    }
+    orv.terminate();
+    EXPECT_TRUE(orv.waitForExit());
+}
+
+TEST(RemoteDesktop, SbCloseOpensTheMenuAtTheWindowsLeftPlus80AndTopPlus10) {
+    QTemporaryDir home;
+    OrvProcess orv(home.path());
+    ASSERT_TRUE(orv.start());
+    const QPoint remote = WindowGeometry(orv.remoteWindow).topLeft();
+    ASSERT_EQ(remote, QPoint(462, 254));
+    XDo({"mousemove", "--sync", num(remote.x() + 72), num(remote.y() + 16), "click", "1"});
+    QString menu;
+    ASSERT_TRUE(WaitFor([&] {
+        for (const QString& w : visibleWindows(orv))
+            if (w != orv.remoteWindow && w != orv.frameWindow) menu = w;
+        return !menu.isEmpty();
+    }));
+    EXPECT_EQ(WindowGeometry(menu).topLeft(), QPoint(542, 264));
+    XDo({"key", "Escape"});
+    EXPECT_TRUE(WaitFor([&] { return visibleWindows(orv).size() == 2; }));
+    orv.terminate();
+    EXPECT_TRUE(orv.waitForExit());
+}

@@ -1,0 +1,63 @@
+// Arbitrary bytes as a skin picture: the loader either returns a picture within the size
+// limits or raises the program's Exception; it never crashes, hangs or throws anything else.
+//
+// The first byte picks the type. With its top bit clear the rest of the input is the
+// file; with it set the rest is a list of three-byte edits (offset high, offset low,
+// value) to the test fixture of that type, so that short runs reach deep into each
+// decoder instead of failing at the signature. Bit 6 also cuts the edited file short.
+#include "platform/Error.h"
+#include "platform/PictureLoader.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QString>
+
+#include <cstdint>
+#include <cstdlib>
+
+using platform::PictureType;
+
+namespace {
+
+const PictureType Types[] = {PictureType::Bitmap, PictureType::Jpeg, PictureType::Icon,
+                             PictureType::Wmf, PictureType::Emf};
+const char* const Fixtures[] = {"skin-120x300.bmp", "skin.jpg", "skin.ico", "skin.wmf", "skin.emf"};
+QByteArray Seeds[5];
+
+QByteArray edited(QByteArray file, const uint8_t* edits, size_t size, bool cut) {
+    if (file.isEmpty()) return file;
+    for (size_t i = 0; i + 3 <= size; i += 3)
+        file[((edits[i] << 8) | edits[i + 1]) % file.size()] = char(edits[i + 2]);
+    if (cut && size >= 2) file.truncate(((edits[0] << 8) | edits[1]) % file.size());
+    return file;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    new QGuiApplication(*argc, *argv); // text in an EMF needs the font database
+    const QString dir = QString::fromUtf8(__FILE__).section('/', 0, -3) + "/fixtures/";
+    for (int i = 0; i < 5; ++i) {
+        QFile f(dir + Fixtures[i]);
+        if (f.open(QIODevice::ReadOnly)) Seeds[i] = f.readAll();
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    const int kind = (data[0] & 0x3F) % 5;
+    const QByteArray file =
+        data[0] & 0x80 ? edited(Seeds[kind], data + 1, size - 1, data[0] & 0x40)
+                       : QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
+    try {
+        const QImage image = platform::DecodePicture(file, Types[kind]);
+        if (image.isNull() || image.width() > platform::MaxPictureSide ||
+            image.height() > platform::MaxPictureSide)
+            std::abort();
+    } catch (const Exception&) {
+    }
+    return 0;
+}

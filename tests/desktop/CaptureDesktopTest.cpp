@@ -91,10 +91,6 @@ int DifferentPixels(const QImage& got, const QImage& want) {
     return wrong;
 }
 
-bool IsViewable(const QString& window) {
-    return RunCommand("xwininfo", {"-id", window}).contains("IsViewable");
-}
-
 // Clicks at a point of the remote control, which the first run puts at (462, 254).
 void ClickRemote(int x, int y, int clicks = 1) {
     XDo({"mousemove", "--sync", QString::number(462 + x), QString::number(254 + y), "click",

@@ -3,27 +3,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QtEndian>
-#include <climits>
 #include <gtest/gtest.h>
 
 namespace {
-const QString Key = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quenmark\\Orvilo!");
 
 QString storePath(const QTemporaryDir& home) {
     return home.path() + "/Quenmark/orv.reg";
-}
-
-int storedInt(const QTemporaryDir& home, const char* name) {
-    QFile f(storePath(home));
-    f.open(QIODevice::ReadOnly);
-    const auto v = RegFile::parse(f.readAll()).value(Key, name);
-    if (!v || v->Type != uint32_t(RegType::Dword) || v->Data.size() != 4) return INT_MIN;
-    return qFromLittleEndian<qint32>(v->Data.constData());
-}
-
-bool isViewable(const QString& window) {
-    return RunCommand("xwininfo", {"-id", window}).contains("IsViewable");
 }
 
 QString findDialog(OrvProcess& orv) {
@@ -38,7 +23,7 @@ void clearHintsInTheDialog(OrvProcess& orv) {
     XDo({"mousemove", "--sync", "--window", orv.remoteWindow, "72", "183", "click", "1"});
     QString dialog;
     ASSERT_TRUE(WaitFor([&] { return !(dialog = findDialog(orv)).isEmpty(); }));
-    EXPECT_FALSE(isViewable(orv.frameWindow)); // hidden while the dialog is open
+    EXPECT_FALSE(IsViewable(orv.frameWindow)); // hidden while the dialog is open
     const QRect client = WindowGeometry(dialog);
     EXPECT_EQ(client.size(), QSize(373, 241));
     // Centred on the screen; the window manager may shift it by its border's pixel.
@@ -47,7 +32,7 @@ void clearHintsInTheDialog(OrvProcess& orv) {
     XDo({"windowactivate", "--sync", dialog});
     XDo({"key", "--delay", "50", "Tab", "Tab", "Tab", "space", "Return"});
     EXPECT_TRUE(WaitFor([&] { return findDialog(orv).isEmpty(); }));
-    EXPECT_TRUE(WaitFor([&] { return isViewable(orv.frameWindow); }));
+    EXPECT_TRUE(WaitFor([&] { return IsViewable(orv.frameWindow); }));
 }
 } // namespace
 
@@ -69,7 +54,7 @@ TEST(PreferencesDesktop, ChangesAreStoredAtANormalExitAndLostWhenKilled) {
         orv.process().kill(); // SIGKILL
         ASSERT_TRUE(orv.waitForExit());
     }
-    EXPECT_EQ(storedInt(home, "ShowHint"), 1);
+    EXPECT_EQ(StoredInteger(home.path(), "ShowHint"), 1);
 
     // Hints start on again, so the same keys clear them once more.
     OrvProcess orv(home.path());
@@ -78,5 +63,5 @@ TEST(PreferencesDesktop, ChangesAreStoredAtANormalExitAndLostWhenKilled) {
     orv.terminate();
     ASSERT_TRUE(orv.waitForExit());
     EXPECT_EQ(orv.process().exitCode(), 0);
-    EXPECT_EQ(storedInt(home, "ShowHint"), 0);
+    EXPECT_EQ(StoredInteger(home.path(), "ShowHint"), 0);
 }

@@ -5,24 +5,9 @@
 #include <QMouseEvent>
 #include <QWidget>
 #include <QWindow>
-#include <QtEndian>
-#include <climits>
 #include <gtest/gtest.h>
 
 namespace {
-const QString Key = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Quenmark\\Orvilo!");
-
-int storedInt(const QTemporaryDir& home, const char* name) {
-    QFile f(home.path() + "/Quenmark/orv.reg");
-    f.open(QIODevice::ReadOnly);
-    const auto v = RegFile::parse(f.readAll()).value(Key, name);
-    if (!v || v->Type != uint32_t(RegType::Dword) || v->Data.size() != 4) return INT_MIN;
-    return qFromLittleEndian<qint32>(v->Data.constData());
-}
-
-bool isViewable(const QString& window) {
-    return RunCommand("xwininfo", {"-id", window}).contains("IsViewable");
-}
 
 // A window beneath the frame that records the presses it receives.
 class PressRecorder : public QWidget {
@@ -54,10 +39,10 @@ TEST(Startup, FirstRunPlacesBothWindowsAndStoresThemOnTermination) {
     orv.terminate();
     ASSERT_TRUE(orv.waitForExit());
     EXPECT_EQ(orv.process().exitCode(), 0);
-    EXPECT_EQ(storedInt(home, "CropLeft"), 256);
-    EXPECT_EQ(storedInt(home, "CropWidth"), 512);
-    EXPECT_EQ(storedInt(home, "Left"), 462);
-    EXPECT_EQ(storedInt(home, "ShowRulers"), 1);
+    EXPECT_EQ(StoredInteger(home.path(), "CropLeft"), 256);
+    EXPECT_EQ(StoredInteger(home.path(), "CropWidth"), 512);
+    EXPECT_EQ(StoredInteger(home.path(), "Left"), 462);
+    EXPECT_EQ(StoredInteger(home.path(), "ShowRulers"), 1);
 }
 
 TEST(Startup, ClicksInTheHolePassThroughAndClicksOnTheBandDoNot) {
@@ -93,8 +78,8 @@ TEST(Startup, ClosingTheFrameEndsTheProgramAndStoresItsLastGeometry) {
     XDo({"windowactivate", "--sync", orv.frameWindow});
     XDo({"key", "--clearmodifiers", "alt+F4"});
     ASSERT_TRUE(orv.waitForExit());
-    EXPECT_EQ(storedInt(home, "CropLeft"), 300);
-    EXPECT_EQ(storedInt(home, "CropTop"), 250);
+    EXPECT_EQ(StoredInteger(home.path(), "CropLeft"), 300);
+    EXPECT_EQ(StoredInteger(home.path(), "CropTop"), 250);
 }
 
 TEST(Startup, MinimizingTheRemoteControlHidesTheFrameAndRestoringShowsIt) {
@@ -102,10 +87,10 @@ TEST(Startup, MinimizingTheRemoteControlHidesTheFrameAndRestoringShowsIt) {
     OrvProcess orv(home.path());
     ASSERT_TRUE(orv.start());
     XDo({"windowminimize", "--sync", orv.remoteWindow});
-    EXPECT_TRUE(WaitFor([&] { return !isViewable(orv.frameWindow); }));
+    EXPECT_TRUE(WaitFor([&] { return !IsViewable(orv.frameWindow); }));
     XDo({"windowactivate", orv.remoteWindow});
     EXPECT_TRUE(
-        WaitFor([&] { return isViewable(orv.remoteWindow) && isViewable(orv.frameWindow); }));
+        WaitFor([&] { return IsViewable(orv.remoteWindow) && IsViewable(orv.frameWindow); }));
 }
 
 TEST(Startup, WithoutADisplayItSaysSoAndExitsWithOne) {

@@ -6,6 +6,10 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QThread>
+#include <QtEndian>
+#include <climits>
+
+#include "app/Settings.h"
 
 TempConfigHome::TempConfigHome() : Previous(qgetenv("XDG_CONFIG_HOME")) {
     qputenv("XDG_CONFIG_HOME", Dir.path().toLocal8Bit());
@@ -63,6 +67,18 @@ QRect WindowGeometry(const QString& window) {
     };
     return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
                  field("Height"));
+}
+
+bool IsViewable(const QString& window) {
+    return RunCommand(QStringLiteral("xwininfo"), {"-id", window}).contains("IsViewable");
+}
+
+int StoredInteger(const QString& configHome, const char* name) {
+    QFile f(configHome + "/Quenmark/orv.reg");
+    if (!f.open(QIODevice::ReadOnly)) return INT_MIN;
+    const auto v = RegFile::parse(f.readAll()).value("HKEY_LOCAL_MACHINE\\" + SettingsKey, name);
+    if (!v || v->Type != uint32_t(RegType::Dword) || v->Data.size() != 4) return INT_MIN;
+    return qFromLittleEndian<qint32>(v->Data.constData());
 }
 
 OrvProcess::OrvProcess(const QString& configHome) {

@@ -79,6 +79,11 @@ bool WaitFor(const std::function<bool()>& condition, int ms = 5000);
 
 // The geometry of an X window as the X server sees it (root coordinates).
 QRect WindowGeometry(const QString& window);
+bool IsViewable(const QString& window);
+
+// A DWORD of the program's settings key in the store under `configHome`; INT_MIN when
+// it is missing or of another type.
+int StoredInteger(const QString& configHome, const char* name);
 
 // The two permanent windows, created and destroyed in the program's order.
 class OrvForms {

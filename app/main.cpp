@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "platform/Guard.h"
 #include "platform/X11.h"
 
 #include <cstdio>
@@ -11,5 +12,7 @@ int main(int argc, char** argv) {
     }
     PrepareQtEnvironment();
     TApplication app(argc, argv);
-    return RunOrv(app);
+    int status = 1; // a window that cannot be created ends the program, reported
+    RunGuarded([&] { status = RunOrv(app); });
+    return status;
 }

@@ -280,10 +280,6 @@ void TControlForm::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) OwnMove = false;
 }
 
-bool TControlForm::event(QEvent* event) {
-    return QWidget::event(event);
-}
-
 void TControlForm::BodyMouseDown(QMouseEvent* event) {
     OwnMoveGrip = event->globalPosition().toPoint() - pos();
     imBodyMouseDown(event->button());

@@ -13,7 +13,6 @@
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QWindow>
 #include <qdrawutil.h>
 
 TMainForm::TMainForm()
@@ -148,7 +147,7 @@ void TMainForm::FormMouseUp(Qt::MouseButton, int X, int Y) {
 }
 
 void TMainForm::SystemDragMouseDown(Qt::MouseButton button, int X, int Y) {
-    if (windowHandle() && windowHandle()->startSystemMove()) return;
+    if (platform::StartSystemMoveResize(this, mapToGlobal(QPoint(X + Border, Y + Border)))) return;
     // No move from the window manager: this drag is the frame's own.
     FallbackDrag = true;
     FormMouseDown(button == Qt::NoButton ? Qt::LeftButton : button, X, Y);
@@ -183,7 +182,7 @@ void TMainForm::mousePressEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
     if (const Qt::Edges edges = edgesAt(p)) {
         if (event->button() != Qt::LeftButton) return;
-        if (windowHandle() && windowHandle()->startSystemResize(edges)) return;
+        if (platform::StartSystemMoveResize(this, event->globalPosition().toPoint(), edges)) return;
         OwnResizeEdges = edges;
         OwnResizeStart = geometry();
         OwnResizePointer = event->globalPosition().toPoint();

@@ -1,6 +1,7 @@
 #include "platform/X11.h"
 
 #include <QGuiApplication>
+#include <QPoint>
 #include <QWidget>
 #include <algorithm>
 #include <cstdlib>
@@ -28,12 +29,69 @@ xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
     free(reply);
     return atom;
 }
+
+// The program's own X connection; none under the offscreen platform of the tests.
+xcb_connection_t* qtConnection() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_window_t rootOf(xcb_connection_t* c) {
+    return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+}
+
+bool windowManagerSupports(xcb_connection_t* c, xcb_atom_t atom) {
+    const xcb_atom_t supported = internAtom(c, "_NET_SUPPORTED");
+    auto cookie = xcb_get_property(c, 0, rootOf(c), supported, XCB_ATOM_ATOM, 0, 4096);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+    const auto* atoms =
+        reply ? static_cast<const xcb_atom_t*>(xcb_get_property_value(reply)) : nullptr;
+    const int count = reply ? xcb_get_property_value_length(reply) / 4 : 0;
+    const bool found = std::find(atoms, atoms + count, atom) != atoms + count;
+    free(reply);
+    return found;
+}
+
+// The direction codes of _NET_WM_MOVERESIZE.
+uint32_t moveResizeDirection(Qt::Edges edges) {
+    const bool left = edges & Qt::LeftEdge, right = edges & Qt::RightEdge;
+    const bool top = edges & Qt::TopEdge, bottom = edges & Qt::BottomEdge;
+    if (top) return left ? 0 : right ? 2 : 1;
+    if (bottom) return right ? 4 : left ? 6 : 5;
+    if (right) return 3;
+    if (left) return 7;
+    return 8; // move
+}
 } // namespace
 
+bool StartSystemMoveResize(QWidget* window, QPoint globalPress, Qt::Edges edges) {
+    xcb_connection_t* c = qtConnection();
+    if (!c) return false;
+    const xcb_atom_t moveResize = internAtom(c, "_NET_WM_MOVERESIZE");
+    if (!windowManagerSupports(c, moveResize)) return false;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = xcb_window_t(window->winId());
+    message.type = moveResize;
+    message.data.data32[0] = uint32_t(globalPress.x());
+    message.data.data32[1] = uint32_t(globalPress.y());
+    message.data.data32[2] = moveResizeDirection(edges);
+    message.data.data32[3] = XCB_BUTTON_INDEX_1;
+    message.data.data32[4] = 1; // from a normal application
+    // The press's implicit grab would keep the pointer from the window manager.
+    xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
+    xcb_send_event(c, 0, rootOf(c),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(c);
+    return true;
+}
+
 void SkipTaskbar(QWidget* window) {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
-    if (!c || QGuiApplication::platformName() != QLatin1String("xcb")) return; // offscreen tests
+    xcb_connection_t* c = qtConnection();
+    if (!c) return;
     const xcb_window_t id = xcb_window_t(window->winId());
     const xcb_atom_t state = internAtom(c, "_NET_WM_STATE");
     // Qt merges its own states (above) with what it finds on the window when it maps it.

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <Qt>
+
+class QPoint;
 class QWidget;
 
 namespace platform {
@@ -14,5 +17,11 @@ bool CanConnectToDisplay(QString& tried);
 // Keeps a top-level window out of the task bar and the pager. Call after the native
 // window exists and before it is first shown; the window manager reads it at map time.
 void SkipTaskbar(QWidget* window);
+
+// Hands a move (no edges) or a resize of a top-level window to the window manager, as
+// from a left press at `globalPress`. Qt's own start sends the latest pointer position
+// instead, so a pointer already moving when the press is handled would lose its grip
+// point. Returns false where the window manager offers no such move.
+bool StartSystemMoveResize(QWidget* window, QPoint globalPress, Qt::Edges edges = {});
 
 } // namespace platform

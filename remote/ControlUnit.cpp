@@ -8,6 +8,7 @@
 #include "platform/Help.h"
 #include "platform/PictureLoader.h"
 #include "platform/Screen.h"
+#include "platform/X11.h"
 #include "remote/AboutBox.h"
 
 #include <QCloseEvent>
@@ -15,7 +16,6 @@
 #include <QMouseEvent>
 #include <QScopeGuard>
 #include <QToolTip>
-#include <QWindow>
 
 bool FrameWasVisible = true;
 
@@ -287,7 +287,7 @@ void TControlForm::BodyMouseDown(QMouseEvent* event) {
 
 void TControlForm::imBodyMouseDown(Qt::MouseButton button) {
     if (button != Qt::LeftButton) return;
-    if (windowHandle() && windowHandle()->startSystemMove()) return;
+    if (platform::StartSystemMoveResize(this, pos() + OwnMoveGrip)) return;
     OwnMove = true;
 }
 

@@ -67,9 +67,6 @@ int BandDifference(const QImage& screen, QRect window, bool rulers) {
     return differ;
 }
 
-void Press(QPoint p, const char* what) {
-    XDo({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y()), what, "1"});
-}
 } // namespace
 
 // The band is dragged with the mouse in both modes: the frame ends where the pointer
@@ -108,10 +105,15 @@ TEST(FrameDrag, TheFrameFollowsTheMouseAndItsRulersShowTheNewPlace) {
         // On the top band, clear of the sizing border; then on in steps, pausing halfway.
         const QPoint grip = start.topLeft() + QPoint(200, Border + 5);
         const QPoint whole = c.steps == 1 ? QPoint(150, 100) : QPoint(37, 23);
-        Press(grip, "mousedown");
+        // The first step goes out with the press, so it is queued before the press is
+        // handled, as when a quick hand starts a drag.
         for (int i = 1; i <= c.steps; ++i) {
             const QPoint p = grip + whole * i / c.steps;
-            XDo({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())});
+            const QStringList press{
+                "mousemove", "--sync", QString::number(grip.x()), QString::number(grip.y()),
+                "mousedown", "1"};
+            XDo((i == 1 ? press : QStringList()) +
+                QStringList{"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())});
             if (2 * i != c.steps) continue;
             const QRect mid = start.translated(p - grip);
             EXPECT_TRUE(WaitFor([&] { return WindowGeometry(orv.frameWindow) == mid; }));

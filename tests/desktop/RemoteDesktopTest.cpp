@@ -15,12 +15,16 @@ QStringList visibleWindows(OrvProcess& orv) {
         .split('\n', Qt::SkipEmptyParts);
 }
 
-// Presses a mouse button at `from`, moves by `by` in steps and lets go.
+// Presses a mouse button at `from`, moves by `by` in steps and lets go. The first step
+// goes out with the press, as from a quick hand, so it is queued before the press is
+// handled.
 void drag(QPoint from, QPoint by, int button) {
-    XDo({"mousemove", "--sync", num(from.x()), num(from.y()), "mousedown", num(button)});
+    QStringList press{"mousemove",   "--sync",    num(from.x()),
+                      num(from.y()), "mousedown", num(button)};
     for (int i = 1; i <= 5; ++i) {
         const QPoint p = from + by * i / 5;
-        XDo({"mousemove", "--sync", num(p.x()), num(p.y())});
+        XDo((i == 1 ? press : QStringList()) +
+            QStringList{"mousemove", "--sync", num(p.x()), num(p.y())});
     }
     XDo({"mouseup", num(button)});
     XDo({"mousemove", "--sync", "1000", "740"}); // out of the way

@@ -105,16 +105,8 @@ TEST(FrameDrag, TheFrameFollowsTheMouseAndItsRulersShowTheNewPlace) {
         // On the top band, clear of the sizing border; then on in steps, pausing halfway.
         const QPoint grip = start.topLeft() + QPoint(200, Border + 5);
         const QPoint whole = c.steps == 1 ? QPoint(150, 100) : QPoint(37, 23);
-        // The first step goes out with the press, so it is queued before the press is
-        // handled, as when a quick hand starts a drag.
-        for (int i = 1; i <= c.steps; ++i) {
-            const QPoint p = grip + whole * i / c.steps;
-            const QStringList press{
-                "mousemove", "--sync", QString::number(grip.x()), QString::number(grip.y()),
-                "mousedown", "1"};
-            XDo((i == 1 ? press : QStringList()) +
-                QStringList{"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())});
-            if (2 * i != c.steps) continue;
+        MouseDrag(grip, whole, c.steps, 1, [&](int i, QPoint p) {
+            if (2 * i != c.steps) return;
             const QRect mid = start.translated(p - grip);
             EXPECT_TRUE(WaitFor([&] { return WindowGeometry(orv.frameWindow) == mid; }));
             // Openbox tells a window it moved only when its move ends, so in system mode
@@ -125,8 +117,7 @@ TEST(FrameDrag, TheFrameFollowsTheMouseAndItsRulersShowTheNewPlace) {
                            0;
                 })) << "during the drag";
             }
-        }
-        XDo({"mouseup", "1"});
+        });
         XDo({"mousemove", "--sync", "900", "700"}); // the pointer out of the way
         const QRect end = start.translated(whole);
         EXPECT_TRUE(WaitFor([&] { return WindowGeometry(orv.frameWindow) == end; }))
@@ -141,6 +132,41 @@ TEST(FrameDrag, TheFrameFollowsTheMouseAndItsRulersShowTheNewPlace) {
         if (c.rulers) { // the old coordinates are gone
             EXPECT_GT(BandDifference(Screenshot(QString(c.name) + "-after"), start, c.rulers), 0);
         }
+        orv.terminate();
+        EXPECT_TRUE(orv.waitForExit());
+    }
+}
+
+// The sizing border hands the resize to the window manager from the press's place, so
+// the edge follows the pointer exactly, and the rulers are redrawn for the new size.
+TEST(FrameDrag, TheSizingBorderResizesTheFrameFromThePress) {
+    struct Case {
+        const char* name;
+        QPoint grip; // in the window
+        QPoint by;
+        QRect end;
+    } cases[] = {{"bottom-right corner", {510, 382}, {64, 46}, {256, 192, 576, 430}},
+                 {"left edge", {2, 100}, {-158, 30}, {98, 192, 670, 384}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        OrvProcess orv(home.path());
+        ASSERT_TRUE(orv.start());
+        const QRect start = WindowGeometry(orv.frameWindow);
+        ASSERT_EQ(start, QRect(256, 192, 512, 384));
+        const QPoint grip = start.topLeft() + c.grip;
+        MouseDrag(grip, c.by, 5);
+        XDo({"mousemove", "--sync", "1000", "10"});
+        EXPECT_TRUE(WaitFor([&] { return WindowGeometry(orv.frameWindow) == c.end; }))
+            << "ended at " << WindowGeometry(orv.frameWindow).x() << ","
+            << WindowGeometry(orv.frameWindow).y() << " " << WindowGeometry(orv.frameWindow).width()
+            << "x" << WindowGeometry(orv.frameWindow).height();
+        int differ = -1;
+        EXPECT_TRUE(WaitFor([&] {
+            differ = BandDifference(Screenshot(QString("resize-") + c.name), c.end, true);
+            return differ == 0;
+        })) << differ
+            << " band pixels differ";
         orv.terminate();
         EXPECT_TRUE(orv.waitForExit());
     }

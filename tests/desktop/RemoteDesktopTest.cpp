@@ -15,21 +15,6 @@ QStringList visibleWindows(OrvProcess& orv) {
         .split('\n', Qt::SkipEmptyParts);
 }
 
-// Presses a mouse button at `from`, moves by `by` in steps and lets go. The first step
-// goes out with the press, as from a quick hand, so it is queued before the press is
-// handled.
-void drag(QPoint from, QPoint by, int button) {
-    QStringList press{"mousemove",   "--sync",    num(from.x()),
-                      num(from.y()), "mousedown", num(button)};
-    for (int i = 1; i <= 5; ++i) {
-        const QPoint p = from + by * i / 5;
-        XDo((i == 1 ? press : QStringList()) +
-            QStringList{"mousemove", "--sync", num(p.x()), num(p.y())});
-    }
-    XDo({"mouseup", num(button)});
-    XDo({"mousemove", "--sync", "1000", "740"}); // out of the way
-}
-
 } // namespace
 
 // The window manager moves the window for a left press on the body, or on a disabled
@@ -54,7 +39,8 @@ TEST(RemoteDesktop, LeftPressesOnTheBodyOrOnDisabledSbSaveMoveTheWindow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QPoint before = WindowGeometry(orv.remoteWindow).topLeft();
-        drag(before + c.grip, by, c.button);
+        MouseDrag(before + c.grip, by, 5, c.button);
+        XDo({"mousemove", "--sync", "1000", "740"}); // out of the way
         const QPoint want = c.moves ? before + by : before;
         if (!c.moves) WaitFor([] { return false; }, 500); // time for a wrong move to show
         EXPECT_TRUE(WaitFor([&] { return WindowGeometry(orv.remoteWindow).topLeft() == want; }))

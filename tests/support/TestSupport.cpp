@@ -48,6 +48,20 @@ QString XDo(const QStringList& args) {
     return RunCommand(QStringLiteral("xdotool"), args);
 }
 
+void MouseDrag(QPoint from, QPoint by, int steps, int button,
+               const std::function<void(int step, QPoint at)>& afterStep) {
+    auto moveTo = [](QPoint p) {
+        return QStringList{"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())};
+    };
+    const QStringList press = moveTo(from) + QStringList{"mousedown", QString::number(button)};
+    for (int i = 1; i <= steps; ++i) {
+        const QPoint p = from + by * i / steps;
+        XDo((i == 1 ? press : QStringList()) + moveTo(p));
+        if (afterStep) afterStep(i, p);
+    }
+    XDo({"mouseup", QString::number(button)});
+}
+
 bool WaitFor(const std::function<bool()>& condition, int ms) {
     QElapsedTimer t;
     t.start();

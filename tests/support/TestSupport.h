@@ -58,6 +58,12 @@ QString RunCommand(const QString& program, const QStringList& args, int* exitCod
 // xdotool with the given arguments.
 QString XDo(const QStringList& args);
 
+// Presses `button` at `from`, moves by `by` in `steps` and lets go; `afterStep` runs
+// after each step with the pointer's place. The first step goes out with the press, as
+// from a quick hand, so it is queued before the program handles the press.
+void MouseDrag(QPoint from, QPoint by, int steps, int button = 1,
+               const std::function<void(int step, QPoint at)>& afterStep = {});
+
 // The real orv, started with its settings in `configHome`.
 class OrvProcess {
 public:

@@ -9,16 +9,8 @@
 
 namespace {
 
-xcb_connection_t* Connection() {
-    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-}
-
-xcb_screen_t* Screen() {
-    return xcb_setup_roots_iterator(xcb_get_setup(Connection())).data;
-}
-
 void Sync() {
-    free(xcb_get_input_focus_reply(Connection(), xcb_get_input_focus(Connection()), nullptr));
+    free(xcb_get_input_focus_reply(XConnection(), xcb_get_input_focus(XConnection()), nullptr));
 }
 
 // A root window background in which no two pixels of the screen are alike. As the
@@ -26,12 +18,12 @@ void Sync() {
 class RootPattern {
 public:
     RootPattern() {
-        xcb_screen_t* s = Screen();
+        xcb_screen_t* s = XScreen();
         Picture = QImage(s->width_in_pixels, s->height_in_pixels, QImage::Format_RGB32);
         for (int y = 0; y < Picture.height(); ++y)
             for (int x = 0; x < Picture.width(); ++x)
                 Picture.setPixel(x, y, qRgb(x & 0xff, y & 0xff, (x >> 8) | (y >> 8) << 4));
-        xcb_connection_t* c = Connection();
+        xcb_connection_t* c = XConnection();
         const xcb_pixmap_t pixmap = xcb_generate_id(c);
         xcb_create_pixmap(c, s->root_depth, pixmap, s->root, uint16_t(Picture.width()),
                           uint16_t(Picture.height()));
@@ -50,15 +42,15 @@ public:
         Sync();
     }
     ~RootPattern() {
-        SetBackground(XCB_CW_BACK_PIXEL, Screen()->black_pixel);
+        SetBackground(XCB_CW_BACK_PIXEL, XScreen()->black_pixel);
         Sync();
     }
     QImage Picture;
 
 private:
     static void SetBackground(uint32_t mask, uint32_t value) {
-        xcb_change_window_attributes(Connection(), Screen()->root, mask, &value);
-        xcb_clear_area(Connection(), 0, Screen()->root, 0, 0, 0, 0);
+        xcb_change_window_attributes(XConnection(), XScreen()->root, mask, &value);
+        xcb_clear_area(XConnection(), 0, XScreen()->root, 0, 0, 0, 0);
     }
 };
 

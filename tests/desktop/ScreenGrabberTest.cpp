@@ -1,4 +1,5 @@
 #include "platform/ScreenGrabber.h"
+#include "tests/support/TestSupport.h"
 
 #include <QGuiApplication>
 #include <gtest/gtest.h>
@@ -9,16 +10,8 @@ using platform::ScreenGrabber;
 
 namespace {
 
-xcb_connection_t* Connection() {
-    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-}
-
-xcb_screen_t* Screen() {
-    return xcb_setup_roots_iterator(xcb_get_setup(Connection())).data;
-}
-
 QRect RootRect() {
-    return QRect(0, 0, Screen()->width_in_pixels, Screen()->height_in_pixels);
+    return QRect(0, 0, XScreen()->width_in_pixels, XScreen()->height_in_pixels);
 }
 
 // A picture in which no two pixels of the screen are alike. Its padding bytes are 0, as
@@ -39,8 +32,8 @@ QImage Pattern(bool inverted) {
 
 // Puts `img` on the root window at (0, 0) and waits until the server has drawn it.
 void PaintRoot(const QImage& img) {
-    xcb_connection_t* c = Connection();
-    const xcb_window_t root = Screen()->root;
+    xcb_connection_t* c = XConnection();
+    const xcb_window_t root = XScreen()->root;
     const xcb_gcontext_t gc = xcb_generate_id(c);
     xcb_create_gc(c, gc, root, 0, nullptr);
     const int rowsPerRequest = 64 * 1024 / int(img.bytesPerLine());
@@ -90,8 +83,8 @@ void ExpectSamePixels(const QImage& got, const QImage& want) {
 class ScreenGrabberTest : public testing::TestWithParam<bool> {
 protected:
     void TearDown() override {
-        xcb_clear_area(Connection(), 0, Screen()->root, 0, 0, 0, 0);
-        xcb_flush(Connection());
+        xcb_clear_area(XConnection(), 0, XScreen()->root, 0, 0, 0, 0);
+        xcb_flush(XConnection());
     }
 };
 

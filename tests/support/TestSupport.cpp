@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QThread>
 #include <QtEndian>
@@ -42,6 +43,14 @@ QString RunCommand(const QString& program, const QStringList& args, int* exitCod
     p.waitForFinished(30000);
     if (exitCode) *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+xcb_connection_t* XConnection() {
+    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+
+xcb_screen_t* XScreen() {
+    return xcb_setup_roots_iterator(xcb_get_setup(XConnection())).data;
 }
 
 QString XDo(const QStringList& args) {

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <ostream>
+#include <xcb/xcb.h>
 
 // Failed checks show texts as text.
 inline void PrintTo(const QString& s, std::ostream* os) {
@@ -55,6 +56,10 @@ QString TestDisplay();
 
 // Runs a command to its end and returns its standard output (trimmed).
 QString RunCommand(const QString& program, const QStringList& args, int* exitCode = nullptr);
+// This test program's own connection to the test X server, and its screen.
+xcb_connection_t* XConnection();
+xcb_screen_t* XScreen();
+
 // xdotool with the given arguments.
 QString XDo(const QStringList& args);
 

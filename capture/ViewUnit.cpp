@@ -2,6 +2,7 @@
 
 #include "capture/CaptureMath.h"
 #include "platform/Screen.h"
+#include "platform/X11.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -14,6 +15,7 @@ TViewForm::TViewForm(QWidget* owner)
                          Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("ViewForm"));
     setWindowTitle(QStringLiteral("ORV! View"));
+    platform::FloatAtOwnGeometry(this);
     setFont(QFont(QStringLiteral("Sans Serif"), 8));
     resize(200, 200);
 

@@ -18,6 +18,7 @@
 TMainForm::TMainForm()
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setWindowTitle(QStringLiteral("ORV! Capture frame"));
+    platform::FloatAtOwnGeometry(this);
     setAttribute(Qt::WA_OpaquePaintEvent); // every paint covers the window: no erase
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true); // resize cursors over the sizing border

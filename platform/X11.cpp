@@ -1,11 +1,14 @@
 #include "platform/X11.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPoint>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <xcb/xcb.h>
 
 namespace platform {
@@ -53,6 +56,43 @@ bool windowManagerSupports(xcb_connection_t* c, xcb_atom_t atom) {
     return found;
 }
 
+// The name the running window manager gives itself ("" when none says).
+QByteArray windowManagerName(xcb_connection_t* c) {
+    auto windowProperty = [c](xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
+        auto cookie = xcb_get_property(c, 0, window, property, type, 0, 256);
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+        const QByteArray value =
+            reply ? QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
+                               xcb_get_property_value_length(reply))
+                  : QByteArray();
+        free(reply);
+        return value;
+    };
+    const QByteArray check =
+        windowProperty(rootOf(c), internAtom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
+    if (check.size() != 4) return {};
+    return windowProperty(*reinterpret_cast<const xcb_window_t*>(check.constData()),
+                          internAtom(c, "_NET_WM_NAME"), internAtom(c, "UTF8_STRING"));
+}
+
+// Adds the named atoms that a window's atom-list property lacks.
+void appendMissingAtoms(xcb_connection_t* c, xcb_window_t window, const char* property,
+                        std::initializer_list<const char*> names) {
+    const xcb_atom_t list = internAtom(c, property);
+    auto cookie = xcb_get_property(c, 0, window, list, XCB_ATOM_ATOM, 0, 64);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+    const auto* present =
+        reply ? static_cast<const xcb_atom_t*>(xcb_get_property_value(reply)) : nullptr;
+    const int count = reply ? xcb_get_property_value_length(reply) / 4 : 0;
+    for (const char* name : names) {
+        const xcb_atom_t atom = internAtom(c, name);
+        if (std::find(present, present + count, atom) == present + count)
+            xcb_change_property(c, XCB_PROP_MODE_APPEND, window, list, XCB_ATOM_ATOM, 32, 1, &atom);
+    }
+    free(reply);
+    xcb_flush(c);
+}
+
 // The direction codes of _NET_WM_MOVERESIZE.
 uint32_t moveResizeDirection(Qt::Edges edges) {
     const bool left = edges & Qt::LeftEdge, right = edges & Qt::RightEdge;
@@ -63,6 +103,63 @@ uint32_t moveResizeDirection(Qt::Edges edges) {
     if (left) return 7;
     return 8; // move
 }
+
+// Where a window asked to be put when it was mapped, as Qt wrote it into WM_NORMAL_HINTS,
+// as X, Y, width and height values for a configure request; no mask when the position
+// there is not the client area's.
+uint16_t askedClientGeometry(xcb_connection_t* c, QWidget* window, uint32_t values[4]) {
+    enum { UserPosition = 1, UserSize = 2, ProgramPosition = 4, ProgramSize = 8, Gravity = 512 };
+    auto cookie = xcb_get_property(c, 0, xcb_window_t(window->winId()), XCB_ATOM_WM_NORMAL_HINTS,
+                                   XCB_ATOM_WM_SIZE_HINTS, 0, 18);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+    uint16_t mask = 0;
+    if (reply && xcb_get_property_value_length(reply) == 18 * 4) {
+        const auto* hints = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+        // With north-west gravity the position is the window manager's frame's, unless
+        // there is none.
+        const bool client = window->windowFlags() & Qt::FramelessWindowHint ||
+                            (hints[0] & Gravity && hints[17] == XCB_GRAVITY_STATIC);
+        if (client && hints[0] & (UserPosition | ProgramPosition))
+            mask |= XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y;
+        if (mask && hints[0] & (UserSize | ProgramSize))
+            mask |= XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT;
+        std::copy(hints + 1, hints + 5, values);
+    }
+    free(reply);
+    return mask;
+}
+
+// Applies FloatAtOwnGeometry's requests each time its window is shown.
+class FloatingWindow : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show) return false;
+        auto* window = static_cast<QWidget*>(watched);
+        xcb_connection_t* c = qtConnection();
+        // Tiling window managers float a window whose types include a utility window's;
+        // the others take the first type they know, which stays Qt's own.
+        appendMissingAtoms(c, xcb_window_t(window->winId()), "_NET_WM_WINDOW_TYPE",
+                           {"_NET_WM_WINDOW_TYPE_UTILITY"});
+        // i3 puts a new floating window's outer frame (with its own title bar and border,
+        // even where it then drops them) at the place asked for, and centres one asked for
+        // at 0, 0; but it puts the client area where a floating window's request says.
+        // So once the window is mapped, which comes right after this event, ask again
+        // where the place asked for was the client area's.
+        QTimer::singleShot(0, window, [window] {
+            if (!window->isVisible()) return;
+            xcb_connection_t* c = qtConnection();
+            uint32_t values[4];
+            const uint16_t mask = askedClientGeometry(c, window, values);
+            if (!mask) return;
+            xcb_configure_window(c, xcb_window_t(window->winId()), mask, values);
+            xcb_flush(c);
+        });
+        return false;
+    }
+};
 } // namespace
 
 bool StartSystemMoveResize(QWidget* window, QPoint globalPress, Qt::Edges edges) {
@@ -70,6 +167,8 @@ bool StartSystemMoveResize(QWidget* window, QPoint globalPress, Qt::Edges edges)
     if (!c) return false;
     const xcb_atom_t moveResize = internAtom(c, "_NET_WM_MOVERESIZE");
     if (!windowManagerSupports(c, moveResize)) return false;
+    // i3 resizes from the corner nearest the press, whatever edge it is asked for.
+    if (edges && windowManagerName(c) == "i3") return false;
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
@@ -92,21 +191,13 @@ bool StartSystemMoveResize(QWidget* window, QPoint globalPress, Qt::Edges edges)
 void SkipTaskbar(QWidget* window) {
     xcb_connection_t* c = qtConnection();
     if (!c) return;
-    const xcb_window_t id = xcb_window_t(window->winId());
-    const xcb_atom_t state = internAtom(c, "_NET_WM_STATE");
     // Qt merges its own states (above) with what it finds on the window when it maps it.
-    auto cookie = xcb_get_property(c, 0, id, state, XCB_ATOM_ATOM, 0, 64);
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
-    const auto* present =
-        reply ? static_cast<const xcb_atom_t*>(xcb_get_property_value(reply)) : nullptr;
-    const int count = reply ? xcb_get_property_value_length(reply) / 4 : 0;
-    for (const char* name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
-        const xcb_atom_t atom = internAtom(c, name);
-        if (std::find(present, present + count, atom) == present + count)
-            xcb_change_property(c, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, 1, &atom);
-    }
-    free(reply);
-    xcb_flush(c);
+    appendMissingAtoms(c, xcb_window_t(window->winId()), "_NET_WM_STATE",
+                       {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
+}
+
+void FloatAtOwnGeometry(QWidget* window) {
+    if (qtConnection()) window->installEventFilter(new FloatingWindow(window));
 }
 
 } // namespace platform

@@ -18,6 +18,11 @@ bool CanConnectToDisplay(QString& tried);
 // window exists and before it is first shown; the window manager reads it at map time.
 void SkipTaskbar(QWidget* window);
 
+// Lets a top-level window float at its own place and size under tiling window managers
+// (i3, and sway for XWayland windows), which tile normal windows, each time it is shown.
+// Call once, from the window's constructor.
+void FloatAtOwnGeometry(QWidget* window);
+
 // Hands a move (no edges) or a resize of a top-level window to the window manager, as
 // from a left press at `globalPress`. Qt's own start sends the latest pointer position
 // instead, so a pointer already moving when the press is handled would lose its grip

@@ -4,6 +4,7 @@
 #include "platform/IniFile.h"
 #include "platform/Printer.h"
 #include "platform/Screen.h"
+#include "platform/X11.h"
 #include "print/NumberForms.h"
 
 #include <QCheckBox>
@@ -91,6 +92,7 @@ TPreviewForm::TPreviewForm(QWidget* owner, const QImage& capture)
                          Qt::WindowCloseButtonHint),
       Capture(capture) {
     setWindowTitle(QStringLiteral("ORV! Print Preview"));
+    platform::FloatAtOwnGeometry(this);
     // Arial's metrics, closest to the narrow system font the side panel's 155 pixels were
     // laid out for; the default sans is too wide for "Print color background".
     setFont(QFont(QStringLiteral("Liberation Sans"), 8));

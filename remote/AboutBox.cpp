@@ -3,6 +3,7 @@
 #include "platform/Desktop.h"
 #include "platform/Guard.h"
 #include "platform/Help.h"
+#include "platform/X11.h"
 
 #include <QFont>
 #include <QHBoxLayout>
@@ -31,6 +32,7 @@ TAboutBox::TAboutBox(QWidget* owner)
                          Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("About Orvilo!"));
+    platform::FloatAtOwnGeometry(this);
 
     ProgramIcon = new QLabel(this);
     ProgramIcon->setPixmap(QPixmap(QStringLiteral(":/logo.png")));

@@ -63,6 +63,7 @@ auto guarded(TControlForm* form, void (TControlForm::*handler)()) {
 TControlForm::TControlForm()
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setWindowTitle(QStringLiteral("Orvilo!")); // what the task bar shows
+    platform::FloatAtOwnGeometry(this);
     setObjectName(QStringLiteral("ControlForm"));
     setContextMenuPolicy(Qt::NoContextMenu); // the menu opens from sbClose only
     static const bool resources = (initResources(), true);

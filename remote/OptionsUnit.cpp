@@ -5,6 +5,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/Help.h"
 #include "platform/Screen.h"
+#include "platform/X11.h"
 #include "remote/ControlUnit.h"
 
 #include <QCoreApplication>
@@ -30,6 +31,7 @@ TOptionsForm::TOptionsForm(QWidget* owner)
                          Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("OptionsForm"));
     setWindowTitle(QStringLiteral("ORV! Preferences"));
+    platform::FloatAtOwnGeometry(this);
     setFont(QFont(QStringLiteral("Sans Serif"), 8));
     setFixedSize(373, 241);
     // The client area centred: the window manager's frame is not known before mapping.

@@ -112,6 +112,23 @@ protected:
 
 } // namespace
 
+// The hole shows the desktop beneath, pixel for pixel, wherever the remote control does
+// not cover it.
+TEST_F(CaptureDesktop, TheHoleShowsTheDesktopBeneath) {
+    const QRect remote = WindowGeometry(orv.remoteWindow);
+    int wrong = -1;
+    EXPECT_TRUE(WaitFor([&] {
+        const QImage shot = Screenshot("hole");
+        wrong = 0;
+        for (int y = hole.top(); y <= hole.bottom(); ++y)
+            for (int x = hole.left(); x <= hole.right(); ++x)
+                if (!remote.contains(x, y) && shot.pixel(x, y) != screen.Picture.pixel(x, y))
+                    ++wrong;
+        return wrong == 0;
+    })) << wrong
+        << " pixels of the hole differ from the desktop";
+}
+
 TEST_F(CaptureDesktop, HoleAndFullScreenReachTheClipboardPixelForPixel) {
     // The remote control covers part of the hole; it hides while the screen is copied.
     ASSERT_TRUE(hole.intersects(WindowGeometry(orv.remoteWindow)));

@@ -45,13 +45,6 @@ QImage ExpectedBand(QRect window, bool rulers) {
     return image;
 }
 
-// A screenshot of the whole screen, kept in the test X server's folder for a look.
-QImage Screenshot(const QString& name) {
-    const QString file = QStringLiteral(ORV_TEST_XDIR "/%1.png").arg(name);
-    RunCommand(QStringLiteral("import"), {"-window", "root", file});
-    return QImage(file).convertToFormat(QImage::Format_RGB32);
-}
-
 // How many pixels of the frame's band on screen differ from the band painted off-screen
 // for the frame's place.
 int BandDifference(const QImage& screen, QRect window, bool rulers) {

@@ -2,6 +2,7 @@
 
 #include "platform/Desktop.h"
 
+#include <QImage>
 #include <QProcess>
 #include <QRect>
 #include <QStringList>
@@ -9,12 +10,18 @@
 #include <ostream>
 #include <xcb/xcb.h>
 
-// Failed checks show texts as text.
+// Failed checks show texts as text, places and sizes as numbers.
 inline void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
 }
 inline void PrintTo(const QStringList& l, std::ostream* os) {
     *os << "{\"" << l.join("\", \"").toStdString() << "\"}";
+}
+inline void PrintTo(const QPoint& p, std::ostream* os) {
+    *os << "(" << p.x() << ", " << p.y() << ")";
+}
+inline void PrintTo(const QRect& r, std::ostream* os) {
+    *os << "(" << r.x() << ", " << r.y() << ") " << r.width() << "x" << r.height();
 }
 
 // Records what the program would show or open instead of blocking on a dialog.
@@ -51,7 +58,10 @@ private:
 
 // --- desktop tests: the real program on the private X server -----------------------
 
-// The display name the fixture wrote ("" when the fixture did not run).
+// The folder of the test X server: ORV_TEST_XDIR where set (the fixture under another
+// window manager), else the default fixture's.
+QString TestXDir();
+// The display name the fixture wrote there ("" when the fixture did not run).
 QString TestDisplay();
 
 // Runs a command to its end and returns its standard output (trimmed).
@@ -91,6 +101,8 @@ bool WaitFor(const std::function<bool()>& condition, int ms = 5000);
 // The geometry of an X window as the X server sees it (root coordinates).
 QRect WindowGeometry(const QString& window);
 bool IsViewable(const QString& window);
+// A screenshot of the whole screen, kept in the test X server's folder for a look.
+QImage Screenshot(const QString& name);
 
 // A DWORD of the program's settings key in the store under `configHome`; INT_MIN when
 // it is missing or of another type.

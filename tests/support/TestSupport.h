@@ -16,6 +16,12 @@ inline void PrintTo(const QString& s, std::ostream* os) {
 inline void PrintTo(const QStringList& l, std::ostream* os) {
     *os << "{\"" << l.join("\", \"").toStdString() << "\"}";
 }
+inline void PrintTo(const QPoint& p, std::ostream* os) {
+    *os << "(" << p.x() << ", " << p.y() << ")";
+}
+inline void PrintTo(const QRect& r, std::ostream* os) {
+    *os << "(" << r.x() << ", " << r.y() << ") " << r.width() << " x " << r.height();
+}
 
 // Records what the program would show or open instead of blocking on a dialog.
 class RecordingDesktop : public platform::Desktop {
@@ -68,6 +74,9 @@ QString XDo(const QStringList& args);
 // from a quick hand, so it is queued before the program handles the press.
 void MouseDrag(QPoint from, QPoint by, int steps, int button = 1,
                const std::function<void(int step, QPoint at)>& afterStep = {});
+// Presses `button` at the path's first point, moves through the others with no pause at
+// all, as a fast mouse reports them, and lets go at the last.
+void MouseSweep(const QList<QPoint>& path, int button = 1);
 
 // The real orv, started with its settings in `configHome`.
 class OrvProcess {

@@ -162,7 +162,8 @@ protected:
 };
 } // namespace
 
-bool StartSystemMoveResize(QWidget* window, QPoint globalPress, Qt::Edges edges) {
+bool StartSystemMoveResize(QWidget* window, QPoint globalPress, Qt::Edges edges,
+                           Qt::MouseButton button) {
     xcb_connection_t* c = qtConnection();
     if (!c) return false;
     const xcb_atom_t moveResize = internAtom(c, "_NET_WM_MOVERESIZE");
@@ -177,7 +178,9 @@ bool StartSystemMoveResize(QWidget* window, QPoint globalPress, Qt::Edges edges)
     message.data.data32[0] = uint32_t(globalPress.x());
     message.data.data32[1] = uint32_t(globalPress.y());
     message.data.data32[2] = moveResizeDirection(edges);
-    message.data.data32[3] = XCB_BUTTON_INDEX_1;
+    message.data.data32[3] = button == Qt::MiddleButton  ? XCB_BUTTON_INDEX_2
+                             : button == Qt::RightButton ? XCB_BUTTON_INDEX_3
+                                                         : XCB_BUTTON_INDEX_1;
     message.data.data32[4] = 1; // from a normal application
     // The press's implicit grab would keep the pointer from the window manager.
     xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
@@ -186,6 +189,20 @@ bool StartSystemMoveResize(QWidget* window, QPoint globalPress, Qt::Edges edges)
                    reinterpret_cast<const char*>(&message));
     xcb_flush(c);
     return true;
+}
+
+void MoveWindow(QWidget* window, QPoint topLeft) {
+    // X11 positions are signed 16-bit values.
+    const QPoint p(std::clamp(topLeft.x(), -32768, 32767), std::clamp(topLeft.y(), -32768, 32767));
+    xcb_connection_t* c = qtConnection();
+    if (!c || !window->isVisible()) {
+        window->move(p);
+        return;
+    }
+    const uint32_t values[] = {uint32_t(p.x()), uint32_t(p.y())};
+    xcb_configure_window(c, xcb_window_t(window->winId()),
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+    xcb_flush(c);
 }
 
 void SkipTaskbar(QWidget* window) {

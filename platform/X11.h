@@ -24,9 +24,19 @@ void SkipTaskbar(QWidget* window);
 void FloatAtOwnGeometry(QWidget* window);
 
 // Hands a move (no edges) or a resize of a top-level window to the window manager, as
-// from a left press at `globalPress`. Qt's own start sends the latest pointer position
+// from a press of `button` at `globalPress`; the window manager ends it when that button
+// is released. Qt's own start sends the latest pointer position and the left button
 // instead, so a pointer already moving when the press is handled would lose its grip
 // point. Returns false where the window manager offers no such move.
-bool StartSystemMoveResize(QWidget* window, QPoint globalPress, Qt::Edges edges = {});
+bool StartSystemMoveResize(QWidget* window, QPoint globalPress, Qt::Edges edges = {},
+                           Qt::MouseButton button = Qt::LeftButton);
+
+// Asks for a top-level window's top-left corner at `topLeft`. Where the window is on the
+// screen the request goes out even if Qt believes it is there already, and Qt's idea of
+// the position is left to follow what the window manager reports: Qt would otherwise
+// keep a requested place the window manager limited, and skip a request that matches a
+// report it had not yet caught up with. Coordinates are clamped to the window system's
+// range, which would otherwise wrap them round.
+void MoveWindow(QWidget* window, QPoint topLeft);
 
 } // namespace platform

@@ -169,9 +169,9 @@ void TControlForm::FormCreate() {
     TRegistry reg;
     reg.RootKey = HKEY_LOCAL_MACHINE;
     reg.OpenKey(SettingsKey, true);
-    const QPoint d = DefaultRemotePos(platform::PrimaryScreenSize());
-    move(ReadIntegerOr(reg, QStringLiteral("Left"), d.x()), y());
-    move(x(), ReadIntegerOr(reg, QStringLiteral("Top"), d.y()));
+    const QPoint d = DefaultRemotePos(platform::PrimaryScreenGeometry());
+    platform::MoveWindow(this, QPoint(ReadIntegerOr(reg, QStringLiteral("Left"), d.x()), y()));
+    platform::MoveWindow(this, QPoint(x(), ReadIntegerOr(reg, QStringLiteral("Top"), d.y())));
     UpdateRulers = ReadBoolOr(reg, QStringLiteral("UpdateRulers"), true);
     ShowRulers = ReadBoolOr(reg, QStringLiteral("ShowRulers"), true);
     HideRemote = ReadBoolOr(reg, QStringLiteral("HideRemote"), true);

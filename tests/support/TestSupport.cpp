@@ -76,6 +76,16 @@ void MouseDrag(QPoint from, QPoint by, int steps, int button,
     XDo({"mouseup", QString::number(button)});
 }
 
+void MouseSweep(const QList<QPoint>& path, int button) {
+    // No --sync: xdotool's events reach the server in order, and a --sync move to where
+    // the pointer already is would wait for a movement that never comes.
+    QStringList args{"mousemove", QString::number(path.first().x()),
+                     QString::number(path.first().y()), "mousedown", QString::number(button)};
+    for (QPoint p : path.mid(1))
+        args << "mousemove" << QString::number(p.x()) << QString::number(p.y());
+    XDo(args + QStringList{"mouseup", QString::number(button)});
+}
+
 bool WaitFor(const std::function<bool()>& condition, int ms) {
     QElapsedTimer t;
     t.start();

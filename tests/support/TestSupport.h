@@ -78,6 +78,9 @@ QString XDo(const QStringList& args);
 // from a quick hand, so it is queued before the program handles the press.
 void MouseDrag(QPoint from, QPoint by, int steps, int button = 1,
                const std::function<void(int step, QPoint at)>& afterStep = {});
+// Presses `button` at the path's first point, moves through the others with no pause at
+// all, as a fast mouse reports them, and lets go at the last.
+void MouseSweep(const QList<QPoint>& path, int button = 1);
 
 // The real orv, started with its settings in `configHome`.
 class OrvProcess {

@@ -258,6 +258,7 @@ void TControlForm::changeEvent(QEvent* event) {
     const bool minimized = windowState() & Qt::WindowMinimized;
     if (minimized == WasMinimized) return;
     WasMinimized = minimized;
+    if (!minimized) platform::MapNormally(this); // for the hide and show of every capture
     minimized ? AppMinimize() : AppRestore();
 }
 

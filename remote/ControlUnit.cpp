@@ -4,6 +4,7 @@
 #include "app/Settings.h"
 #include "frame/FrameGeometry.h"
 #include "frame/MainUnit.h"
+#include "platform/Desktop.h"
 #include "platform/Guard.h"
 #include "platform/Help.h"
 #include "platform/PictureLoader.h"
@@ -65,6 +66,7 @@ TControlForm::TControlForm()
     setWindowTitle(QStringLiteral("Orvilo!")); // what the task bar shows
     setObjectName(QStringLiteral("ControlForm"));
     setContextMenuPolicy(Qt::NoContextMenu); // the menu opens from sbClose only
+    platform::SetMessageOwner(this);
     static const bool resources = (initResources(), true);
     Q_UNUSED(resources);
     CreateComponents();

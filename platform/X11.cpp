@@ -191,6 +191,24 @@ bool StartSystemMoveResize(QWidget* window, QPoint globalPress, Qt::Edges edges,
     return true;
 }
 
+void MapNormally(QWidget* window) {
+    xcb_connection_t* c = qtConnection();
+    if (!c) return;
+    const xcb_window_t id = xcb_window_t(window->winId());
+    auto cookie = xcb_get_property(c, 0, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+    // WM_HINTS: flags, input, initial_state, ...; StateHint is flag 2, NormalState is 1.
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 12) {
+        auto* hints = static_cast<uint32_t*>(xcb_get_property_value(reply));
+        hints[0] |= 2;
+        hints[2] = 1;
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32,
+                            uint32_t(xcb_get_property_value_length(reply) / 4), hints);
+        xcb_flush(c);
+    }
+    free(reply);
+}
+
 void MoveWindow(QWidget* window, QPoint topLeft) {
     // X11 positions are signed 16-bit values.
     const QPoint p(std::clamp(topLeft.x(), -32768, 32767), std::clamp(topLeft.y(), -32768, 32767));

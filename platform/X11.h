@@ -14,6 +14,11 @@ namespace platform {
 // `tried` names what was tried.
 bool CanConnectToDisplay(QString& tried);
 
+// Marks a top-level window to be mapped normal, not iconic. Qt marks it iconic when it
+// minimizes it and keeps the mark when the window manager restores it, so that every
+// later show would map it minimized again.
+void MapNormally(QWidget* window);
+
 // Keeps a top-level window out of the task bar and the pager. Call after the native
 // window exists and before it is first shown; the window manager reads it at map time.
 void SkipTaskbar(QWidget* window);

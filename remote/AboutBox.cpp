@@ -94,13 +94,13 @@ TAboutBox::TAboutBox(QWidget* owner)
 }
 
 void TAboutBox::WebButtonClick() {
-    if (!platform::desktop().OpenUrl(QUrl(QStringLiteral(ORV_WEBSITE))))
-        platform::desktop().ShowMessage(QStringLiteral("Can't execute default browser"));
+    platform::desktop().OpenUrl(QUrl(QStringLiteral(ORV_WEBSITE)),
+                                QStringLiteral("Can't execute default browser"));
 }
 
 void TAboutBox::MailButtonClick() {
-    if (!platform::desktop().OpenUrl(QUrl(QStringLiteral("mailto:" ORV_EMAIL))))
-        platform::desktop().ShowMessage(QStringLiteral("Can't execute default emailer"));
+    platform::desktop().OpenUrl(QUrl(QStringLiteral("mailto:" ORV_EMAIL)),
+                                QStringLiteral("Can't execute default emailer"));
 }
 
 void TAboutBox::HelpButtonClick() {

@@ -4,6 +4,7 @@
 #include "app/Settings.h"
 #include "frame/FrameGeometry.h"
 #include "frame/MainUnit.h"
+#include "platform/Desktop.h"
 #include "platform/Guard.h"
 #include "platform/Help.h"
 #include "platform/PictureLoader.h"
@@ -66,6 +67,7 @@ TControlForm::TControlForm()
     platform::FloatAtOwnGeometry(this);
     setObjectName(QStringLiteral("ControlForm"));
     setContextMenuPolicy(Qt::NoContextMenu); // the menu opens from sbClose only
+    platform::SetMessageOwner(this);
     static const bool resources = (initResources(), true);
     Q_UNUSED(resources);
     CreateComponents();
@@ -259,6 +261,7 @@ void TControlForm::changeEvent(QEvent* event) {
     const bool minimized = windowState() & Qt::WindowMinimized;
     if (minimized == WasMinimized) return;
     WasMinimized = minimized;
+    if (!minimized) platform::MapNormally(this); // for the hide and show of every capture
     minimized ? AppMinimize() : AppRestore();
 }
 

@@ -95,6 +95,15 @@ void ClickFullScreen() {
     ClickRemote(28, 183); // SpeedButton1: (10, 172) 36 x 22
 }
 
+// Gives the clipboard to xclip, so that a picture on it can only come from a later capture.
+void ClearClipboard() {
+    QProcess xclip;
+    xclip.start("xclip", {"-selection", "clipboard", "-i"});
+    xclip.write("none");
+    xclip.closeWriteChannel();
+    xclip.waitForFinished(10000);
+}
+
 class CaptureDesktop : public testing::Test {
 protected:
     void SetUp() override {
@@ -171,4 +180,30 @@ TEST_F(CaptureDesktop, ThumbnailDoubleClickOpensTheViewer) {
     XDo({"key", "Escape"});
     EXPECT_TRUE(WaitFor([&] { return IsViewable(orv.frameWindow); }));
     EXPECT_FALSE(IsViewable(viewer));
+}
+
+// A minimize from the menu and a restore from the task bar leave the remote control mapped
+// normally: each later capture hides it and shows it again, with the frame.
+TEST_F(CaptureDesktop, CapturesAfterMinimizeAndRestoreShowBothWindowsAgain) {
+    ClickRemote(72, 16); // sbClose: its menu opens at (542, 264), Minimize first
+    ASSERT_TRUE(WaitFor([&] {
+        return XDo({"search", "--onlyvisible", "--pid", QString::number(orv.process().processId())})
+                   .split('\n', Qt::SkipEmptyParts)
+                   .size() == 3;
+    }));
+    XDo({"mousemove", "--sync", "560", "274", "click", "1"});
+    ASSERT_TRUE(
+        WaitFor([&] { return !IsViewable(orv.remoteWindow) && !IsViewable(orv.frameWindow); }));
+    XDo({"windowactivate", orv.remoteWindow});
+    ASSERT_TRUE(
+        WaitFor([&] { return IsViewable(orv.remoteWindow) && IsViewable(orv.frameWindow); }));
+    for (int capture = 1; capture <= 3; ++capture) {
+        SCOPED_TRACE(capture);
+        ClearClipboard();
+        // A point of sbRecord the pointer is not on yet: xdotool's --sync waits for a move.
+        ClickRemote(40 + 4 * capture, 155);
+        ASSERT_EQ(WaitForPastedImage(hole.size()).size(), hole.size());
+        EXPECT_TRUE(
+            WaitFor([&] { return IsViewable(orv.remoteWindow) && IsViewable(orv.frameWindow); }));
+    }
 }

@@ -31,14 +31,16 @@ public:
     ~RecordingDesktop() override { platform::setDesktop(nullptr); }
     void ShowError(const QString& text) override { Errors << text; }
     void ShowMessage(const QString& text) override { Messages << text; }
-    bool OpenUrl(const QUrl& url) override {
+    void OpenUrl(const QUrl& url, const QString& failure) override {
         Urls << url;
-        return OpenSucceeds;
+        if (RealOpener) return Desktop::OpenUrl(url, failure);
+        if (!OpenSucceeds) ShowMessage(failure);
     }
     QStringList Errors;
     QStringList Messages;
     QList<QUrl> Urls;
     bool OpenSucceeds = true;
+    bool RealOpener = false; // the user's opener runs and reports its failures
 };
 
 // A fresh settings folder for one test: XDG_CONFIG_HOME points into it while it lives.

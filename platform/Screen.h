@@ -10,6 +10,8 @@ QRect PrimaryScreenGeometry();
 inline QSize PrimaryScreenSize() {
     return PrimaryScreenGeometry().size();
 }
+// The part of the primary screen that panels and docks leave free.
+QRect PrimaryScreenAvailableGeometry();
 // The screen's logical pixels per inch (96 at normal size).
 int ScreenPixelsPerInch();
 

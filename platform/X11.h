@@ -4,6 +4,7 @@
 
 #include <Qt>
 
+class QMargins;
 class QPoint;
 class QWidget;
 
@@ -23,5 +24,10 @@ void SkipTaskbar(QWidget* window);
 // instead, so a pointer already moving when the press is handled would lose its grip
 // point. Returns false where the window manager offers no such move.
 bool StartSystemMoveResize(QWidget* window, QPoint globalPress, Qt::Edges edges = {});
+
+// The window manager's frame around a top-level window's client area, asked for before
+// the window is first shown (_NET_REQUEST_FRAME_EXTENTS). Where no window manager answers,
+// what Qt knows of it, which may be nothing.
+QMargins WindowFrameMargins(QWidget* window);
 
 } // namespace platform

@@ -33,7 +33,11 @@ QByteArray TempConfigHome::readStore() const {
 }
 
 QString TestDisplay() {
-    QFile f(QStringLiteral(ORV_TEST_XDIR "/display"));
+    // ctest names the second, denser X server's folder.
+    const QString dir = qEnvironmentVariableIsSet("ORV_TEST_XDIR")
+                            ? qEnvironmentVariable("ORV_TEST_XDIR")
+                            : QStringLiteral(ORV_TEST_XDIR);
+    QFile f(dir + "/display");
     return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()).trimmed() : QString();
 }
 

@@ -51,7 +51,8 @@ private:
 
 // --- desktop tests: the real program on the private X server -----------------------
 
-// The display name the fixture wrote ("" when the fixture did not run).
+// The display name the fixture wrote ("" when the fixture did not run), in the folder
+// ORV_TEST_XDIR names, by default the 96-dpi server's.
 QString TestDisplay();
 
 // Runs a command to its end and returns its standard output (trimmed).

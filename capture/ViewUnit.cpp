@@ -29,6 +29,10 @@ TViewForm::TViewForm(QWidget* owner)
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    SimpleText = new QLabel(StatusBar1);
+    SimpleText->setObjectName(QStringLiteral("SimpleText"));
+    SimpleText->setIndent(4); // where a status message would stand
+    StatusBar1->addWidget(SimpleText, 1);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -40,7 +44,9 @@ TViewForm::TViewForm(QWidget* owner)
 void TViewForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
-    // The window manager's frame is not known before mapping: the client area is centred.
-    const QRect screen = platform::PrimaryScreenGeometry();
-    move(screen.topLeft() + ViewerPosition(screen.width(), screen.height(), width(), height()));
+    // The layout's minimum holds the status text whole.
+    setGeometry(
+        ViewerClientRect(size(), minimumSizeHint(),
+                         platform::AvailableAreaAt(platform::PrimaryScreenGeometry().center()),
+                         platform::WindowFrameMargins(this)));
 }

@@ -1,10 +1,14 @@
 #include "platform/X11.h"
 
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMargins>
 #include <QPoint>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -233,6 +237,42 @@ void SkipTaskbar(QWidget* window) {
 
 void FloatAtOwnGeometry(QWidget* window) {
     if (qtConnection()) window->installEventFilter(new FloatingWindow(window));
+}
+
+QMargins WindowFrameMargins(QWidget* window) {
+    xcb_connection_t* c = qtConnection();
+    const xcb_atom_t request = c ? internAtom(c, "_NET_REQUEST_FRAME_EXTENTS") : 0;
+    if (!c || !windowManagerSupports(c, request))
+        return window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+    const xcb_window_t id = xcb_window_t(window->winId());
+    const xcb_atom_t extents = internAtom(c, "_NET_FRAME_EXTENTS");
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = request;
+    xcb_send_event(c, 0, rootOf(c),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(c);
+    // The answer is the property, set by the window manager; Qt's reader takes the events,
+    // so the property is polled.
+    const QDeadlineTimer deadline(500);
+    do {
+        auto cookie = xcb_get_property(c, 0, id, extents, XCB_ATOM_CARDINAL, 0, 4);
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+        const bool answered = reply && reply->format == 32 && reply->value_len == 4;
+        QMargins margins;
+        if (answered) {
+            // left, right, top, bottom
+            const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+            margins = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+        }
+        free(reply);
+        if (answered) return margins;
+        QThread::msleep(5);
+    } while (!deadline.hasExpired());
+    return {};
 }
 
 } // namespace platform

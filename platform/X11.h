@@ -4,6 +4,7 @@
 
 #include <Qt>
 
+class QMargins;
 class QPoint;
 class QWidget;
 
@@ -43,5 +44,10 @@ bool StartSystemMoveResize(QWidget* window, QPoint globalPress, Qt::Edges edges 
 // report it had not yet caught up with. Coordinates are clamped to the window system's
 // range, which would otherwise wrap them round.
 void MoveWindow(QWidget* window, QPoint topLeft);
+
+// The window manager's frame around a top-level window's client area, asked for before
+// the window is first shown (_NET_REQUEST_FRAME_EXTENTS). Where no window manager answers,
+// what Qt knows of it, which may be nothing.
+QMargins WindowFrameMargins(QWidget* window);
 
 } // namespace platform

@@ -1,7 +1,6 @@
 #include "platform/Printer.h"
 
 #include "platform/Error.h"
-#include "print/PageLayout.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>

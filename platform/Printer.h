@@ -4,7 +4,14 @@
 
 class QPrinter;
 class QWidget;
-struct PrinterMetrics;
+
+// The current printer's page geometry, in printer dots (LPX and LPY in dots per inch).
+struct PrinterMetrics {
+    int LPX = 0, LPY = 0; // resolution
+    int POX = 0, POY = 0; // paper edge to printable area
+    int HR = 0, VR = 0;   // printable area
+    int PW = 0, PH = 0;   // paper
+};
 
 namespace platform {
 

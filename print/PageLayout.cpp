@@ -1,6 +1,7 @@
 #include "print/PageLayout.h"
 
 #include "platform/IniFile.h"
+#include "platform/Numbers.h"
 #include "print/NumberForms.h"
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "platform/Guard.h"
 #include "platform/IniFile.h"
+#include "platform/Numbers.h"
 #include "platform/Printer.h"
 #include "platform/Screen.h"
 #include "print/NumberForms.h"
@@ -82,7 +83,7 @@ void TStatusBar::paintEvent(QPaintEvent*) {
 }
 
 void TStatusBar::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && OnDblClick) OnDblClick();
+    if (event->button() == Qt::LeftButton) emit doubleClicked();
 }
 
 TPreviewForm::TPreviewForm(QWidget* owner, const QImage& capture)
@@ -138,9 +139,10 @@ TPreviewForm::TPreviewForm(QWidget* owner, const QImage& capture)
 
     Panel3 = new TBevelPanel(this);
     PaintBox1 = new TPaintBox(Panel3);
-    PaintBox1->OnPaint = [this](QPainter& p, const QRect& clip) { FormPaint(p, clip); };
+    connect(PaintBox1, &TPaintBox::paint, this, &TPreviewForm::FormPaint);
     StatusBar1 = new TStatusBar(this, 2);
-    StatusBar1->OnDblClick = [this] { RunGuarded([this] { btPrinterSetupClick(); }); };
+    connect(StatusBar1, &TStatusBar::doubleClicked, this,
+            [this] { RunGuarded([this] { btPrinterSetupClick(); }); });
 
     setTabOrder(btPrint, btPrinterSetup);
     setTabOrder(btPrinterSetup, btClose);

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "platform/PaintBox.h"
 #include "print/PageLayout.h"
-#include "remote/Components.h"
 
 #include <QDialog>
 #include <QImage>
 #include <QString>
-#include <functional>
 #include <vector>
 
 class QCheckBox;
@@ -19,20 +18,27 @@ class QSpinBox;
 
 // A status bar of sunken panels; the last one runs to the bar's right end.
 class TStatusBar : public QWidget {
+    Q_OBJECT
 public:
-    struct Panel {
-        QString Text;
-        int Width = 100;
-    };
     explicit TStatusBar(QWidget* parent, int panels);
-    std::vector<Panel> Panels;
+    const QString& panelText(int index) const { return Panels[index].Text; }
     void SetPanelText(int index, const QString& text);
     void SetPanelWidth(int index, int width);
-    std::function<void()> OnDblClick;
+
+signals:
+    // A double-click of the left button.
+    void doubleClicked();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    struct Panel {
+        QString Text;
+        int Width = 100;
+    };
+    std::vector<Panel> Panels;
 };
 
 // The print preview dialog: the paper at reduced scale with the printable area and the

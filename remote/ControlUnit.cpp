@@ -91,17 +91,18 @@ void TControlForm::CreateComponents() {
     PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
     PaintBox1->setGeometry(10, 29, 80, 80);
     PaintBox1->setToolTip(QStringLiteral("Double-click to view"));
-    PaintBox1->OnPaint = [this](QPainter& canvas, const QRect& clip) {
+    connect(PaintBox1, &TPaintBox::paint, this, [this](QPainter& canvas, const QRect& clip) {
         RunGuarded([&] { PaintBox1Paint(canvas, clip); });
-    };
-    PaintBox1->OnDblClick = [this] { RunGuarded([this] { PaintBox1DblClick(); }); };
+    });
+    connect(PaintBox1, &TPaintBox::doubleClicked, this,
+            [this] { RunGuarded([this] { PaintBox1DblClick(); }); });
 
     imBody = new TImage(this);
     imBody->setObjectName(QStringLiteral("imBody"));
     imBody->setGeometry(0, 0, 100, 260);
     imBody->setToolTip(QStringLiteral("Remote control"));
     imBody->SetPicture(QImage(QStringLiteral(":/body.bmp")));
-    imBody->OnMouseDown = [this](QMouseEvent* e) { BodyMouseDown(e); };
+    connect(imBody, &TImage::mousePressed, this, &TControlForm::BodyMouseDown);
     imBody->lower(); // beneath every other control
 
     sbClose = CreateSpeedButton("sbClose", {64, 8, 17, 17}, "Close", "close",

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/PaintBox.h"
 #include "remote/Components.h"
 
 #include <QImage>

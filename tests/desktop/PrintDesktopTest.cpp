@@ -172,8 +172,8 @@ TEST(PrintDesktop, PrintsTheCaptureCrispAtItsPlaceThroughCups) {
             dialog->edXOffset->setText(c.left);
             dialog->edYOffset->setText(c.top);
             dialog->SpinEdit1->setValue(c.copies);
-            EXPECT_EQ(dialog->StatusBar1->Panels[0].Text, "   Printer: orvtest");
-            EXPECT_EQ(dialog->StatusBar1->Panels[1].Text, "Paper size: 8.5 x 11.0 inches");
+            EXPECT_EQ(dialog->StatusBar1->panelText(0), "   Printer: orvtest");
+            EXPECT_EQ(dialog->StatusBar1->panelText(1), "Paper size: 8.5 x 11.0 inches");
             QTest::mouseClick(dialog->btPrint, Qt::LeftButton);
         });
         ControlForm->sbPrintClick();

@@ -84,7 +84,7 @@ QString writePicture(const QString& path, QColor colour, QSize size = {100, 260}
 }
 
 QColor skinColour() {
-    return ControlForm->imBody->Picture.pixelColor(50, 130);
+    return ControlForm->imBody->picture().pixelColor(50, 130);
 }
 
 bool near(QColor a, QColor b) {

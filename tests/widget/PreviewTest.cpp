@@ -87,7 +87,7 @@ TEST_F(Preview, DesignSizeShowsTheLetterPageAtTheWorkedFigures) {
     EXPECT_EQ(shown.pixel(0, 100), qRgb(0, 0, 0));
     EXPECT_EQ(shown.pixel(100, 0), qRgb(0, 0, 0));
 
-    EXPECT_EQ(form->StatusBar1->Panels[1].Text, "Paper size: 8.5 x 11.0 inches");
+    EXPECT_EQ(form->StatusBar1->panelText(1), "Paper size: 8.5 x 11.0 inches");
 }
 
 TEST_F(Preview, TabRunsDownTheButtonsAndThenThroughTheSettings) {
@@ -164,7 +164,7 @@ TEST_F(Preview, TheUnitsBoxSwitchesOnlyOnExactlyMmAndNeverRedraws) {
     EXPECT_TRUE(form->Settings.Inches);
     EXPECT_EQ(form->edXOffset->text(), "1.01");
     EXPECT_EQ(form->edYOffset->text(), "0.17");
-    EXPECT_EQ(form->StatusBar1->Panels[1].Text, "Paper size: 8.5 x 11.0 inches");
+    EXPECT_EQ(form->StatusBar1->panelText(1), "Paper size: 8.5 x 11.0 inches");
 
     QTest::keyClicks(units, "m");
     EXPECT_EQ(form->lbTopUnits->text(), "mm");
@@ -172,7 +172,7 @@ TEST_F(Preview, TheUnitsBoxSwitchesOnlyOnExactlyMmAndNeverRedraws) {
     EXPECT_FALSE(form->Settings.Inches);
     EXPECT_EQ(form->edXOffset->text(), "25.55");
     EXPECT_EQ(form->edYOffset->text(), "4.23");
-    EXPECT_EQ(form->StatusBar1->Panels[1].Text, "Paper size: 216 x 279 mm");
+    EXPECT_EQ(form->StatusBar1->panelText(1), "Paper size: 216 x 279 mm");
     // No layout ran: it would have read the rounded texts back into the offsets.
     EXPECT_DOUBLE_EQ(form->Settings.OffsetX, 1.006);
     EXPECT_EQ(form->PageBitmap, page);
@@ -217,7 +217,7 @@ TEST_F(Preview, PrinterSetupRefreshesOnlyWhenConfirmed) {
             EXPECT_EQ(form->Metrics.PH, 5100) << c.name;
             EXPECT_EQ(form->PageBitmap.size(), QSize(303, 234)) << c.name;
             EXPECT_EQ(ImageOnPage(form->PageBitmap), QRect(82, 65, 138, 103)) << c.name;
-            EXPECT_EQ(form->StatusBar1->Panels[1].Text, "Paper size: 11.0 x 8.5 inches");
+            EXPECT_EQ(form->StatusBar1->panelText(1), "Paper size: 11.0 x 8.5 inches");
         } else {
             EXPECT_EQ(form->Metrics.PW, 5100) << c.name;
             EXPECT_EQ(form->PageBitmap.size(), QSize(234, 303)) << c.name;

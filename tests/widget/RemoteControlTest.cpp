@@ -112,7 +112,7 @@ TEST_F(RemoteControl, EveryControlHasItsNamePlaceHintAndState) {
     }
     // The body lies beneath everything else.
     EXPECT_EQ(ControlForm->children().indexOf(ControlForm->imBody), 0);
-    EXPECT_EQ(ControlForm->imBody->Picture, QImage(":/body.bmp"));
+    EXPECT_EQ(ControlForm->imBody->picture(), QImage(":/body.bmp"));
     EXPECT_EQ(ControlForm->Image1.size(), QSize(102, 77));
 }
 
@@ -278,8 +278,8 @@ TEST_F(RemoteControl, SkinsAtStartUpThatFailKeepTheBuiltInBodySilently) {
         Forms.reset();
         start(storeWithSkin(skin));
         EXPECT_EQ(ControlForm->Skin, skin);
-        EXPECT_EQ(ControlForm->imBody->Picture, builtIn);
-        EXPECT_FALSE(ControlForm->imBody->AutoSize);
+        EXPECT_EQ(ControlForm->imBody->picture(), builtIn);
+        EXPECT_FALSE(ControlForm->imBody->autoSize());
         EXPECT_EQ(ControlForm->imBody->size(), QSize(100, 260));
     }
     EXPECT_TRUE(Desktop.Errors.isEmpty()) << Desktop.Errors.join('\n').toStdString();
@@ -289,7 +289,7 @@ TEST_F(RemoteControl, SkinsAtStartUpThatFailKeepTheBuiltInBodySilently) {
 TEST_F(RemoteControl, ASkinLoadedAtStartUpSizesTheBodyAndLaterSkinsToo) {
     Forms.reset();
     start(storeWithSkin(Fixtures + "skin-120x300.bmp"));
-    EXPECT_TRUE(ControlForm->imBody->AutoSize);
+    EXPECT_TRUE(ControlForm->imBody->autoSize());
     EXPECT_EQ(ControlForm->imBody->size(), QSize(120, 300));
     EXPECT_EQ(ControlForm->size(), QSize(100, 260)); // only the part in the capsule is seen
     ControlForm->LoadSkin(Fixtures + "skin.ico");
@@ -298,7 +298,7 @@ TEST_F(RemoteControl, ASkinLoadedAtStartUpSizesTheBodyAndLaterSkinsToo) {
 
 TEST_F(RemoteControl, AfterAFailedStartUpLaterSkinsAreStretchedToTheBody) {
     ControlForm->LoadSkin(Fixtures + "skin-120x300.bmp");
-    EXPECT_EQ(ControlForm->imBody->Picture.size(), QSize(120, 300));
+    EXPECT_EQ(ControlForm->imBody->picture().size(), QSize(120, 300));
     EXPECT_EQ(ControlForm->imBody->size(), QSize(100, 260));
     // Drawn stretched: the red top half and the blue bottom half meet at the middle.
     const QImage shown = ControlForm->imBody->grab().toImage();
@@ -308,7 +308,7 @@ TEST_F(RemoteControl, AfterAFailedStartUpLaterSkinsAreStretchedToTheBody) {
 
 TEST_F(RemoteControl, LoadSkinRaisesAndKeepsThePictureOnEveryFailure) {
     ControlForm->LoadSkin(Fixtures + "skin.wmf");
-    const QImage before = ControlForm->imBody->Picture;
+    const QImage before = ControlForm->imBody->picture();
     struct Case {
         QString file;
         QString message;
@@ -327,7 +327,7 @@ TEST_F(RemoteControl, LoadSkinRaisesAndKeepsThePictureOnEveryFailure) {
         } catch (const Exception& e) {
             EXPECT_EQ(e.Message, c.message);
         }
-        EXPECT_EQ(ControlForm->imBody->Picture, before);
+        EXPECT_EQ(ControlForm->imBody->picture(), before);
     }
 }
 

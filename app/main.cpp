@@ -1,5 +1,4 @@
 #include "app/Application.h"
-#include "platform/Guard.h"
 #include "platform/X11.h"
 
 #include <cstdio>
@@ -12,7 +11,5 @@ int main(int argc, char** argv) {
     }
     PrepareQtEnvironment();
     TApplication app(argc, argv);
-    int status = 1; // a window that cannot be created ends the program, reported
-    RunGuarded([&] { status = RunOrv(app); });
-    return status;
+    return RunOrv(app);
 }

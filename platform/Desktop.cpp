@@ -5,29 +5,16 @@
 
 namespace platform {
 
-void Desktop::ShowError(const QString& text) {
-    QMessageBox::critical(nullptr, QStringLiteral("Orvilo!"), text);
+void Desktop::showError(const QString& text) {
+    QMessageBox::critical(nullptr, ProgramTitle, text);
 }
 
-void Desktop::ShowMessage(const QString& text) {
-    QMessageBox::information(nullptr, QStringLiteral("Orvilo!"), text);
+void Desktop::showMessage(const QString& text) {
+    QMessageBox::information(nullptr, ProgramTitle, text);
 }
 
-bool Desktop::OpenUrl(const QUrl& url) {
+bool Desktop::openUrl(const QUrl& url) {
     return QDesktopServices::openUrl(url);
-}
-
-namespace {
-Desktop realDesktop;
-Desktop* current = &realDesktop;
-} // namespace
-
-Desktop& desktop() {
-    return *current;
-}
-
-void setDesktop(Desktop* replacement) {
-    current = replacement ? replacement : &realDesktop;
 }
 
 } // namespace platform

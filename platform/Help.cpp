@@ -6,9 +6,12 @@
 #include <QFileInfo>
 #include <QUrl>
 
+namespace platform {
+
 namespace {
 QString topicFile(int command, int data) {
-    if (command == HELP_CONTEXT && data == 110) return QStringLiteral("preferences.html");
+    if (command == HELP_CONTEXT && data == PreferencesContext)
+        return QStringLiteral("preferences.html");
     return QStringLiteral("index.html");
 }
 
@@ -23,6 +26,8 @@ QString HelpPage(int command, int data) {
     return helpFolder() + '/' + topicFile(command, data);
 }
 
-void HelpCommand(int command, int data) {
-    platform::desktop().OpenUrl(QUrl::fromLocalFile(HelpPage(command, data)));
+void HelpBook::HelpCommand(int command, int data) {
+    Browser.openUrl(QUrl::fromLocalFile(HelpPage(command, data)));
 }
+
+} // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/SaveDialog.h"
 
+#include "platform/Desktop.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -27,9 +29,6 @@ void UseTypeSuffix(QFileDialog& dialog, const FileType& type) {
     dialog.setDefaultSuffix(type.Patterns.isEmpty() ? QString()
                                                     : QFileInfo(type.Patterns.first()).suffix());
 }
-
-SaveDialogs realDialogs;
-SaveDialogs* current = &realDialogs;
 
 } // namespace
 
@@ -63,7 +62,7 @@ int SelectedType(const QFileDialog& dialog, const QList<FileType>& types) {
     return 1;
 }
 
-SaveDialogResult SaveDialogs::Save(QWidget* parent, const QList<FileType>& types, int filterIndex,
+SaveDialogResult SaveDialogs::save(QWidget* parent, const QList<FileType>& types, int filterIndex,
                                    const QString& fileName,
                                    const std::function<void()>& typeChanged) {
     std::unique_ptr<QFileDialog> dialog(CreateSaveDialog(parent, types, filterIndex, fileName));
@@ -77,18 +76,9 @@ SaveDialogResult SaveDialogs::Save(QWidget* parent, const QList<FileType>& types
     return result;
 }
 
-bool SaveDialogs::Confirm(QWidget* parent, const QString& question) {
-    return QMessageBox::question(parent, QStringLiteral("Orvilo!"), question,
-                                 QMessageBox::Yes | QMessageBox::No,
+bool SaveDialogs::confirm(QWidget* parent, const QString& question) {
+    return QMessageBox::question(parent, ProgramTitle, question, QMessageBox::Yes | QMessageBox::No,
                                  QMessageBox::No) == QMessageBox::Yes;
-}
-
-SaveDialogs& saveDialogs() {
-    return *current;
-}
-
-void setSaveDialogs(SaveDialogs* replacement) {
-    current = replacement ? replacement : &realDialogs;
 }
 
 } // namespace platform

@@ -34,12 +34,12 @@ inline double UnitDivisor(bool inches) {
 // pixels per printer dot and pageW x pageH the paper in device pixels. First reads the two
 // offset texts (an invalid text keeps the offset it had) and clamps the offsets to the
 // printable area, storing the result in `settings`.
-IntRect ComputeImageRect(PrintSettings& settings, const PrinterMetrics& m, double ppi, QSize image,
-                         double s, int pageW, int pageH, const QString& xText, const QString& yText,
-                         const QLocale& locale);
+IntRect ImageRectOnPage(PrintSettings& settings, const PrinterMetrics& m, double ppi, QSize image,
+                        double s, int pageW, int pageH, const QString& xText, const QString& yText,
+                        const QLocale& locale);
 
 // Preview pixels per printer dot: the page fits the paint box with 4 pixels free each side.
-double PreviewScale(int paintW, int paintH, const PrinterMetrics& m);
+double FitScale(int paintW, int paintH, const PrinterMetrics& m);
 QSize PageBitmapSize(const PrinterMetrics& m, double scale);
 // The printable area on the page bitmap.
 IntRect PrintableOutline(const PrinterMetrics& m, double scale);

@@ -142,7 +142,7 @@ TEST(PageLayout, ImageRectOnPaper) {
         p.CenterHorz = p.CenterVert = c.Centre;
         p.OffsetX = c.PreviousX;
         IntRect r =
-            ComputeImageRect(p, Letter, Ppi, c.Image, 1, Letter.PW, Letter.PH, c.X, c.Y, English);
+            ImageRectOnPage(p, Letter, Ppi, c.Image, 1, Letter.PW, Letter.PH, c.X, c.Y, English);
         EXPECT_EQ(r, c.Expected) << c.Name;
         EXPECT_DOUBLE_EQ(p.OffsetX, c.OffsetX) << c.Name;
         EXPECT_DOUBLE_EQ(p.OffsetY, c.OffsetY) << c.Name;
@@ -154,7 +154,7 @@ TEST(PageLayout, ImageRectOnPaper) {
 }
 
 TEST(PageLayout, PreviewOfTheDesignPaintBox) {
-    double s = PreviewScale(311, 311, Letter);
+    double s = FitScale(311, 311, Letter);
     EXPECT_DOUBLE_EQ(s, 303.0 / 6600);
     QSize page = PageBitmapSize(Letter, s);
     EXPECT_EQ(page, QSize(234, 303));
@@ -162,17 +162,17 @@ TEST(PageLayout, PreviewOfTheDesignPaintBox) {
     EXPECT_EQ(PagePosition(311, 311, page), QPoint(38, 4));
 
     PrintSettings p;
-    EXPECT_EQ(ComputeImageRect(p, Letter, Ppi, Capture, s, page.width(), page.height(), "0", "0",
-                               English),
-              (IntRect{48, 100, 186, 203}));
+    EXPECT_EQ(
+        ImageRectOnPage(p, Letter, Ppi, Capture, s, page.width(), page.height(), "0", "0", English),
+        (IntRect{48, 100, 186, 203}));
     p.CenterHorz = p.CenterVert = false;
-    IntRect corner = ComputeImageRect(p, Letter, Ppi, Capture, s, page.width(), page.height(), "0",
-                                      "0", English);
+    IntRect corner =
+        ImageRectOnPage(p, Letter, Ppi, Capture, s, page.width(), page.height(), "0", "0", English);
     EXPECT_EQ(corner.Left, 5);
     EXPECT_EQ(corner.Top, 5);
 }
 
-TEST(PageLayout, PreviewScaleTakesTheWidthRatioOnlyWhenSmaller) {
+TEST(PageLayout, FitScaleTakesTheWidthRatioOnlyWhenSmaller) {
     PrinterMetrics landscape = Letter;
     std::swap(landscape.PW, landscape.PH);
     struct Case {
@@ -187,7 +187,7 @@ TEST(PageLayout, PreviewScaleTakesTheWidthRatioOnlyWhenSmaller) {
         {608, 208, landscape, 200.0 / 5100},
     };
     for (const Case& c : cases)
-        EXPECT_DOUBLE_EQ(PreviewScale(c.W, c.H, c.M), c.Expected) << c.W << 'x' << c.H;
+        EXPECT_DOUBLE_EQ(FitScale(c.W, c.H, c.M), c.Expected) << c.W << 'x' << c.H;
     EXPECT_EQ(PageBitmapSize(landscape, 303.0 / 6600), QSize(303, 234));
 }
 
@@ -270,7 +270,7 @@ TEST_F(PrintSettingsFileTest, SaveWritesTheKeysInOrderAndLoadsBack) {
 TEST_F(PrintSettingsFileTest, ClosingAfterLeftZeroStoresTheClampedOffset) {
     PrintSettingsFile f;
     f.Settings.CenterHorz = f.Settings.CenterVert = false;
-    ComputeImageRect(f.Settings, Letter, Ppi, Capture, 1, Letter.PW, Letter.PH, "0", "0", English);
+    ImageRectOnPage(f.Settings, Letter, Ppi, Capture, 1, Letter.PW, Letter.PH, "0", "0", English);
     TIniFile ini(path());
     f.Save(ini, English);
     EXPECT_EQ(TIniFile(path()).ReadString("Print", "XOffset", ""), "0.17");
@@ -289,8 +289,8 @@ TEST_F(PrintSettingsFileTest, CommaFileUnderPointLocaleZeroesBothOffsets) {
     EXPECT_EQ(back.Settings.OffsetY, 0);
     EXPECT_EQ(back.Texts.X, "0,17"); // still shown as it was stored
     back.Settings.CenterHorz = back.Settings.CenterVert = false;
-    IntRect r = ComputeImageRect(back.Settings, Letter, Ppi, Capture, 1, Letter.PW, Letter.PH,
-                                 back.Texts.X, back.Texts.Y, English);
+    IntRect r = ImageRectOnPage(back.Settings, Letter, Ppi, Capture, 1, Letter.PW, Letter.PH,
+                                back.Texts.X, back.Texts.Y, English);
     EXPECT_EQ(r.Left, 100);
     EXPECT_EQ(r.Top, 100);
 }

@@ -11,6 +11,7 @@
 #include <climits>
 
 #include "app/Settings.h"
+#include "platform/Registry.h"
 
 TempConfigHome::TempConfigHome() : Previous(qgetenv("XDG_CONFIG_HOME")) {
     qputenv("XDG_CONFIG_HOME", Dir.path().toLocal8Bit());
@@ -150,18 +151,32 @@ void OrvProcess::terminate() {
 #include "frame/MainUnit.h"
 #include "remote/ControlUnit.h"
 
-OrvForms::OrvForms() {
-    ControlForm = new TControlForm;
-    MainForm = new TMainForm;
+TestServices::TestServices() {
+    if (auto* app = dynamic_cast<TApplication*>(qApp)) {
+        PreviousReport = app->errorReport();
+        app->setErrorReport(&Desktop);
+    }
 }
 
-OrvForms::~OrvForms() {
-    destroy();
+TestServices::~TestServices() {
+    if (auto* app = dynamic_cast<TApplication*>(qApp)) app->setErrorReport(PreviousReport);
 }
 
-void OrvForms::destroy() {
-    delete MainForm;
-    MainForm = nullptr;
-    delete ControlForm;
+platform::Services& TestServices::services() {
+    if (!Services)
+        Services.emplace(
+            platform::Services{*Screen, Desktop, *FileDialogs, *SaveDialogs, *Printing, Help});
+    return *Services;
+}
+
+void OrvHarness::start() {
+    App.emplace(Services.services());
+    ControlForm = &App->remote();
+    MainForm = &App->frame();
+}
+
+void OrvHarness::stop() {
+    App.reset();
     ControlForm = nullptr;
+    MainForm = nullptr;
 }

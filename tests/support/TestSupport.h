@@ -1,11 +1,21 @@
 #pragma once
 
+#include "app/Orv.h"
 #include "platform/Desktop.h"
+#include "platform/FileDialogs.h"
+#include "platform/Help.h"
+#include "platform/Printer.h"
+#include "platform/SaveDialog.h"
+#include "platform/ScreenGrabber.h"
+#include "platform/Services.h"
 
 #include <QProcess>
 #include <QRect>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+#include <optional>
 #include <ostream>
 #include <xcb/xcb.h>
 
@@ -20,11 +30,12 @@ inline void PrintTo(const QStringList& l, std::ostream* os) {
 // Records what the program would show or open instead of blocking on a dialog.
 class RecordingDesktop : public platform::Desktop {
 public:
-    RecordingDesktop() { platform::setDesktop(this); }
-    ~RecordingDesktop() override { platform::setDesktop(nullptr); }
-    void ShowError(const QString& text) override { Errors << text; }
-    void ShowMessage(const QString& text) override { Messages << text; }
-    bool OpenUrl(const QUrl& url) override {
+    void showError(const QString& text) override { Errors << text; }
+    void showMessage(const QString& text) override {
+        if (OnMessage) OnMessage();
+        Messages << text;
+    }
+    bool openUrl(const QUrl& url) override {
         Urls << url;
         return OpenSucceeds;
     }
@@ -32,6 +43,35 @@ public:
     QStringList Messages;
     QList<QUrl> Urls;
     bool OpenSucceeds = true;
+    std::function<void()> OnMessage; // runs while a message would be up
+};
+
+// The platform services of a test: the recording desktop, and the real services elsewhere
+// until the test points one at a double of its own, before the windows are made.
+class TestServices {
+public:
+    TestServices(); // the application's error report goes to Desktop while this lives
+    ~TestServices();
+    TestServices(const TestServices&) = delete;
+    TestServices& operator=(const TestServices&) = delete;
+
+    RecordingDesktop Desktop;
+    platform::HelpBook Help{Desktop};
+    platform::ScreenSource* Screen = &RealScreen;
+    platform::FileDialogs* FileDialogs = &RealFileDialogs;
+    platform::SaveDialogs* SaveDialogs = &RealSaveDialogs;
+    platform::Printing* Printing = &RealPrinting;
+
+    // The services as the windows take them, fixed at the first call.
+    platform::Services& services();
+
+private:
+    platform::X11ScreenSource RealScreen;
+    platform::FileDialogs RealFileDialogs;
+    platform::SaveDialogs RealSaveDialogs;
+    platform::Printing RealPrinting;
+    std::optional<platform::Services> Services;
+    platform::Desktop* PreviousReport = nullptr;
 };
 
 // A fresh settings folder for one test: XDG_CONFIG_HOME points into it while it lives.
@@ -96,10 +136,30 @@ bool IsViewable(const QString& window);
 // it is missing or of another type.
 int StoredInteger(const QString& configHome, const char* name);
 
-// The two permanent windows, created and destroyed in the program's order.
-class OrvForms {
+// The program as a test runs it: a fresh settings folder, the test's services, and the
+// program over them between start() and stop().
+class OrvHarness {
 public:
-    OrvForms();  // creates ControlForm, then MainForm (hidden)
-    ~OrvForms(); // destroys MainForm, then ControlForm: both store their settings
-    void destroy();
+    OrvHarness() = default;
+    ~OrvHarness() { stop(); }
+    OrvHarness(const OrvHarness&) = delete;
+    OrvHarness& operator=(const OrvHarness&) = delete;
+
+    // Makes the program: the remote control, then the frame (hidden).
+    void start();
+    // Ends it: the frame goes first, then the remote control, each storing its settings.
+    void stop();
+
+    TempConfigHome Home;
+    TestServices Services;
+    std::optional<Orv> App;
+    TControlForm* ControlForm = nullptr;
+    TMainForm* MainForm = nullptr;
+};
+
+// A test of the running program, started before each test and stopped after it.
+class OrvTest : public testing::Test, public OrvHarness {
+protected:
+    void SetUp() override { start(); }
+    void TearDown() override { stop(); }
 };

@@ -1,0 +1,121 @@
+#include "app/Settings.h"
+
+#include "frame/FrameGeometry.h"
+#include "platform/Registry.h"
+
+#include <type_traits>
+#include <variant>
+
+namespace {
+
+// One stored value: its field in the settings model, whose type is the value's, and its
+// default on a screen of the given size. The window that owns the field owns the value.
+template <class Part, class T> struct Field {
+    T Part::*Member;
+    T (*Default)(QSize screen);
+};
+using AnyField = std::variant<Field<FrameSettings, int>, Field<RemoteSettings, int>,
+                              Field<RemoteSettings, bool>, Field<RemoteSettings, QString>>;
+
+struct Setting {
+    const char* Key;
+    AnyField Value;
+};
+
+template <class Part, class T> AnyField field(T Part::*member, T (*fallback)(QSize)) {
+    return Field<Part, T>{member, fallback};
+}
+
+bool on(QSize) {
+    return true;
+}
+
+// The program's eleven values, in the order each window writes its own.
+// clang-format off
+const Setting Table[] = {
+    {"CropLeft",     field(&FrameSettings::CropLeft,    +[](QSize s) { return DefaultFrameRect(s).x(); })},
+    {"CropTop",      field(&FrameSettings::CropTop,     +[](QSize s) { return DefaultFrameRect(s).y(); })},
+    {"CropWidth",    field(&FrameSettings::CropWidth,   +[](QSize s) { return DefaultFrameRect(s).width(); })},
+    {"CropHeight",   field(&FrameSettings::CropHeight,  +[](QSize s) { return DefaultFrameRect(s).height(); })},
+    {"ShowRulers",   field(&RemoteSettings::ShowRulers,   &on)},
+    {"UpdateRulers", field(&RemoteSettings::UpdateRulers, &on)},
+    {"HideRemote",   field(&RemoteSettings::HideRemote,   &on)},
+    {"ShowHint",     field(&RemoteSettings::ShowHint,     &on)},
+    {"Skin",         field(&RemoteSettings::Skin,         +[](QSize) { return QString(); })},
+    {"Top",          field(&RemoteSettings::Top,          +[](QSize s) { return DefaultRemotePos(s).y(); })},
+    {"Left",         field(&RemoteSettings::Left,         +[](QSize s) { return DefaultRemotePos(s).x(); })},
+};
+// clang-format on
+
+// The window's part of the model that a field belongs to.
+template <class Part, class Model> auto& part(Model& settings) {
+    if constexpr (std::is_same_v<Part, FrameSettings>)
+        return settings.Frame;
+    else
+        return settings.Remote;
+}
+template <class Part>
+constexpr Owner ownerOf = std::is_same_v<Part, FrameSettings> ? Owner::Frame : Owner::Remote;
+
+int read(const TRegistry& reg, const QString& name, int) {
+    return reg.ReadInteger(name);
+}
+bool read(const TRegistry& reg, const QString& name, bool) {
+    return reg.ReadBool(name);
+}
+QString read(const TRegistry& reg, const QString& name, const QString&) {
+    return reg.ReadString(name);
+}
+
+void write(TRegistry& reg, const QString& name, int value) {
+    reg.WriteInteger(name, value);
+}
+void write(TRegistry& reg, const QString& name, bool value) {
+    reg.WriteBool(name, value);
+}
+void write(TRegistry& reg, const QString& name, const QString& value) {
+    reg.WriteString(name, value);
+}
+
+} // namespace
+
+Settings LoadSettings(QSize screen) {
+    Settings settings;
+    TRegistry reg;
+    reg.RootKey = HKEY_LOCAL_MACHINE;
+    reg.OpenKey(SettingsKey, true);
+    for (const Setting& s : Table)
+        std::visit(
+            [&]<class Part, class T>(const Field<Part, T>& f) {
+                T& value = part<Part>(settings).*f.Member;
+                try {
+                    value = read(reg, QString::fromLatin1(s.Key), value);
+                } catch (...) {
+                    value = f.Default(screen);
+                }
+            },
+            s.Value);
+    reg.CloseKey();
+
+    reg.RootKey = HKEY_CURRENT_USER;
+    reg.OpenKey(DesktopKey, true);
+    try {
+        settings.Remote.DragFullWindows = reg.ReadString(QStringLiteral("DragFullWindows")) == "1";
+    } catch (...) {
+        settings.Remote.DragFullWindows = false;
+    }
+    return settings;
+}
+
+void StoreSettings(const Settings& settings, Owner owner) {
+    TRegistry reg;
+    reg.RootKey = HKEY_LOCAL_MACHINE;
+    reg.OpenKey(SettingsKey, true);
+    for (const Setting& s : Table)
+        std::visit(
+            [&]<class Part, class T>(const Field<Part, T>& f) {
+                if (ownerOf<Part> == owner)
+                    write(reg, QString::fromLatin1(s.Key), part<Part>(settings).*f.Member);
+            },
+            s.Value);
+}

@@ -77,28 +77,36 @@ void write(TRegistry& reg, const QString& name, const QString& value) {
     reg.WriteString(name, value);
 }
 
+// Runs `use(key, value, default, owner)` for each value of the table, its field in `settings`.
+template <class Model, class Use> void forEachSetting(Model& settings, Use use) {
+    for (const Setting& s : Table)
+        std::visit(
+            [&]<class Part, class T>(const Field<Part, T>& f) {
+                use(QString::fromLatin1(s.Key), part<Part>(settings).*f.Member, f.Default,
+                    ownerOf<Part>);
+            },
+            s.Value);
+}
+
+void openKey(TRegistry& reg, HKEY root, const QString& key) {
+    reg.RootKey = root;
+    reg.OpenKey(key, true);
+}
+
 } // namespace
 
 Settings LoadSettings(QSize screen) {
     Settings settings;
     TRegistry reg;
-    reg.RootKey = HKEY_LOCAL_MACHINE;
-    reg.OpenKey(SettingsKey, true);
-    for (const Setting& s : Table)
-        std::visit(
-            [&]<class Part, class T>(const Field<Part, T>& f) {
-                T& value = part<Part>(settings).*f.Member;
-                try {
-                    value = read(reg, QString::fromLatin1(s.Key), value);
-                } catch (...) {
-                    value = f.Default(screen);
-                }
-            },
-            s.Value);
-    reg.CloseKey();
-
-    reg.RootKey = HKEY_CURRENT_USER;
-    reg.OpenKey(DesktopKey, true);
+    openKey(reg, HKEY_LOCAL_MACHINE, SettingsKey);
+    forEachSetting(settings, [&](const QString& key, auto& value, auto fallback, Owner) {
+        try {
+            value = read(reg, key, value);
+        } catch (...) {
+            value = fallback(screen);
+        }
+    });
+    openKey(reg, HKEY_CURRENT_USER, DesktopKey);
     try {
         settings.Remote.DragFullWindows = reg.ReadString(QStringLiteral("DragFullWindows")) == "1";
     } catch (...) {
@@ -109,13 +117,8 @@ Settings LoadSettings(QSize screen) {
 
 void StoreSettings(const Settings& settings, Owner owner) {
     TRegistry reg;
-    reg.RootKey = HKEY_LOCAL_MACHINE;
-    reg.OpenKey(SettingsKey, true);
-    for (const Setting& s : Table)
-        std::visit(
-            [&]<class Part, class T>(const Field<Part, T>& f) {
-                if (ownerOf<Part> == owner)
-                    write(reg, QString::fromLatin1(s.Key), part<Part>(settings).*f.Member);
-            },
-            s.Value);
+    openKey(reg, HKEY_LOCAL_MACHINE, SettingsKey);
+    forEachSetting(settings, [&](const QString& key, const auto& value, auto, Owner of) {
+        if (of == owner) write(reg, key, value);
+    });
 }

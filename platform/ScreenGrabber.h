@@ -20,7 +20,7 @@ public:
     ScreenGrabber& operator=(const ScreenGrabber&) = delete;
 
     // The screen pixels of `rect` (screen coordinates, at least 1 x 1) in a new image of
-    // its size; whatever lies outside the root window comes black. Raises Exception when
+    // its size; whatever lies outside the root window comes black. Throws Exception when
     // the screen cannot be read or the image cannot be made.
     QImage Grab(const QRect& rect);
     // Whether captures go through shared memory.

@@ -66,7 +66,7 @@ struct PrintSettingsFile {
     // does not parse sets both offsets to 0.
     static PrintSettingsFile Load(const TIniFile& ini, QSize screen, const QLocale& locale,
                                   QSize design = {DesignWidth, DesignHeight});
-    // Writes Settings and the bounds (not Texts). Raises at the first key that cannot be
+    // Writes Settings and the bounds (not Texts). Throws at the first key that cannot be
     // written; the keys after it are not written.
     void Save(TIniFile& ini, const QLocale& locale) const;
 };

@@ -85,16 +85,13 @@ TEST(FrameDrag, TheFrameFollowsTheMouseAndItsRulersShowTheNewPlace) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir home;
-        QDir().mkpath(home.path() + "/Quenmark");
-        QFile store(home.path() + "/Quenmark/orv.reg");
-        ASSERT_TRUE(store.open(QIODevice::WriteOnly));
-        store.write(QString("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quenmark\\Orvilo!]\n"
-                            "\"UpdateRulers\"=dword:0000000%1\n\"ShowRulers\"=dword:0000000%2\n"
-                            "\"Left\"=dword:00000000\n\"Top\"=dword:00000000\n")
-                        .arg(int(c.live))
-                        .arg(int(c.rulers))
-                        .toLatin1());
-        store.close();
+        WriteStoreFile(home.path(),
+                       StoreText(QString("\"UpdateRulers\"=dword:0000000%1\n"
+                                         "\"ShowRulers\"=dword:0000000%2\n"
+                                         "\"Left\"=dword:00000000\n\"Top\"=dword:00000000\n")
+                                     .arg(int(c.live))
+                                     .arg(int(c.rulers))
+                                     .toLatin1()));
         OrvProcess orv(home.path());
         ASSERT_TRUE(orv.start());
         const QRect start = WindowGeometry(orv.frameWindow);

@@ -22,15 +22,31 @@ TempConfigHome::~TempConfigHome() {
 }
 
 void TempConfigHome::writeStore(const QByteArray& text) const {
-    QDir().mkpath(Dir.path() + "/Quenmark");
-    QFile f(storePath());
-    f.open(QIODevice::WriteOnly);
-    f.write(text);
+    WriteStoreFile(Dir.path(), text);
 }
 
 QByteArray TempConfigHome::readStore() const {
     QFile f(storePath());
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString ProgramKeySection() {
+    return QStringLiteral("HKEY_LOCAL_MACHINE\\") + SettingsKey;
+}
+
+QString DesktopKeySection() {
+    return QStringLiteral("HKEY_CURRENT_USER\\") + DesktopKey;
+}
+
+QByteArray StoreText(const QByteArray& valueLines, const QString& section) {
+    return "REGEDIT4\n\n[" + section.toUtf8() + "]\n" + valueLines;
+}
+
+void WriteStoreFile(const QString& configHome, const QByteArray& text) {
+    QDir().mkpath(configHome + "/Quenmark");
+    QFile f(configHome + "/Quenmark/orv.reg");
+    f.open(QIODevice::WriteOnly);
+    f.write(text);
 }
 
 QString TestDisplay() {
@@ -100,7 +116,7 @@ bool IsViewable(const QString& window) {
 int StoredInteger(const QString& configHome, const char* name) {
     QFile f(configHome + "/Quenmark/orv.reg");
     if (!f.open(QIODevice::ReadOnly)) return INT_MIN;
-    const auto v = RegFile::parse(f.readAll()).value("HKEY_LOCAL_MACHINE\\" + SettingsKey, name);
+    const auto v = RegFile::parse(f.readAll()).value(ProgramKeySection(), name);
     if (!v || v->Type != uint32_t(RegType::Dword) || v->Data.size() != 4) return INT_MIN;
     return qFromLittleEndian<qint32>(v->Data.constData());
 }

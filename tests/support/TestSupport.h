@@ -74,6 +74,17 @@ private:
     platform::Desktop* PreviousReport = nullptr;
 };
 
+// The size of a BMP file's headers, before its rows.
+constexpr int BmpHeaderBytes = 54;
+
+// The program's settings key and the desktop's, as the store's sections name them.
+QString ProgramKeySection();
+QString DesktopKeySection();
+// The text of a store file: the REGEDIT4 line, then `section` with the given value lines.
+QByteArray StoreText(const QByteArray& valueLines, const QString& section = ProgramKeySection());
+// Writes `text` as the store under the settings folder `configHome`.
+void WriteStoreFile(const QString& configHome, const QByteArray& text);
+
 // A fresh settings folder for one test: XDG_CONFIG_HOME points into it while it lives.
 class TempConfigHome {
 public:

@@ -102,43 +102,20 @@ TEST_F(FramePaint, TicksCornerLinesAndLabels) {
         int first, count;
         std::vector<int> longs;
     };
+    // clang-format off
     struct Case {
         const char* what;
         RulerFrame f;
         Ticks columns, rows;
         QStringList horizontal, vertical;
     } cases[] = {
-        {"worked example",
-         {200, 150, 12, 100, 50},
-         {20, 17, {50, 100, 150}},
-         {20, 12, {50, 100}},
-         {"176", "176", "112", "112", "288", "288"},
-         {"126", "126", "62", "62", "188", "188"}},
-        {"moved 3 right",
-         {200, 150, 12, 103, 50},
-         {17, 18, {47, 97, 147}},
-         {20, 12, {50, 100}},
-         {"176", "176", "115", "115", "291", "291"},
-         {"126", "126", "62", "62", "188", "188"}},
-        {"left of and above the primary screen",
-         {96, 110, 12, -69, -100},
-         {19, 7, {19, 69}},
-         {20, 8, {50}},
-         {"72", "72", "-57", "-57", "15", "15"},
-         {"86", "86", "-88", "-88", "-2", "-2"}},
-        {"smallest frame, hole on a tick",
-         {25, 25, 12, 108, 138},
-         {12, 1, {}},
-         {12, 1, {12}},
-         {},
-         {}},
-        {"smallest frame, hole off the ticks",
-         {25, 25, 12, 109, 139},
-         {0, 0, {}},
-         {0, 0, {}},
-         {},
-         {}},
+        {"worked example", {200, 150, 12, 100, 50}, {20, 17, {50, 100, 150}}, {20, 12, {50, 100}}, {"176", "176", "112", "112", "288", "288"}, {"126", "126", "62", "62", "188", "188"}},
+        {"moved 3 right", {200, 150, 12, 103, 50}, {17, 18, {47, 97, 147}}, {20, 12, {50, 100}}, {"176", "176", "115", "115", "291", "291"}, {"126", "126", "62", "62", "188", "188"}},
+        {"left of and above the primary screen", {96, 110, 12, -69, -100}, {19, 7, {19, 69}}, {20, 8, {50}}, {"72", "72", "-57", "-57", "15", "15"}, {"86", "86", "-88", "-88", "-2", "-2"}},
+        {"smallest frame, hole on a tick", {25, 25, 12, 108, 138}, {12, 1, {}}, {12, 1, {12}}, {}, {}},
+        {"smallest frame, hole off the ticks", {25, 25, 12, 109, 139}, {0, 0, {}}, {0, 0, {}}, {}, {}},
     };
+    // clang-format on
     const std::string longTick(11, '#'), shortTick = "#####......", none(11, '.');
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -288,6 +265,7 @@ TEST_F(FramePaint, TheFrameWindowPaintsItsBandAtItsPosition) {
 }
 
 TEST(FramePaintCanvas, LinesLeaveTheirEndOutAndChainsContinue) {
+    // clang-format off
     struct Case {
         const char* what;
         int width;
@@ -299,11 +277,9 @@ TEST(FramePaintCanvas, LinesLeaveTheirEndOutAndChainsContinue) {
         {"down then left", 1, {{4, 0}, {4, 3}, {1, 3}}, {"....#.", "....#.", "....#.", "..###."}},
         {"up", 1, {{1, 3}, {1, 0}}, {"......", ".#....", ".#....", ".#...."}},
         {"a point", 1, {{2, 1}, {2, 1}}, {"......", "......", "......"}},
-        {"two pixels wide",
-         2,
-         {{2, 1}, {2, 3}},
-         {".##...", ".##...", ".##...", ".##...", "......"}},
+        {"two pixels wide", 2, {{2, 1}, {2, 3}}, {".##...", ".##...", ".##...", ".##...", "......"}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         const int h = int(c.picture.size());
         QImage image(6, h, QImage::Format_RGB32);

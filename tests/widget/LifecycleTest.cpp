@@ -10,10 +10,8 @@
 #include <gtest/gtest.h>
 
 namespace {
-const QByteArray Header = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quenmark\\Orvilo!]\n";
-
 std::optional<RegValue> stored(const TempConfigHome& home, const char* name) {
-    return RegFile::parse(home.readStore()).value("HKEY_LOCAL_MACHINE\\" + SettingsKey, name);
+    return RegFile::parse(home.readStore()).value(ProgramKeySection(), name);
 }
 // Each test starts the program when it has prepared the store.
 class Lifecycle : public testing::Test, public OrvHarness {};
@@ -50,36 +48,22 @@ TEST_F(Lifecycle, StoredValuesAreReadByTypeAndWrittenBackProperly) {
         const char* name;
         QByteArray rewritten; // the value's line after exit
     };
+    // clang-format off
     const Case cases[] = {
-        {"\"ShowRulers\"=dword:00000002\n",
-         [](OrvHarness& o) { EXPECT_TRUE(o.ControlForm->showRulers()); }, "ShowRulers",
-         "\"ShowRulers\"=dword:00000001"},
-        {"\"ShowRulers\"=dword:00000000\n",
-         [](OrvHarness& o) { EXPECT_FALSE(o.ControlForm->showRulers()); }, "ShowRulers",
-         "\"ShowRulers\"=dword:00000000"},
-        {"\"Left\"=\"100\"\n", [](OrvHarness& o) { EXPECT_NE(o.ControlForm->x(), 100); }, "Left",
-         "\"Left\"=dword:"},
-        {"\"Left\"=dword:fffffed4\n", [](OrvHarness& o) { EXPECT_EQ(o.ControlForm->x(), -300); },
-         "Left", "\"Left\"=dword:fffffed4"},
-        {"\"HideRemote\"=hex:01,00,00,00\n",
-         [](OrvHarness& o) { EXPECT_TRUE(o.ControlForm->hideRemote()); }, "HideRemote",
-         "\"HideRemote\"=dword:00000001"},
-        {"\"UpdateRulers\"=hex(4):00\n",
-         [](OrvHarness& o) { EXPECT_FALSE(o.ControlForm->updateRulers()); }, "UpdateRulers",
-         "\"UpdateRulers\"=dword:00000000"},
-        {"\"Skin\"=str(2):\"%HOME%/skin.bmp\"\n",
-         [](OrvHarness& o) { EXPECT_EQ(o.ControlForm->skin(), "%HOME%/skin.bmp"); }, "Skin",
-         "\"Skin\"=\"%HOME%/skin.bmp\""},
-        {"\"CropWidth\"=dword:0000000a\n",
-         [](OrvHarness& o) {
-             EXPECT_EQ(o.MainForm->clientWidth(), 2 * o.MainForm->bandWidth() + 1);
-         },
-         "CropWidth", "\"CropWidth\"=dword:00000021"},
+        {"\"ShowRulers\"=dword:00000002\n", [](OrvHarness& o) { EXPECT_TRUE(o.ControlForm->showRulers()); }, "ShowRulers", "\"ShowRulers\"=dword:00000001"},
+        {"\"ShowRulers\"=dword:00000000\n", [](OrvHarness& o) { EXPECT_FALSE(o.ControlForm->showRulers()); }, "ShowRulers", "\"ShowRulers\"=dword:00000000"},
+        {"\"Left\"=\"100\"\n", [](OrvHarness& o) { EXPECT_NE(o.ControlForm->x(), 100); }, "Left", "\"Left\"=dword:"},
+        {"\"Left\"=dword:fffffed4\n", [](OrvHarness& o) { EXPECT_EQ(o.ControlForm->x(), -300); }, "Left", "\"Left\"=dword:fffffed4"},
+        {"\"HideRemote\"=hex:01,00,00,00\n", [](OrvHarness& o) { EXPECT_TRUE(o.ControlForm->hideRemote()); }, "HideRemote", "\"HideRemote\"=dword:00000001"},
+        {"\"UpdateRulers\"=hex(4):00\n", [](OrvHarness& o) { EXPECT_FALSE(o.ControlForm->updateRulers()); }, "UpdateRulers", "\"UpdateRulers\"=dword:00000000"},
+        {"\"Skin\"=str(2):\"%HOME%/skin.bmp\"\n", [](OrvHarness& o) { EXPECT_EQ(o.ControlForm->skin(), "%HOME%/skin.bmp"); }, "Skin", "\"Skin\"=\"%HOME%/skin.bmp\""},
+        {"\"CropWidth\"=dword:0000000a\n", [](OrvHarness& o) { EXPECT_EQ(o.MainForm->clientWidth(), 2 * o.MainForm->bandWidth() + 1); }, "CropWidth", "\"CropWidth\"=dword:00000021"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line.toStdString());
         OrvHarness orv;
-        orv.Home.writeStore(Header + c.line);
+        orv.Home.writeStore(StoreText(c.line));
         orv.start();
         c.check(orv);
         orv.stop();
@@ -96,8 +80,9 @@ TEST_F(Lifecycle, DragFullWindowsIsOnOnlyForTheExactTextOne) {
                  {"\"1 \"", false}, {"\"\"", false},  {"dword:00000001", false}, {"", false}};
     for (const Case& c : cases) {
         OrvHarness orv;
-        QByteArray text = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n";
-        if (!c.value.isEmpty()) text += "\"DragFullWindows\"=" + c.value + "\n";
+        const QByteArray text =
+            StoreText(c.value.isEmpty() ? QByteArray() : "\"DragFullWindows\"=" + c.value + "\n",
+                      DesktopKeySection());
         orv.Home.writeStore(text);
         orv.start();
         EXPECT_EQ(orv.ControlForm->dragFullWindows(), c.on) << c.value.toStdString();
@@ -110,7 +95,7 @@ TEST_F(Lifecycle, DragFullWindowsIsOnOnlyForTheExactTextOne) {
 TEST_F(Lifecycle, ForeignValuesAndCommentsSurviveTheSaves) {
     const QByteArray foreign = "REGEDIT4\n; kept comment\n\n[HKEY_CURRENT_USER\\Software\\Other]\n"
                                "\"Colour\"=hex:01,02,03\n\n";
-    Home.writeStore(foreign + Header + "\"Extra\"=\"keep me\"\n");
+    Home.writeStore(foreign + StoreText("\"Extra\"=\"keep me\"\n"));
     start();
     stop();
     const QByteArray after = Home.readStore();

@@ -63,6 +63,13 @@ QString writePicture(const QString& path, QColor colour, QSize size = {100, 260}
     return path;
 }
 
+QString writeNotes(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write("no picture here");
+    return f.fileName();
+}
+
 bool near(QColor a, QColor b) {
     return std::abs(a.red() - b.red()) < 16 && std::abs(a.green() - b.green()) < 16 &&
            std::abs(a.blue() - b.blue()) < 16;
@@ -156,21 +163,12 @@ TEST_F(Preferences, LayoutCaptionsAndStatesAsDesigned) {
         const char* state;
     };
     QGroupBox* group = dialog.GroupBox2;
+    // clang-format off
     const Control controls[] = {
         {group, "GroupBox2", &dialog, {8, 8, 357, 185}, " Options ", ""},
         {dialog.cbShowRulers, "cbShowRulers", group, {12, 28, 85, 17}, "Show rulers", "ticked"},
-        {dialog.cbUpdateRulers,
-         "cbUpdateRulers",
-         group,
-         {40, 56, 161, 17},
-         "Update rulers while dragging",
-         "ticked, disabled"},
-        {dialog.cbHide,
-         "cbHide",
-         group,
-         {12, 84, 193, 17},
-         "Hide Remote Control while capture",
-         "ticked"},
+        {dialog.cbUpdateRulers, "cbUpdateRulers", group, {40, 56, 161, 17}, "Update rulers while dragging", "ticked, disabled"},
+        {dialog.cbHide, "cbHide", group, {12, 84, 193, 17}, "Hide Remote Control while capture", "ticked"},
         {dialog.cbHints, "cbHints", group, {12, 112, 133, 17}, "Show hints", "ticked"},
         {dialog.Label1, "Label1", group, {12, 144, 24, 13}, "Skin:", ""},
         {dialog.edSkin, "edSkin", group, {44, 140, 277, 21}, "", ""},
@@ -179,6 +177,7 @@ TEST_F(Preferences, LayoutCaptionsAndStatesAsDesigned) {
         {dialog.Button2, "Button2", &dialog, {206, 206, 75, 25}, "Cancel", ""},
         {dialog.Button3, "Button3", &dialog, {290, 206, 75, 25}, "Help", ""},
     };
+    // clang-format on
     for (const Control& c : controls) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(c.widget);
@@ -237,32 +236,19 @@ TEST_F(Preferences, FillsFromTheModelAndAppliesOnlyOnOk) {
         bool updateBoxEnabled; // the update box shows ticked when disabled
         Model after;
     };
+    // clang-format off
     const Case cases[] = {
-        {"full-window drag keeps the update setting",
-         true,
-         {true, false, true, true},
-         true,
-         false,
-         End::Ok,
-         false,
-         {true, false, true, true}},
-        {"full-window drag, the rest changes",
-         true,
-         {true, false, true, true},
-         true,
-         true,
-         End::Enter,
-         false,
-         {false, false, false, false}},
+        {"full-window drag keeps the update setting", true, {true, false, true, true}, true, false, End::Ok, false, {true, false, true, true}},
+        {"full-window drag, the rest changes", true, {true, false, true, true}, true, true, End::Enter, false, {false, false, false, false}},
         {"clearing every box", false, allOn, true, true, End::Ok, true, allOff},
         {"ticking every box", false, allOff, true, true, End::Ok, true, allOn},
         {"Cancel changes nothing", false, allOn, true, true, End::Cancel, true, allOn},
         {"Esc changes nothing", false, allOff, true, true, End::Escape, true, allOff},
         {"the close box changes nothing", false, allOn, true, true, End::CloseBox, true, allOn},
         {"a hidden frame stays hidden after OK", false, allOn, false, true, End::Ok, true, allOff},
-        {"a hidden frame stays hidden after Cancel", false, allOn, false, true, End::Cancel, true,
-         allOn},
+        {"a hidden frame stays hidden after Cancel", false, allOn, false, true, End::Cancel, true, allOn},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         setModel(c.before, c.dragFullWindows);
@@ -309,20 +295,14 @@ TEST_F(Preferences, OkLoadsTheSkinAndKeepsTheOldOneWhenItCannotBeRead) {
         QString skinAfter;
         QColor colourAfter;
     };
+    // clang-format off
     const Case cases[] = {
         {"an emptied box", [] { return QString(); }, RedSkin, Qt::red},
         {"a missing file", [&] { return Dir.filePath("missing.bmp"); }, RedSkin, Qt::red},
-        {"not a picture",
-         [&] {
-             QFile f(Dir.filePath("notes.txt"));
-             f.open(QIODevice::WriteOnly);
-             f.write("no picture here");
-             return f.fileName();
-         },
-         RedSkin, Qt::red},
-        {"the same path, changed on disk", [&] { return writePicture(RedSkin, Qt::yellow); },
-         RedSkin, Qt::yellow},
+        {"not a picture", [&] { return writeNotes(Dir.filePath("notes.txt")); }, RedSkin, Qt::red},
+        {"the same path, changed on disk", [&] { return writePicture(RedSkin, Qt::yellow); }, RedSkin, Qt::yellow},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         useSkin(writePicture(RedSkin, Qt::red));

@@ -21,8 +21,7 @@ namespace {
 const QString Fixtures = QStringLiteral(ORV_SOURCE_DIR "/tests/fixtures/");
 
 QByteArray storeWithSkin(const QString& skin) {
-    return "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quenmark\\Orvilo!]\n\"Skin\"=\"" +
-           skin.toUtf8() + "\"\n";
+    return StoreText("\"Skin\"=\"" + skin.toUtf8() + "\"\n");
 }
 
 // Both windows, with their settings in a fresh store.
@@ -324,6 +323,7 @@ TEST_F(RemoteControl, AfterAFailedStartUpLaterSkinsAreStretchedToTheBody) {
 TEST_F(RemoteControl, LoadSkinRaisesAndKeepsThePictureOnEveryFailure) {
     ControlForm->LoadSkin(Fixtures + "skin.wmf");
     const QImage before = ControlForm->imBody->picture();
+    // clang-format off
     struct Case {
         QString file;
         QString message;
@@ -331,9 +331,9 @@ TEST_F(RemoteControl, LoadSkinRaisesAndKeepsThePictureOnEveryFailure) {
         {"", "Unknown picture file extension (.)"},
         {writeText("notes.txt"), "Unknown picture file extension (.txt)"},
         {writeText("text.bmp"), "Bitmap image is not valid"},
-        {Dir.filePath("missing.jpg"), QString("Cannot open file \"%1\". No such file or directory")
-                                          .arg(Dir.filePath("missing.jpg"))},
+        {Dir.filePath("missing.jpg"), QString("Cannot open file \"%1\". No such file or directory").arg(Dir.filePath("missing.jpg"))},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
         try {
@@ -353,6 +353,7 @@ TEST_F(RemoteControl, AboutBoxShowsTheProductAndOpensTheMakersAddresses) {
         EXPECT_EQ(box.ProductName->text(), "Orvilo!");
         EXPECT_TRUE(box.Version->text().contains(ORV_VERSION));
         EXPECT_FALSE(box.ProgramIcon->pixmap().isNull());
+        // clang-format off
         struct Case {
             QPushButton* button;
             bool opens;
@@ -363,9 +364,9 @@ TEST_F(RemoteControl, AboutBoxShowsTheProductAndOpensTheMakersAddresses) {
             {box.WebButton, false, QUrl(ORV_WEBSITE), "Can't execute default browser"},
             {box.MailButton, true, QUrl("mailto:" ORV_EMAIL), ""},
             {box.MailButton, false, QUrl("mailto:" ORV_EMAIL), "Can't execute default emailer"},
-            {box.HelpButton, true,
-             QUrl::fromLocalFile(platform::HelpPage(platform::HELP_CONTENTS, 0)), ""},
+            {box.HelpButton, true, QUrl::fromLocalFile(platform::HelpPage(platform::HELP_CONTENTS, 0)), ""},
         };
+        // clang-format on
         for (const Case& c : cases) {
             SCOPED_TRACE(c.button->text().toStdString());
             Desktop.Urls.clear();

@@ -20,6 +20,9 @@
 
 namespace {
 
+// The 176 x 126 capture as a BMP file: the headers and 126 rows of 176 x 3 bytes.
+constexpr int CaptureBmpBytes = BmpHeaderBytes + 126 * 528;
+
 // Answers the save dialog and the replace question from a script, and records how they
 // were asked.
 class ScriptedDialogs : public platform::SaveDialogs {
@@ -116,7 +119,7 @@ TEST_F(Save, TypeAndNameAreKeptBetweenOpenings) {
     EXPECT_EQ(kept().FilterIndex, 1);
     EXPECT_EQ(kept().FileName, dir.filePath("b.bmp"));
     EXPECT_EQ(files(), (QStringList{"b.bmp", "shot.jpg"}));
-    EXPECT_EQ(readFile(dir.filePath("b.bmp")).size(), 66582);
+    EXPECT_EQ(readFile(dir.filePath("b.bmp")).size(), CaptureBmpBytes);
     EXPECT_TRUE(desktop.Errors.isEmpty()) << desktop.Errors.join('\n').toStdString();
 }
 
@@ -158,7 +161,7 @@ TEST_F(Save, ReplacingUnderTheForcedNameIsAsked) {
         save();
         ASSERT_EQ(dialogs.Questions.size(), 1);
         EXPECT_TRUE(dialogs.Questions[0].contains(dir.filePath("a.bmp")));
-        EXPECT_EQ(readFile(dir.filePath("a.bmp")).size(), yes ? 66582 : 3);
+        EXPECT_EQ(readFile(dir.filePath("a.bmp")).size(), yes ? CaptureBmpBytes : 3);
         EXPECT_TRUE(MainForm->isVisible());
     }
     // The name the dialog returned, already confirmed there: no second question.

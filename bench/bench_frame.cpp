@@ -19,7 +19,7 @@
 namespace {
 
 // The capture frame as the program makes it at a first run.
-TMainForm* Frame = nullptr;
+TMainForm* TheFrame = nullptr;
 
 // One band paint into a surface like the window's backing store, sizing border included.
 class BandPainter {
@@ -35,7 +35,7 @@ public:
         QPainter p(&Target);
         p.translate(4, 4);
         TCanvas canvas(p, 96);
-        PaintBand(canvas, Frame, Rulers, Colours, Frame->patternBitmap());
+        PaintBand(canvas, Frame, Rulers, Colours, TheFrame->patternBitmap());
     }
 
 private:
@@ -82,27 +82,27 @@ void BM_LiveDrag(benchmark::State& state) {
         return;
     }
     xcb_connection_t* conn = x11->connection();
-    const QSize screen = Frame->screen()->size();
+    const QSize screen = TheFrame->screen()->size();
     const int W = std::min(int(state.range(0)), screen.width() - 40);
     const int H = std::min(int(state.range(1)), screen.height() - 40);
-    Frame->setClientWidth(W);
-    Frame->setClientHeight(H);
-    Frame->move(10, 10);
-    Frame->show();
-    while (!Frame->windowHandle()->isExposed())
+    TheFrame->setClientWidth(W);
+    TheFrame->setClientHeight(H);
+    TheFrame->move(10, 10);
+    TheFrame->show();
+    while (!TheFrame->windowHandle()->isExposed())
         QCoreApplication::processEvents();
 
-    Frame->FormMouseDown(Qt::LeftButton, 5, 5);
+    TheFrame->FormMouseDown(Qt::LeftButton, 5, 5);
     int step = 1; // to and fro, so that the frame stays where it is
     for (auto _ : state) {
-        Frame->FormMouseMove(5 + step, 5);
+        TheFrame->FormMouseMove(5 + step, 5);
         step = -step;
-        Frame->repaint();
+        TheFrame->repaint();
         QCoreApplication::processEvents();
         free(xcb_get_input_focus_reply(conn, xcb_get_input_focus(conn), nullptr));
     }
-    Frame->FormMouseUp(Qt::LeftButton, 5, 5);
-    Frame->hide();
+    TheFrame->FormMouseUp(Qt::LeftButton, 5, 5);
+    TheFrame->hide();
     state.counters["frame_w"] = W;
     state.counters["frame_h"] = H;
     state.counters["moves_per_s"] =
@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QRect place = DefaultFrameRect(platform::PrimaryScreenSize());
     TMainForm frame({place.x(), place.y(), place.width(), place.height()}, true, true);
-    Frame = &frame;
+    TheFrame = &frame;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -12,7 +12,7 @@
 #include "remote/OptionsUnit.h"
 
 Orv::Orv(platform::Services& services) : Services(services) {
-    const Settings stored = LoadSettings(platform::PrimaryScreenSize());
+    const Settings stored = LoadSettings(platform::PrimaryScreenGeometry());
     Remote = std::make_unique<TControlForm>(services, stored.Remote);
     Frame = std::make_unique<TMainForm>(stored.Frame, stored.Remote.ShowRulers,
                                         stored.Remote.UpdateRulers);

@@ -12,7 +12,7 @@ namespace {
 // default on a screen of the given size. The window that owns the field owns the value.
 template <class Part, class T> struct Field {
     T Part::*Member;
-    T (*Default)(QSize screen);
+    T (*Default)(QRect screen);
 };
 using AnyField = std::variant<Field<FrameSettings, int>, Field<RemoteSettings, int>,
                               Field<RemoteSettings, bool>, Field<RemoteSettings, QString>>;
@@ -22,28 +22,28 @@ struct Setting {
     AnyField Value;
 };
 
-template <class Part, class T> AnyField field(T Part::*member, T (*fallback)(QSize)) {
+template <class Part, class T> AnyField field(T Part::*member, T (*fallback)(QRect)) {
     return Field<Part, T>{member, fallback};
 }
 
-bool on(QSize) {
+bool on(QRect) {
     return true;
 }
 
 // The program's eleven values, in the order each window writes its own.
 // clang-format off
 const Setting Table[] = {
-    {"CropLeft",     field(&FrameSettings::CropLeft,    +[](QSize s) { return DefaultFrameRect(s).x(); })},
-    {"CropTop",      field(&FrameSettings::CropTop,     +[](QSize s) { return DefaultFrameRect(s).y(); })},
-    {"CropWidth",    field(&FrameSettings::CropWidth,   +[](QSize s) { return DefaultFrameRect(s).width(); })},
-    {"CropHeight",   field(&FrameSettings::CropHeight,  +[](QSize s) { return DefaultFrameRect(s).height(); })},
+    {"CropLeft",     field(&FrameSettings::CropLeft,    +[](QRect s) { return DefaultFrameRect(s).x(); })},
+    {"CropTop",      field(&FrameSettings::CropTop,     +[](QRect s) { return DefaultFrameRect(s).y(); })},
+    {"CropWidth",    field(&FrameSettings::CropWidth,   +[](QRect s) { return DefaultFrameRect(s).width(); })},
+    {"CropHeight",   field(&FrameSettings::CropHeight,  +[](QRect s) { return DefaultFrameRect(s).height(); })},
     {"ShowRulers",   field(&RemoteSettings::ShowRulers,   &on)},
     {"UpdateRulers", field(&RemoteSettings::UpdateRulers, &on)},
     {"HideRemote",   field(&RemoteSettings::HideRemote,   &on)},
     {"ShowHint",     field(&RemoteSettings::ShowHint,     &on)},
-    {"Skin",         field(&RemoteSettings::Skin,         +[](QSize) { return QString(); })},
-    {"Top",          field(&RemoteSettings::Top,          +[](QSize s) { return DefaultRemotePos(s).y(); })},
-    {"Left",         field(&RemoteSettings::Left,         +[](QSize s) { return DefaultRemotePos(s).x(); })},
+    {"Skin",         field(&RemoteSettings::Skin,         +[](QRect) { return QString(); })},
+    {"Top",          field(&RemoteSettings::Top,          +[](QRect s) { return DefaultRemotePos(s).y(); })},
+    {"Left",         field(&RemoteSettings::Left,         +[](QRect s) { return DefaultRemotePos(s).x(); })},
 };
 // clang-format on
 
@@ -95,7 +95,7 @@ void openKey(TRegistry& reg, HKEY root, const QString& key) {
 
 } // namespace
 
-Settings LoadSettings(QSize screen) {
+Settings LoadSettings(QRect screen) {
     Settings settings;
     TRegistry reg;
     openKey(reg, HKEY_LOCAL_MACHINE, SettingsKey);

@@ -4,7 +4,7 @@
 #include "platform/Desktop.h"
 #include "remote/ControlUnit.h"
 
-#include <QSize>
+#include <QRect>
 #include <QString>
 
 // Where the program keeps its settings, and the system value it only reads.
@@ -21,8 +21,8 @@ struct Settings {
 enum class Owner { Frame, Remote };
 
 // Reads every value on its own: one that cannot be read takes its default, which for the
-// windows' places follows the primary screen of `screen` pixels. Never fails.
-Settings LoadSettings(QSize screen);
+// windows' places centres them on the primary screen, `screen`. Never fails.
+Settings LoadSettings(QRect screen);
 
 // Writes the values of `owner` in the table's order. Throws at the first value that cannot
 // be written; the ones after it are not written.

@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
     QApplication app(argc, argv);
-    const QRect place = DefaultFrameRect(platform::PrimaryScreenSize());
+    const QRect place = DefaultFrameRect(platform::PrimaryScreenGeometry());
     TMainForm frame({place.x(), place.y(), place.width(), place.height()}, true, true);
     TheFrame = &frame;
     benchmark::RunSpecifiedBenchmarks();

@@ -24,6 +24,6 @@ void ViewCapture(QWidget& owner, QWidget& frame, const QImage& capture) {
     ViewForm.resize(ViewerClientSize(w, h, ViewForm.StatusBar1->sizeHint().height()));
     ViewForm.Image1->setPixmap(QPixmap::fromImage(capture));
     ViewForm.Image1->resize(w, h);
-    ViewForm.StatusBar1->showMessage(QStringLiteral("Image size: %1 x %2").arg(w).arg(h));
+    ViewForm.SimpleText->setText(QStringLiteral("Image size: %1 x %2").arg(w).arg(h));
     ViewForm.exec();
 }

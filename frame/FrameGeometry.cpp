@@ -15,10 +15,11 @@ QRect HoleRect(QPoint clientOrigin, QSize clientSize, int b) {
                  clientSize.height() - 2 * b);
 }
 
-QRect DefaultFrameRect(QSize screen) {
-    return QRect(screen.width() / 4, screen.height() / 4, screen.width() / 2, screen.height() / 2);
+QRect DefaultFrameRect(QRect screen) {
+    return QRect(screen.x() + screen.width() / 4, screen.y() + screen.height() / 4,
+                 screen.width() / 2, screen.height() / 2);
 }
 
-QPoint DefaultRemotePos(QSize screen) {
-    return QPoint(screen.width() / 2 - 50, screen.height() / 2 - 130);
+QPoint DefaultRemotePos(QRect screen) {
+    return screen.topLeft() + QPoint(screen.width() / 2 - 50, screen.height() / 2 - 130);
 }

@@ -17,6 +17,7 @@ inline int MinimumClientSize(int bandWidth) {
 // The hole in screen coordinates, from the client origin and size.
 QRect HoleRect(QPoint clientOrigin, QSize clientSize, int bandWidth);
 
-// First-run rectangles on a primary screen of the given size.
-QRect DefaultFrameRect(QSize screen);
-QPoint DefaultRemotePos(QSize screen);
+// First-run places, centred on the primary screen's geometry (its origin need not be
+// (0, 0) where there are several monitors).
+QRect DefaultFrameRect(QRect screen);
+QPoint DefaultRemotePos(QRect screen);

@@ -15,6 +15,7 @@ TMainForm::TMainForm(const FrameSettings& stored, bool showRulers, bool updateRu
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       ShowRulers(showRulers), UpdateRulers(updateRulers) {
     setWindowTitle(QStringLiteral("ORV! Capture frame"));
+    platform::FloatAtOwnGeometry(this);
     setAttribute(Qt::WA_OpaquePaintEvent); // every paint covers the window: no erase
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true); // resize cursors over the sizing border
@@ -49,8 +50,8 @@ void TMainForm::FormCreate(const FrameSettings& stored) {
                 PatternBitmap.setPixelColor(p + QPoint(ox, oy), pal.color(QPalette::Dark));
         }
 
-    move(stored.CropLeft, y());
-    move(x(), stored.CropTop);
+    moveTo(QPoint(stored.CropLeft, y()));
+    moveTo(QPoint(x(), stored.CropTop));
     resize(stored.CropWidth, height());
     resize(width(), stored.CropHeight);
 
@@ -60,6 +61,10 @@ void TMainForm::FormCreate(const FrameSettings& stored) {
 void TMainForm::setShowRulers(bool on) {
     ShowRulers = on;
     update();
+}
+
+void TMainForm::moveTo(QPoint topLeft) {
+    platform::MoveWindow(this, topLeft);
 }
 
 QRect TMainForm::HoleScreenRect() const {
@@ -110,23 +115,22 @@ void TMainForm::FormMouseDown(Qt::MouseButton button, int X, int Y) {
 
 void TMainForm::FormMouseMove(int X, int Y) {
     if (!Dragging) return;
-    move(x() + X - DragStartX, y());
-    move(x(), y() + Y - DragStartY);
+    moveTo(QPoint(x() + X - DragStartX, y() + Y - DragStartY));
     update();
 }
 
 void TMainForm::FormMouseUp(Qt::MouseButton, int X, int Y) {
     if (!Dragging) return;
-    move(x() + X - DragStartX, y());
-    move(x(), y() + Y - DragStartY);
+    moveTo(QPoint(x() + X - DragStartX, y() + Y - DragStartY));
     Dragging = false;
 }
 
 void TMainForm::SystemDragMouseDown(Qt::MouseButton button, int X, int Y) {
-    if (platform::StartSystemMoveResize(this, mapToGlobal(QPoint(X + Border, Y + Border)))) return;
-    // No move from the window manager: this drag is the frame's own.
+    const QPoint press = mapToGlobal(QPoint(X + Border, Y + Border));
+    if (platform::StartSystemMoveResize(this, press, {}, button)) return;
+    // No move from the window manager: this drag is the frame's own, for any button.
     FallbackDrag = true;
-    FormMouseDown(button == Qt::NoButton ? Qt::LeftButton : button, X, Y);
+    FormMouseDown(Qt::LeftButton, X, Y);
 }
 
 // --- events ---------------------------------------------------------------------
@@ -170,6 +174,14 @@ void TMainForm::mousePressEvent(QMouseEvent* event) {
         SystemDragMouseDown(event->button(), p.x() - Border, p.y() - Border);
 }
 
+// The movement handlers take client coordinates from the pointer's global position and
+// the frame's last reported place, not the event's own window coordinates: those are
+// relative to wherever the window was when the event was made, and moves the window
+// manager has still to carry out would be counted again.
+QPoint TMainForm::clientPoint(const QMouseEvent* event) const {
+    return event->globalPosition().toPoint() - clientOrigin();
+}
+
 void TMainForm::mouseMoveEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
     if (OwnResizeEdges) {
@@ -185,22 +197,23 @@ void TMainForm::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     if (event->buttons() == Qt::NoButton) setCursor(cursorFor(edgesAt(p)));
-    if (FallbackDrag || Mode == DragMode::Live) FormMouseMove(p.x() - Border, p.y() - Border);
+    const QPoint c = clientPoint(event);
+    if (FallbackDrag || Mode == DragMode::Live) FormMouseMove(c.x(), c.y());
 }
 
 void TMainForm::mouseReleaseEvent(QMouseEvent* event) {
-    const QPoint p = event->position().toPoint();
+    const QPoint c = clientPoint(event);
     if (OwnResizeEdges) {
         OwnResizeEdges = {};
         WMExitSizeMove();
         return;
     }
     if (FallbackDrag) {
-        FormMouseUp(event->button(), p.x() - Border, p.y() - Border);
+        FormMouseUp(event->button(), c.x(), c.y());
         FallbackDrag = false;
         WMExitSizeMove();
     } else if (Mode == DragMode::Live) {
-        FormMouseUp(event->button(), p.x() - Border, p.y() - Border);
+        FormMouseUp(event->button(), c.x(), c.y());
     }
 }
 
@@ -225,12 +238,12 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
     MoveSizeEndTimer.start();
 }
 
+// Every move is the window manager's report, live drags included: it alone says where
+// the frame is.
 void TMainForm::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
-    if (!Dragging) { // a move by the window manager
-        WMMoving();
-        MoveSizeEndTimer.start();
-    }
+    WMMoving();
+    MoveSizeEndTimer.start();
 }
 
 void TMainForm::paintSizingBorder(QPainter& p) {

@@ -51,6 +51,8 @@ public:
     int clientWidth() const { return width() - 2 * Border; }
     int clientHeight() const { return height() - 2 * Border; }
     QPoint clientOrigin() const { return pos() + QPoint(Border, Border); }
+    // A shown frame reports its new place only once the window manager has made the move.
+    void moveTo(QPoint topLeft);
     void setClientWidth(int w) { resize(w + 2 * Border, height()); }
     void setClientHeight(int h) { resize(width(), h + 2 * Border); }
 
@@ -88,6 +90,7 @@ private:
     void WMExitSizeMove();
 
     Qt::Edges edgesAt(QPoint windowPos) const;
+    QPoint clientPoint(const QMouseEvent* event) const;
     void paintSizingBorder(QPainter& p);
 
     bool ShowRulers = true;

@@ -27,7 +27,9 @@ QString HelpPage(int command, int data) {
 }
 
 void HelpBook::HelpCommand(int command, int data) {
-    Browser.openUrl(QUrl::fromLocalFile(HelpPage(command, data)));
+    const QString page = HelpPage(command, data);
+    Browser.openUrl(QUrl::fromLocalFile(page),
+                    QStringLiteral("Cannot open the help page %1").arg(page));
 }
 
 } // namespace platform

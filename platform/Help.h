@@ -20,7 +20,8 @@ public:
     explicit HelpBook(Desktop& desktop) : Browser(desktop) {}
 
     // HELP_CONTENTS opens the contents; HELP_CONTEXT opens the topic of context number
-    // `data` (the contents when the number is unknown). The result is not examined.
+    // `data` (the contents when the number is unknown). There is no result to examine: a
+    // page that no browser opens is reported here, by its name.
     void HelpCommand(int command, int data);
     void showContents() { HelpCommand(HELP_CONTENTS, 0); }
     void showPreferencesPage() { HelpCommand(HELP_CONTEXT, PreferencesContext); }

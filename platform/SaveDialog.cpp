@@ -4,7 +4,6 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <memory>
 
 namespace platform {
@@ -77,8 +76,8 @@ SaveDialogResult SaveDialogs::save(QWidget* parent, const QList<FileType>& types
 }
 
 bool SaveDialogs::confirm(QWidget* parent, const QString& question) {
-    return QMessageBox::question(parent, ProgramTitle, question, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
+    return RunMessageBox(QMessageBox::Question, question, parent,
+                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 } // namespace platform

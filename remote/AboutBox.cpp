@@ -2,6 +2,7 @@
 
 #include "platform/Desktop.h"
 #include "platform/Help.h"
+#include "platform/X11.h"
 
 #include <QFont>
 #include <QHBoxLayout>
@@ -31,6 +32,7 @@ TAboutBox::TAboutBox(QWidget* owner, platform::Desktop& desktop, platform::HelpB
       Desktop(desktop), Help(help) {
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("About ") + platform::ProgramTitle);
+    platform::FloatAtOwnGeometry(this);
 
     ProgramIcon = new QLabel(this);
     ProgramIcon->setPixmap(QPixmap(QStringLiteral(":/logo.png")));
@@ -89,13 +91,13 @@ TAboutBox::TAboutBox(QWidget* owner, platform::Desktop& desktop, platform::HelpB
 }
 
 void TAboutBox::WebButtonClick() {
-    if (!Desktop.openUrl(QUrl(QStringLiteral(ORV_WEBSITE))))
-        Desktop.showMessage(QStringLiteral("Can't execute default browser"));
+    Desktop.openUrl(QUrl(QStringLiteral(ORV_WEBSITE)),
+                    QStringLiteral("Can't execute default browser"));
 }
 
 void TAboutBox::MailButtonClick() {
-    if (!Desktop.openUrl(QUrl(QStringLiteral("mailto:" ORV_EMAIL))))
-        Desktop.showMessage(QStringLiteral("Can't execute default emailer"));
+    Desktop.openUrl(QUrl(QStringLiteral("mailto:" ORV_EMAIL)),
+                    QStringLiteral("Can't execute default emailer"));
 }
 
 void TAboutBox::HelpButtonClick() {

@@ -55,8 +55,10 @@ TControlForm::TControlForm(platform::Services& services, const RemoteSettings& s
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       Services(services) {
     setWindowTitle(platform::ProgramTitle); // what the task bar shows
+    platform::FloatAtOwnGeometry(this);
     setObjectName(QStringLiteral("ControlForm"));
     setContextMenuPolicy(Qt::NoContextMenu); // the menu opens from sbClose only
+    Services.desktop.setMessageOwner(this);  // the program's message boxes belong here
     static const bool resources = (initResources(), true);
     Q_UNUSED(resources);
     createComponents();
@@ -152,8 +154,8 @@ void TControlForm::FormCreate(const RemoteSettings& stored) {
 
     FrameWasVisible = true;
 
-    move(stored.Left, y());
-    move(x(), stored.Top);
+    platform::MoveWindow(this, QPoint(stored.Left, y()));
+    platform::MoveWindow(this, QPoint(x(), stored.Top));
     UpdateRulers = stored.UpdateRulers;
     ShowRulers = stored.ShowRulers;
     HideRemote = stored.HideRemote;
@@ -239,6 +241,7 @@ void TControlForm::changeEvent(QEvent* event) {
     const bool minimized = windowState() & Qt::WindowMinimized;
     if (minimized == WasMinimized) return;
     WasMinimized = minimized;
+    if (!minimized) platform::MapNormally(this); // for the hide and show of every capture
     minimized ? AppMinimize() : AppRestore();
 }
 

@@ -57,6 +57,8 @@ TEST_F(Lifecycle, StoredValuesAreReadByTypeAndWrittenBackProperly) {
         {"\"HideRemote\"=hex:01,00,00,00\n", [](OrvHarness& o) { EXPECT_TRUE(o.ControlForm->hideRemote()); }, "HideRemote", "\"HideRemote\"=dword:00000001"},
         {"\"UpdateRulers\"=hex(4):00\n", [](OrvHarness& o) { EXPECT_FALSE(o.ControlForm->updateRulers()); }, "UpdateRulers", "\"UpdateRulers\"=dword:00000000"},
         {"\"Skin\"=str(2):\"%HOME%/skin.bmp\"\n", [](OrvHarness& o) { EXPECT_EQ(o.ControlForm->skin(), "%HOME%/skin.bmp"); }, "Skin", "\"Skin\"=\"%HOME%/skin.bmp\""},
+        // A path that is not UTF-8 comes back byte for byte when nobody changed it.
+        {"\"Skin\"=\"/tmp/caf\xe9.bmp\"\n", [](OrvHarness& o) { EXPECT_EQ(o.ControlForm->skin(), QString::fromUtf8("/tmp/caf\xe9.bmp")); }, "Skin", "\"Skin\"=\"/tmp/caf\xe9.bmp\"\n"},
         {"\"CropWidth\"=dword:0000000a\n", [](OrvHarness& o) { EXPECT_EQ(o.MainForm->clientWidth(), 2 * o.MainForm->bandWidth() + 1); }, "CropWidth", "\"CropWidth\"=dword:00000021"},
     };
     // clang-format on

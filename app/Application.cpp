@@ -1,12 +1,15 @@
 #include "app/Application.h"
 
-#include "frame/MainUnit.h"
+#include "app/Orv.h"
+#include "platform/FileDialogs.h"
 #include "platform/Guard.h"
+#include "platform/Help.h"
+#include "platform/Printer.h"
+#include "platform/SaveDialog.h"
+#include "platform/ScreenGrabber.h"
+#include "platform/Services.h"
 #include "platform/Signals.h"
 #include "remote/ControlUnit.h"
-
-TControlForm* ControlForm = nullptr;
-TMainForm* MainForm = nullptr;
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("orv")); // WM_CLASS of both windows
@@ -17,12 +20,12 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
     bool result = false;
-    RunGuarded([&] { result = QApplication::notify(receiver, event); });
+    RunGuarded(*Report, [&] { result = QApplication::notify(receiver, event); });
     return result;
 }
 
-void TApplication::Minimize() {
-    if (ControlForm) ControlForm->showMinimized();
+void TApplication::setErrorReport(platform::Desktop* desktop) {
+    Report = desktop ? desktop : &OwnDesktop;
 }
 
 void PrepareQtEnvironment() {
@@ -35,18 +38,30 @@ void PrepareQtEnvironment() {
     qputenv("QT_QPA_PLATFORM", "xcb"); // under Wayland too, through XWayland
 }
 
+namespace {
+// The platform as it really is.
+struct RealServices {
+    platform::X11ScreenSource screen;
+    platform::Desktop desktop;
+    platform::FileDialogs fileDialogs;
+    platform::SaveDialogs saveDialogs;
+    platform::Printing printing;
+    platform::HelpBook help{desktop};
+    platform::Services services{screen, desktop, fileDialogs, saveDialogs, printing, help};
+};
+} // namespace
+
 int RunOrv(TApplication& app) {
-    // The remote control first: the frame reads its settings while it is created.
-    ControlForm = new TControlForm;
-    MainForm = new TMainForm;
-    InstallTerminationHandler([] {
-        if (ControlForm) ControlForm->close();
+    RealServices real;
+    app.setErrorReport(&real.desktop);
+    int status = 1; // a window that cannot be created ends the program, reported
+    RunGuarded(real.desktop, [&] {
+        Orv orv(real.services);
+        TControlForm& remote = orv.remote();
+        InstallTerminationHandler(&remote, [&remote] { remote.close(); });
+        remote.show();
+        status = app.exec();
     });
-    ControlForm->show();
-    const int status = app.exec();
-    delete MainForm; // stores its rectangle first
-    MainForm = nullptr;
-    delete ControlForm;
-    ControlForm = nullptr;
+    app.setErrorReport(nullptr);
     return status;
 }

@@ -1,5 +1,4 @@
 #include "app/Application.h"
-#include "platform/Guard.h"
 #include "platform/X11.h"
 
 #include <cstdio>
@@ -17,7 +16,5 @@ int main(int argc, char** argv) {
     int qtArgc = 1;
     char* qtArgv[] = {argc > 0 && argv[0] ? argv[0] : name, nullptr};
     TApplication app(qtArgc, qtArgv);
-    int status = 1; // a window that cannot be created ends the program, reported
-    RunGuarded([&] { status = RunOrv(app); });
-    return status;
+    return RunOrv(app);
 }

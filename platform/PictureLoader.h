@@ -19,10 +19,10 @@ constexpr int MaxPictureSide = 8192;
 constexpr qint64 MaxPicturePixels = 16 * 1024 * 1024;
 
 // Loads a picture file, its type chosen by its extension and never by its content.
-// Raises Exception: unknown extension, unreadable file, damaged or too large picture.
+// Throws Exception: unknown extension, unreadable file, damaged or too large picture.
 QImage LoadPicture(const QString& fileName);
 
-// Decodes a picture file's bytes as the given type. Raises Exception as LoadPicture.
+// Decodes a picture file's bytes as the given type. Throws Exception as LoadPicture.
 QImage DecodePicture(const QByteArray& data, PictureType type);
 
 } // namespace platform

@@ -1,6 +1,9 @@
 #include "platform/Registry.h"
 
+#include "platform/AtomicFile.h"
+#include "platform/ConfigPath.h"
 #include "platform/Error.h"
+#include "platform/Text.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,10 +23,6 @@ constexpr qint64 MaxStoreSize = 16 * 1024 * 1024;
 
 constexpr uint32_t code(RegType type) {
     return static_cast<uint32_t>(type);
-}
-
-bool sameText(const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 bool isBlank(char c) {
@@ -202,32 +201,6 @@ std::optional<QByteArray> readStore(const QString& path) {
     }
 }
 
-bool writeAll(int fd, const QByteArray& data) {
-    for (qsizetype done = 0; done < data.size();) {
-        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += n;
-    }
-    return true;
-}
-
-// Writes a temporary file beside the store and renames it over the store, so that a
-// reader or a crash sees either the old file or the new one, never a part.
-bool saveStore(const QString& path, const QByteArray& data) {
-    const QByteArray target = QFile::encodeName(path);
-    QByteArray temporary = target + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st {};
-    bool ok = (::stat(target.constData(), &st) != 0 || ::fchmod(fd, st.st_mode & 07777) == 0) &&
-              writeAll(fd, data) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && ::rename(temporary.constData(), target.constData()) == 0) return true;
-    ::unlink(temporary.constData());
-    return false;
-}
-
 } // namespace
 
 RegFile::Line RegFile::makeLine(const QByteArray& text, const QString& key) {
@@ -284,12 +257,12 @@ QByteArray RegFile::serialize() const {
 
 bool RegFile::hasKey(const QString& key) const {
     return std::any_of(Lines.begin(), Lines.end(),
-                       [&](const Line& l) { return l.IsSection && sameText(l.Key, key); });
+                       [&](const Line& l) { return l.IsSection && SameText(l.Key, key); });
 }
 
 std::optional<RegValue> RegFile::value(const QString& key, const QString& name) const {
     for (auto line = Lines.rbegin(); line != Lines.rend(); ++line)
-        if (line->IsValue && sameText(line->Name, name) && sameText(line->Key, key))
+        if (line->IsValue && SameText(line->Name, name) && SameText(line->Key, key))
             return line->Value;
     return {};
 }
@@ -301,8 +274,8 @@ void RegFile::setValue(const QString& key, const QString& name, const RegValue& 
     const QByteArray text = formatValue(name, value);
     qsizetype found = -1, last = -1;
     for (qsizetype i = 0; i < qsizetype(Lines.size()); ++i) {
-        if (!sameText(Lines[i].Key, key)) continue;
-        if (Lines[i].IsValue && sameText(Lines[i].Name, name)) found = i;
+        if (!SameText(Lines[i].Key, key)) continue;
+        if (Lines[i].IsValue && SameText(Lines[i].Name, name)) found = i;
         if (!Lines[i].Text.trimmed().isEmpty()) last = i;
     }
     if (found >= 0) {
@@ -332,9 +305,7 @@ void RegFile::setValue(const QString& key, const QString& name, const RegValue& 
 }
 
 QString RegistryFilePath() {
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty() || QDir::isRelativePath(base)) base = QDir::homePath() + "/.config";
-    return base + "/Quenmark/orv.reg";
+    return platform::ConfigFilePath(QStringLiteral("orv.reg"));
 }
 
 TRegistry::TRegistry(QString filePath) : FilePath(std::move(filePath)) {}
@@ -422,6 +393,8 @@ void TRegistry::write(const QString& name, const RegValue& value) {
     } catch (const Exception&) {
         throw failed;
     }
-    if (!saveStore(FilePath, file.serialize())) throw failed;
+    // A reader or a crash sees the old file or the new one, never a part; a store made here
+    // is the user's alone.
+    if (!platform::AtomicFile::save(FilePath, file.serialize(), 0600)) throw failed;
     Snapshot = std::move(file);
 }

@@ -34,7 +34,7 @@ public:
     // The value's last definition in the key; none when missing or unreadable.
     std::optional<RegValue> value(const QString& key, const QString& name) const;
     // Replaces the value's line in place, or adds it to its section (or a new one).
-    // Raises when the key is empty or a name holds a line break.
+    // Throws when the key is empty or a name holds a line break.
     void setValue(const QString& key, const QString& name, const RegValue& value);
 
 private:
@@ -74,14 +74,14 @@ public:
     bool ReadBool(const QString& name) const;
     QString ReadString(const QString& name) const;
 
-    // Raise "Failed to set data for '%s'" when the value cannot be stored. A string that
+    // Throw "Failed to set data for '%s'" when the value cannot be stored. A string that
     // reads back as the stored one keeps the stored bytes, UTF-8 or not.
     void WriteInteger(const QString& name, int32_t value);
     void WriteBool(const QString& name, bool value);
     void WriteString(const QString& name, const QString& value);
 
 private:
-    RegValue find(const QString& name) const; // raises when missing
+    RegValue find(const QString& name) const; // throws when missing
     void write(const QString& name, const RegValue& value);
 
     QString FilePath;

@@ -333,25 +333,13 @@ QImage ScreenGrabber::Grab(const QRect& rect) {
     return image;
 }
 
-ScreenGrabber& ScreenGrabber::Instance() {
-    static ScreenGrabber grabber;
-    return grabber;
+ScreenGrabber& X11ScreenSource::grabber() {
+    if (!Grabber) Grabber.emplace();
+    return *Grabber;
 }
 
-namespace {
-ScreenSource& replacedSource() {
-    static ScreenSource source;
-    return source;
-}
-} // namespace
-
-QImage GrabScreenRect(const QRect& rect) {
-    if (const ScreenSource& source = replacedSource()) return source(rect);
-    return ScreenGrabber::Instance().Grab(rect);
-}
-
-void setScreenSource(ScreenSource source) {
-    replacedSource() = std::move(source);
+QImage X11ScreenSource::grab(const QRect& rect) {
+    return grabber().Grab(rect);
 }
 
 } // namespace platform

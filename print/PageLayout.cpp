@@ -1,6 +1,7 @@
 #include "print/PageLayout.h"
 
 #include "platform/IniFile.h"
+#include "platform/Numbers.h"
 #include "print/NumberForms.h"
 
 #include <algorithm>
@@ -25,9 +26,9 @@ void readAndClamp(double& offset, const QString& text, const QLocale& locale, do
 
 } // namespace
 
-IntRect ComputeImageRect(PrintSettings& settings, const PrinterMetrics& m, double ppi, QSize image,
-                         double s, int pageW, int pageH, const QString& xText, const QString& yText,
-                         const QLocale& locale) {
+IntRect ImageRectOnPage(PrintSettings& settings, const PrinterMetrics& m, double ppi, QSize image,
+                        double s, int pageW, int pageH, const QString& xText, const QString& yText,
+                        const QLocale& locale) {
     double d = UnitDivisor(settings.Inches);
     readAndClamp(settings.OffsetX, xText, locale, d, m.POX, m.HR, m.LPX, image.width(), ppi);
     readAndClamp(settings.OffsetY, yText, locale, d, m.POY, m.VR, m.LPY, image.height(), ppi);
@@ -39,7 +40,7 @@ IntRect ComputeImageRect(PrintSettings& settings, const PrinterMetrics& m, doubl
     return {left, top, left + w, top + h};
 }
 
-double PreviewScale(int paintW, int paintH, const PrinterMetrics& m) {
+double FitScale(int paintW, int paintH, const PrinterMetrics& m) {
     double byWidth = double(paintW - 8) / m.PW;
     double byHeight = double(paintH - 8) / m.PH;
     return byWidth < byHeight ? byWidth : byHeight;

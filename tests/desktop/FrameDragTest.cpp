@@ -65,16 +65,13 @@ int BandDifference(const QImage& screen, QRect window, bool rulers) {
 
 // A settings store under `home` holding these DWORDs.
 void WriteStore(const QString& home, std::initializer_list<std::pair<const char*, int>> values) {
-    QByteArray text = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quenmark\\Orvilo!]\n";
+    QByteArray lines;
     for (const auto& [name, value] : values)
-        text += QString("\"%1\"=dword:%2\n")
-                    .arg(name)
-                    .arg(uint32_t(value), 8, 16, QChar('0'))
-                    .toLatin1();
-    QDir().mkpath(home + "/Quenmark");
-    QFile store(home + "/Quenmark/orv.reg");
-    store.open(QIODevice::WriteOnly);
-    store.write(text);
+        lines += QString("\"%1\"=dword:%2\n")
+                     .arg(name)
+                     .arg(uint32_t(value), 8, 16, QChar('0'))
+                     .toLatin1();
+    WriteStoreFile(home, StoreText(lines));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
+#include "app/Application.h"
 #include "tests/support/TestSupport.h"
 
-#include <QApplication>
 #include <gtest/gtest.h>
 
 // Desktop tests run on the private X server that the test fixture started.
@@ -15,6 +15,6 @@ int main(int argc, char** argv) {
     qputenv("DISPLAY", display.toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "xcb");
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    QApplication app(argc, argv);
+    TApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

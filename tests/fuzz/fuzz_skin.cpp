@@ -1,5 +1,5 @@
 // Arbitrary bytes as a skin picture: the loader either returns a picture within the size
-// limits or raises the program's Exception; it never crashes, hangs or throws anything else.
+// limits or throws the program's Exception; it never crashes, hangs or throws anything else.
 //
 // The first byte picks the type. With its top bit clear the rest of the input is the
 // file; with it set the rest is a list of three-byte edits (offset high, offset low,

@@ -1,5 +1,6 @@
 #include "capture/ImageFiles.h"
 #include "platform/Error.h"
+#include "tests/support/TestSupport.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -71,12 +72,12 @@ quint16 U16(const QByteArray& b, int at) {
 void ExpectBmpOf(const QByteArray& bmp, const QImage& src) {
     const int w = src.width(), h = src.height();
     const int rowBytes = (w * 3 + 3) / 4 * 4;
-    ASSERT_EQ(bmp.size(), 54 + rowBytes * h);
+    ASSERT_EQ(bmp.size(), BmpHeaderBytes + rowBytes * h);
     EXPECT_EQ(bmp.left(2), "BM");
     EXPECT_EQ(U32(bmp, 2), quint32(bmp.size()));
     EXPECT_EQ(U16(bmp, 6), 0);
     EXPECT_EQ(U16(bmp, 8), 0);
-    EXPECT_EQ(U32(bmp, 10), 54u);
+    EXPECT_EQ(U32(bmp, 10), quint32(BmpHeaderBytes));
     EXPECT_EQ(U32(bmp, 14), 40u);
     EXPECT_EQ(qint32(U32(bmp, 18)), w);
     EXPECT_EQ(qint32(U32(bmp, 22)), h);
@@ -84,12 +85,12 @@ void ExpectBmpOf(const QByteArray& bmp, const QImage& src) {
     EXPECT_EQ(U16(bmp, 28), 24);
     EXPECT_EQ(U32(bmp, 30), 0u); // no compression
     EXPECT_EQ(U32(bmp, 34), quint32(rowBytes * h));
-    for (int at = 38; at < 54; at += 4)
+    for (int at = 38; at < BmpHeaderBytes; at += 4)
         EXPECT_EQ(U32(bmp, at), 0u) << "header offset " << at;
 
     int wrong = 0;
     for (int y = 0; y < h; ++y) {
-        const uchar* row = reinterpret_cast<const uchar*>(bmp.constData()) + 54 +
+        const uchar* row = reinterpret_cast<const uchar*>(bmp.constData()) + BmpHeaderBytes +
                            qsizetype(h - 1 - y) * rowBytes; // bottom-up
         for (int x = 0; x < w; ++x) {
             const QRgb p = src.pixel(x, y);
@@ -331,13 +332,13 @@ std::string SaveError(const QImage& img, const QString& path, ImageFormat format
 TEST(ImageFiles, BmpHeaderRowsAndPadding) {
     struct Case {
         int w, h;
-        int size;
-    } cases[] = {{176, 126, 66582}, {1, 1, 58}, {3, 2, 78}, {4, 3, 90}, {5, 1, 70}};
+        int rowBytes; // three bytes a pixel, filled to a multiple of 4
+    } cases[] = {{176, 126, 528}, {1, 1, 4}, {3, 2, 12}, {4, 3, 12}, {5, 1, 16}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
         const QImage src = Pattern(c.w, c.h);
         const QByteArray bmp = ToBytes(src, ImageFormat::Bmp);
-        EXPECT_EQ(bmp.size(), c.size);
+        EXPECT_EQ(bmp.size(), BmpHeaderBytes + c.h * c.rowBytes);
         ExpectBmpOf(bmp, src);
         // Another reader agrees.
         EXPECT_EQ(QImage::fromData(bmp, "BMP").convertToFormat(QImage::Format_RGB32), src);

@@ -69,7 +69,7 @@ TEST_F(RegistryTest, IntegersComeOnlyFromDwordsOfAtMostFourBytes) {
     const auto reg = open();
     const struct {
         const char* name;
-        std::optional<int32_t> expected; // none: the read raises
+        std::optional<int32_t> expected; // none: the read throws
     } cases[] = {
         {"ShowRulers", 2}, {"HideRemote", 0}, {"Neg", -300},  {"Short", 300},  {"Wrapped", 300},
         {"twice", 2},      {"Left", {}},      {"Long", {}},   {"Big", {}},     {"Bin", {}},
@@ -165,6 +165,7 @@ TEST_F(RegistryTest, AWriteChangesOnlyItsOwnLine) {
     const auto writeInt = [](const char* name, int value) {
         return [=](TRegistry& reg) { reg.WriteInteger(name, value); };
     };
+    // clang-format off
     const struct {
         const char* label;
         std::optional<QByteArray> before; // none: no file yet
@@ -172,44 +173,23 @@ TEST_F(RegistryTest, AWriteChangesOnlyItsOwnLine) {
         std::function<void(TRegistry&)> write;
         QByteArray oldText, newText; // the file after is the file before with this one change
     } cases[] = {
-        {"dword 2 becomes 1", Mixed, Key, [](TRegistry& r) { r.WriteBool("ShowRulers", true); },
-         "dword:00000002", "dword:00000001"},
-        {"string becomes dword in place", Mixed, Key, writeInt("Left", -300), R"("Left"="100")",
-         R"("Left"=dword:fffffed4)"},
-        {"names ignore case", Mixed, Key, writeInt("LEFT", 1), R"("Left"="100")",
-         R"("LEFT"=dword:00000001)"},
-        {"continued hex replaced whole", Mixed, Key,
-         [](TRegistry& r) { r.WriteString("Icon", "x"); }, "hex(2):25,48,4f,4d,\\\n  45,25,00",
-         "\"x\""},
-        {"new value ends its section", Mixed, Key, writeInt("CropLeft", 7), "line\n",
-         "line\n\"CropLeft\"=dword:00000007\n"},
-        {"new section at the end", Mixed, "SOFTWARE\\New", writeInt("CropTop", 1),
-         "dword:00000005\n",
-         "dword:00000005\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\New]\n"
-         "\"CropTop\"=dword:00000001\n"},
-        {"new file", std::nullopt, Key, [](TRegistry& r) { r.WriteString("Skin", R"(C:\a "b")"); },
-         "",
-         "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quenmark\\Orvilo!]\n"
-         "\"Skin\"=\"C:\\\\a \\\"b\\\"\"\n"},
+        {"dword 2 becomes 1", Mixed, Key, [](TRegistry& r) { r.WriteBool("ShowRulers", true); }, "dword:00000002", "dword:00000001"},
+        {"string becomes dword in place", Mixed, Key, writeInt("Left", -300), R"("Left"="100")", R"("Left"=dword:fffffed4)"},
+        {"names ignore case", Mixed, Key, writeInt("LEFT", 1), R"("Left"="100")", R"("LEFT"=dword:00000001)"},
+        {"continued hex replaced whole", Mixed, Key, [](TRegistry& r) { r.WriteString("Icon", "x"); }, "hex(2):25,48,4f,4d,\\\n  45,25,00", "\"x\""},
+        {"new value ends its section", Mixed, Key, writeInt("CropLeft", 7), "line\n", "line\n\"CropLeft\"=dword:00000007\n"},
+        {"new section at the end", Mixed, "SOFTWARE\\New", writeInt("CropTop", 1), "dword:00000005\n", "dword:00000005\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\New]\n" "\"CropTop\"=dword:00000001\n"},
+        {"new file", std::nullopt, Key, [](TRegistry& r) { r.WriteString("Skin", R"(C:\a "b")"); }, "", "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quenmark\\Orvilo!]\n" "\"Skin\"=\"C:\\\\a \\\"b\\\"\"\n"},
         // A text written back as it was read keeps the bytes stored, UTF-8 or not.
-        {"text read back keeps its bytes", Mixed + "\"Skin\"=\"/tmp/caf\xe9.bmp\"\n",
-         "SOFTWARE\\Other", [](TRegistry& r) { r.WriteString("Skin", r.ReadString("Skin")); },
-         "\"/tmp/caf\xe9.bmp\"", "\"/tmp/caf\xe9.bmp\""},
-        {"changed text is UTF-8", Mixed + "\"Skin\"=\"/tmp/caf\xe9.bmp\"\n", "SOFTWARE\\Other",
-         [](TRegistry& r) { r.WriteString("Skin", "/tmp/café.bmp"); }, "\"/tmp/caf\xe9.bmp\"",
-         "\"/tmp/caf\xc3\xa9.bmp\""},
-        {"read back from an expandable string: its bytes, as a string", Mixed, Key,
-         [](TRegistry& r) { r.WriteString("Icon", r.ReadString("Icon")); },
-         "hex(2):25,48,4f,4d,\\\n  45,25,00", "\"%HOME%\""},
-        {"CRLF replaced", crlf(Mixed), Key, writeInt("Left", 1), R"("Left"="100")",
-         R"("Left"=dword:00000001)"},
-        {"CRLF inserted", crlf(Mixed), Key, writeInt("CropLeft", 7), "line\r\n",
-         "line\r\n\"CropLeft\"=dword:00000007\r\n"},
-        {"no final newline", Mixed.chopped(1), "SOFTWARE\\Other", writeInt("Top", 2),
-         "dword:00000005", "dword:00000005\n\"Top\"=dword:00000002\n"},
-        {"hex list cut off at the end", Mixed + "\"Cut\"=hex:01,\\", "SOFTWARE\\Other",
-         writeInt("Top", 2), "hex:01,\\", "hex:01,\\\n\n\"Top\"=dword:00000002\n"},
+        {"text read back keeps its bytes", Mixed + "\"Skin\"=\"/tmp/caf\xe9.bmp\"\n", "SOFTWARE\\Other", [](TRegistry& r) { r.WriteString("Skin", r.ReadString("Skin")); }, "\"/tmp/caf\xe9.bmp\"", "\"/tmp/caf\xe9.bmp\""},
+        {"changed text is UTF-8", Mixed + "\"Skin\"=\"/tmp/caf\xe9.bmp\"\n", "SOFTWARE\\Other", [](TRegistry& r) { r.WriteString("Skin", "/tmp/café.bmp"); }, "\"/tmp/caf\xe9.bmp\"", "\"/tmp/caf\xc3\xa9.bmp\""},
+        {"read back from an expandable string: its bytes, as a string", Mixed, Key, [](TRegistry& r) { r.WriteString("Icon", r.ReadString("Icon")); }, "hex(2):25,48,4f,4d,\\\n  45,25,00", "\"%HOME%\""},
+        {"CRLF replaced", crlf(Mixed), Key, writeInt("Left", 1), R"("Left"="100")", R"("Left"=dword:00000001)"},
+        {"CRLF inserted", crlf(Mixed), Key, writeInt("CropLeft", 7), "line\r\n", "line\r\n\"CropLeft\"=dword:00000007\r\n"},
+        {"no final newline", Mixed.chopped(1), "SOFTWARE\\Other", writeInt("Top", 2), "dword:00000005", "dword:00000005\n\"Top\"=dword:00000002\n"},
+        {"hex list cut off at the end", Mixed + "\"Cut\"=hex:01,\\", "SOFTWARE\\Other", writeInt("Top", 2), "hex:01,\\", "hex:01,\\\n\n\"Top\"=dword:00000002\n"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         QFile::remove(Path);
@@ -255,21 +235,17 @@ TEST_F(RegistryTest, WrittenValuesReadBackWithTheirType) {
 }
 
 TEST_F(RegistryTest, AStoreThatCannotBeUsedFailsEveryReadAndWrite) {
+    // clang-format off
     const struct {
         const char* label;
         QString path;
         std::function<void(const QString&)> make;
     } cases[] = {
-        {"folder under a regular file", Dir.path() + "/file/sub/orv.reg",
-         [&](const QString&) {
-             QFile file(Dir.path() + "/file");
-             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-         }},
-        {"store is a folder", Dir.path() + "/dir/orv.reg",
-         [](const QString& p) { QDir().mkpath(p); }},
-        {"store above 16 MiB", Dir.path() + "/big/orv.reg",
-         [&](const QString& p) { store(Values + QByteArray(16 * 1024 * 1024, ';'), p); }},
+        {"folder under a regular file", Dir.path() + "/file/sub/orv.reg", [&](const QString&) { QFile file(Dir.path() + "/file"); ASSERT_TRUE(file.open(QIODevice::WriteOnly)); }},
+        {"store is a folder", Dir.path() + "/dir/orv.reg", [](const QString& p) { QDir().mkpath(p); }},
+        {"store above 16 MiB", Dir.path() + "/big/orv.reg", [&](const QString& p) { store(Values + QByteArray(16 * 1024 * 1024, ';'), p); }},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         c.make(c.path);

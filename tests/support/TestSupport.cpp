@@ -12,6 +12,7 @@
 #include <climits>
 
 #include "app/Settings.h"
+#include "platform/Registry.h"
 
 TempConfigHome::TempConfigHome() : Previous(qgetenv("XDG_CONFIG_HOME")) {
     qputenv("XDG_CONFIG_HOME", Dir.path().toLocal8Bit());
@@ -22,15 +23,31 @@ TempConfigHome::~TempConfigHome() {
 }
 
 void TempConfigHome::writeStore(const QByteArray& text) const {
-    QDir().mkpath(Dir.path() + "/Quenmark");
-    QFile f(storePath());
-    f.open(QIODevice::WriteOnly);
-    f.write(text);
+    WriteStoreFile(Dir.path(), text);
 }
 
 QByteArray TempConfigHome::readStore() const {
     QFile f(storePath());
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString ProgramKeySection() {
+    return QStringLiteral("HKEY_LOCAL_MACHINE\\") + SettingsKey;
+}
+
+QString DesktopKeySection() {
+    return QStringLiteral("HKEY_CURRENT_USER\\") + DesktopKey;
+}
+
+QByteArray StoreText(const QByteArray& valueLines, const QString& section) {
+    return "REGEDIT4\n\n[" + section.toUtf8() + "]\n" + valueLines;
+}
+
+void WriteStoreFile(const QString& configHome, const QByteArray& text) {
+    QDir().mkpath(configHome + "/Quenmark");
+    QFile f(configHome + "/Quenmark/orv.reg");
+    f.open(QIODevice::WriteOnly);
+    f.write(text);
 }
 
 QString TestXDir() {
@@ -120,7 +137,7 @@ bool IsViewable(const QString& window) {
 int StoredInteger(const QString& configHome, const char* name) {
     QFile f(configHome + "/Quenmark/orv.reg");
     if (!f.open(QIODevice::ReadOnly)) return INT_MIN;
-    const auto v = RegFile::parse(f.readAll()).value("HKEY_LOCAL_MACHINE\\" + SettingsKey, name);
+    const auto v = RegFile::parse(f.readAll()).value(ProgramKeySection(), name);
     if (!v || v->Type != uint32_t(RegType::Dword) || v->Data.size() != 4) return INT_MIN;
     return qFromLittleEndian<qint32>(v->Data.constData());
 }
@@ -171,18 +188,32 @@ void OrvProcess::terminate() {
 #include "frame/MainUnit.h"
 #include "remote/ControlUnit.h"
 
-OrvForms::OrvForms() {
-    ControlForm = new TControlForm;
-    MainForm = new TMainForm;
+TestServices::TestServices() {
+    if (auto* app = dynamic_cast<TApplication*>(qApp)) {
+        PreviousReport = app->errorReport();
+        app->setErrorReport(&Desktop);
+    }
 }
 
-OrvForms::~OrvForms() {
-    destroy();
+TestServices::~TestServices() {
+    if (auto* app = dynamic_cast<TApplication*>(qApp)) app->setErrorReport(PreviousReport);
 }
 
-void OrvForms::destroy() {
-    delete MainForm;
-    MainForm = nullptr;
-    delete ControlForm;
+platform::Services& TestServices::services() {
+    if (!Services)
+        Services.emplace(
+            platform::Services{*Screen, Desktop, *FileDialogs, *SaveDialogs, *Printing, Help});
+    return *Services;
+}
+
+void OrvHarness::start() {
+    App.emplace(Services.services());
+    ControlForm = &App->remote();
+    MainForm = &App->frame();
+}
+
+void OrvHarness::stop() {
+    App.reset();
     ControlForm = nullptr;
+    MainForm = nullptr;
 }

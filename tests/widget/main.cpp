@@ -1,10 +1,12 @@
-#include <QApplication>
+#include "app/Application.h"
+
 #include <gtest/gtest.h>
 
+// The program's own application object, so that events run under its error guard.
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    QApplication app(argc, argv);
+    TApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

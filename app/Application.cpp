@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "frame/MainUnit.h"
+#include "platform/ClipboardKeeper.h"
 #include "platform/Guard.h"
 #include "platform/Signals.h"
 #include "remote/ControlUnit.h"
@@ -43,5 +44,7 @@ int RunOrv(TApplication& app) {
     MainForm = nullptr;
     delete ControlForm;
     ControlForm = nullptr;
+    // After the settings are stored: a hand-over may wait for a slow clipboard manager.
+    platform::keepClipboardAfterExit();
     return status;
 }

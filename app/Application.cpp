@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "app/Orv.h"
+#include "platform/ClipboardKeeper.h"
 #include "platform/FileDialogs.h"
 #include "platform/Guard.h"
 #include "platform/Help.h"
@@ -62,6 +63,8 @@ int RunOrv(TApplication& app) {
         remote.show();
         status = app.exec();
     });
+    // After the settings are stored: a hand-over may wait for a slow clipboard manager.
+    platform::keepClipboardAfterExit();
     app.setErrorReport(nullptr);
     return status;
 }

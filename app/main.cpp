@@ -1,9 +1,16 @@
 #include "app/Application.h"
+#include "platform/ClipboardKeeper.h"
 #include "platform/X11.h"
 
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], platform::KeepClipboardArgument) == 0) {
+        PrepareQtEnvironment();
+        int qtArgc = 1; // Qt takes no options from the command line
+        return platform::runClipboardKeeper(qtArgc, argv);
+    }
     QString tried;
     if (!platform::CanConnectToDisplay(tried)) {
         std::fprintf(stderr, "orv: cannot connect to an X display (%s)\n", qPrintable(tried));

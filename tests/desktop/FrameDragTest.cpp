@@ -63,17 +63,6 @@ int BandDifference(const QImage& screen, QRect window, bool rulers) {
     return differ;
 }
 
-// A settings store under `home` holding these DWORDs.
-void WriteStore(const QString& home, std::initializer_list<std::pair<const char*, int>> values) {
-    QByteArray lines;
-    for (const auto& [name, value] : values)
-        lines += QString("\"%1\"=dword:%2\n")
-                     .arg(name)
-                     .arg(uint32_t(value), 8, 16, QChar('0'))
-                     .toLatin1();
-    WriteStoreFile(home, StoreText(lines));
-}
-
 } // namespace
 
 // The band is dragged with the mouse in both modes: the frame ends where the pointer
@@ -336,21 +325,12 @@ TEST(FrameDrag, QtsScalingVariablesAndOptionsLeaveOnePixelPerUnit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir home;
-        QDir().mkpath(home.path() + "/Quenmark");
-        QFile store(home.path() + "/Quenmark/orv.reg");
-        ASSERT_TRUE(store.open(QIODevice::WriteOnly));
-        store.write(
-            QString("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quenmark\\Orvilo!]\n"
-                    "\"Left\"=dword:%1\n\"Top\"=dword:%2\n\"CropLeft\"=dword:%3\n"
-                    "\"CropTop\"=dword:%4\n\"CropWidth\"=dword:%5\n\"CropHeight\"=dword:%6\n")
-                .arg(remote.x(), 8, 16, QChar('0'))
-                .arg(remote.y(), 8, 16, QChar('0'))
-                .arg(frame.x(), 8, 16, QChar('0'))
-                .arg(frame.y(), 8, 16, QChar('0'))
-                .arg(frame.width(), 8, 16, QChar('0'))
-                .arg(frame.height(), 8, 16, QChar('0'))
-                .toLatin1());
-        store.close();
+        WriteStore(home.path(), {{"Left", remote.x()},
+                                 {"Top", remote.y()},
+                                 {"CropLeft", frame.x()},
+                                 {"CropTop", frame.y()},
+                                 {"CropWidth", frame.width()},
+                                 {"CropHeight", frame.height()}});
         OrvProcess orv(home.path());
         QProcessEnvironment env = orv.process().processEnvironment();
         for (const QString& variable : c.environment)

@@ -50,6 +50,17 @@ void WriteStoreFile(const QString& configHome, const QByteArray& text) {
     f.write(text);
 }
 
+void WriteStore(const QString& configHome,
+                std::initializer_list<std::pair<const char*, int>> values) {
+    QByteArray lines;
+    for (const auto& [name, value] : values)
+        lines += QString("\"%1\"=dword:%2\n")
+                     .arg(name)
+                     .arg(uint32_t(value), 8, 16, QChar('0'))
+                     .toLatin1();
+    WriteStoreFile(configHome, StoreText(lines));
+}
+
 QString TestXDir() {
     return qEnvironmentVariable("ORV_TEST_XDIR", QStringLiteral(ORV_TEST_XDIR));
 }

@@ -16,8 +16,10 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <optional>
 #include <ostream>
+#include <utility>
 #include <xcb/xcb.h>
 
 // Failed checks show texts as text, places and sizes as numbers.
@@ -93,6 +95,9 @@ QString DesktopKeySection();
 QByteArray StoreText(const QByteArray& valueLines, const QString& section = ProgramKeySection());
 // Writes `text` as the store under the settings folder `configHome`.
 void WriteStoreFile(const QString& configHome, const QByteArray& text);
+// A store under `configHome` holding these DWORDs of the program's key.
+void WriteStore(const QString& configHome,
+                std::initializer_list<std::pair<const char*, int>> values);
 
 // A fresh settings folder for one test: XDG_CONFIG_HOME points into it while it lives.
 class TempConfigHome {

@@ -72,8 +72,8 @@ OffsetTexts UnitSwitchTexts(double offsetX, double offsetY, bool inches, const Q
     return {OffsetText(offsetY * k, locale), OffsetText(offsetX * k, locale)};
 }
 
-PrintSettingsFile PrintSettingsFile::Load(const TIniFile& ini, QSize screen, const QLocale& locale,
-                                          QSize design) {
+PrintSettingsFile PrintSettingsFile::Load(const TIniFile& ini, const QRect& screen,
+                                          const QLocale& locale, QSize design) {
     PrintSettingsFile f;
     PrintSettings& p = f.Settings;
     p.Inches = ini.ReadBool(Section, "Inches", true);
@@ -81,8 +81,8 @@ PrintSettingsFile PrintSettingsFile::Load(const TIniFile& ini, QSize screen, con
     f.Texts.Y = ini.ReadString(Section, "YOffset", "0");
     // The position defaults centre the dialog at its design size, as it is before Width
     // and Height are applied.
-    f.Left = ini.ReadInteger(Section, "Left", half(screen.width() - design.width()));
-    f.Top = ini.ReadInteger(Section, "Top", half(screen.height() - design.height()));
+    f.Left = ini.ReadInteger(Section, "Left", screen.x() + half(screen.width() - design.width()));
+    f.Top = ini.ReadInteger(Section, "Top", screen.y() + half(screen.height() - design.height()));
     f.Width = ini.ReadInteger(Section, "Width", design.width());
     f.Height = ini.ReadInteger(Section, "Height", design.height());
     p.CenterVert = ini.ReadBool(Section, "CenterVert", true);

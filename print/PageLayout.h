@@ -67,9 +67,10 @@ struct PrintSettingsFile {
     int Left = 0, Top = 0; // the dialog's bounds, screen pixels
     int Width = DesignWidth, Height = DesignHeight;
 
-    // Never fails: absent or unreadable values give their defaults; a stored offset that
-    // does not parse sets both offsets to 0.
-    static PrintSettingsFile Load(const TIniFile& ini, QSize screen, const QLocale& locale,
+    // Never fails: absent or unreadable values give their defaults (the window centred on
+    // `screen`, the primary screen's geometry); a stored offset that does not parse sets
+    // both offsets to 0.
+    static PrintSettingsFile Load(const TIniFile& ini, const QRect& screen, const QLocale& locale,
                                   QSize design = {DesignWidth, DesignHeight});
     // Writes Settings and the bounds (not Texts). Throws at the first key that cannot be
     // written; the keys after it are not written.

@@ -259,7 +259,7 @@ void TPreviewForm::FormDestroy() {
 void TPreviewForm::LoadPrintSettings() {
     const TIniFile ini(PrintSettingsPath());
     const PrintSettingsFile file = PrintSettingsFile::Load(
-        ini, platform::PrimaryScreenSize(), QLocale::system(),
+        ini, platform::PrimaryScreenGeometry(), QLocale::system(),
         {scaled(PrintSettingsFile::DesignWidth), scaled(PrintSettingsFile::DesignHeight)});
     Settings = file.Settings;
     edXOffset->setText(file.Texts.X);

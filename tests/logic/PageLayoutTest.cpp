@@ -164,8 +164,9 @@ protected:
         QFile f(path());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    PrintSettingsFile load(const QLocale& locale = English) const {
-        return PrintSettingsFile::Load(TIniFile(path()), QSize(1024, 768), locale);
+    PrintSettingsFile load(const QLocale& locale = English,
+                           const QRect& screen = {0, 0, 1024, 768}) const {
+        return PrintSettingsFile::Load(TIniFile(path()), screen, locale);
     }
 
     QTemporaryDir Dir;
@@ -184,6 +185,14 @@ TEST_F(PrintSettingsFileTest, MissingFileGivesTheDefaults) {
     EXPECT_EQ(f.Height, 375);
     EXPECT_TRUE(f.Settings.CenterVert);
     EXPECT_TRUE(f.Settings.CenterHorz);
+}
+
+// With the primary screen right of or below another, the first opening centres on it.
+TEST_F(PrintSettingsFileTest, TheDefaultPlaceIsCentredOnThePrimaryScreen) {
+    const PrintSettingsFile right = load(English, {1280, 0, 1024, 768});
+    EXPECT_EQ(QPoint(right.Left, right.Top), QPoint(1280 + 266, 196));
+    const PrintSettingsFile below = load(English, {-200, 900, 1024, 768});
+    EXPECT_EQ(QPoint(below.Left, below.Top), QPoint(-200 + 266, 900 + 196));
 }
 
 TEST_F(PrintSettingsFileTest, SaveWritesTheKeysInOrderAndLoadsBack) {

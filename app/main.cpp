@@ -1,10 +1,12 @@
 #include "app/Application.h"
 #include "platform/Guard.h"
+#include "platform/PictureDecoder.h"
 #include "platform/X11.h"
 
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    if (platform::IsDecoderCall(argc, argv)) return platform::RunDecoder(argc, argv);
     QString tried;
     if (!platform::CanConnectToDisplay(tried)) {
         std::fprintf(stderr, "orv: cannot connect to an X display (%s)\n", qPrintable(tried));

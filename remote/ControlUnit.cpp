@@ -9,6 +9,7 @@
 #include "platform/Help.h"
 #include "platform/PictureLoader.h"
 #include "platform/Screen.h"
+#include "platform/SkinMark.h"
 #include "platform/X11.h"
 #include "remote/AboutBox.h"
 
@@ -187,6 +188,7 @@ void TControlForm::FormCreate() {
 
     try {
         imBody->SetAutoSize(false);
+        const platform::StartupSkinMark mark(Skin); // unless this skin ended the last start
         LoadSkin(Skin);
         imBody->SetAutoSize(true);
     } catch (...) {
@@ -298,6 +300,7 @@ void TControlForm::imBodyMouseDown(Qt::MouseButton button) {
 void TControlForm::LoadSkin(const QString& fileName) {
     // Loaded whole before anything changes, so a failure keeps the picture in use.
     imBody->SetPicture(platform::LoadPicture(fileName));
+    platform::ForgetStartupSkinMark();
 }
 
 void TControlForm::sbCloseClick() {

@@ -1,7 +1,11 @@
+#include "platform/PictureDecoder.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
+    // The skins these tests load are decoded by this program in its decoder mode.
+    if (platform::IsDecoderCall(argc, argv)) return platform::RunDecoder(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");

@@ -1,11 +1,13 @@
 #include "app/Application.h"
 #include "platform/ClipboardKeeper.h"
+#include "platform/PictureDecoder.h"
 #include "platform/X11.h"
 
 #include <cstdio>
 #include <cstring>
 
 int main(int argc, char** argv) {
+    if (platform::IsDecoderCall(argc, argv)) return platform::RunDecoder(argc, argv);
     if (argc == 2 && std::strcmp(argv[1], platform::KeepClipboardArgument) == 0) {
         PrepareQtEnvironment();
         int qtArgc = 1; // Qt takes no options from the command line

@@ -6,6 +6,7 @@
 #include "platform/PictureLoader.h"
 #include "platform/ScopedHide.h"
 #include "platform/Services.h"
+#include "platform/SkinMark.h"
 #include "platform/X11.h"
 #include "remote/AboutBox.h"
 
@@ -165,6 +166,7 @@ void TControlForm::FormCreate(const RemoteSettings& stored) {
 
     try {
         imBody->SetAutoSize(false);
+        const platform::StartupSkinMark mark(Skin); // unless this skin ended the last start
         LoadSkin(Skin);
         imBody->SetAutoSize(true);
     } catch (...) {
@@ -278,6 +280,7 @@ void TControlForm::imBodyMouseDown(Qt::MouseButton button) {
 void TControlForm::LoadSkin(const QString& fileName) {
     // Loaded whole before anything changes, so a failure keeps the picture in use.
     imBody->SetPicture(platform::LoadPicture(fileName));
+    platform::ForgetStartupSkinMark();
 }
 
 void TControlForm::sbCloseClick() {

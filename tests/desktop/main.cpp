@@ -1,10 +1,13 @@
 #include "app/Application.h"
+#include "platform/PictureDecoder.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 // Desktop tests run on the private X server that the test fixture started.
 int main(int argc, char** argv) {
+    // The skins these tests load are decoded by this program in its decoder mode.
+    if (platform::IsDecoderCall(argc, argv)) return platform::RunDecoder(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     if (testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
     const QString display = TestDisplay();

@@ -118,7 +118,9 @@ Settings LoadSettings(QRect screen) {
 void StoreSettings(const Settings& settings, Owner owner) {
     TRegistry reg;
     openKey(reg, HKEY_LOCAL_MACHINE, SettingsKey);
-    forEachSetting(settings, [&](const QString& key, const auto& value, auto, Owner of) {
-        if (of == owner) write(reg, key, value);
+    reg.Update([&] {
+        forEachSetting(settings, [&](const QString& key, const auto& value, auto, Owner of) {
+            if (of == owner) write(reg, key, value);
+        });
     });
 }

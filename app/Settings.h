@@ -24,6 +24,7 @@ enum class Owner { Frame, Remote };
 // windows' places centres them on the primary screen, `screen`. Never fails.
 Settings LoadSettings(QRect screen);
 
-// Writes the values of `owner` in the table's order. Throws at the first value that cannot
-// be written; the ones after it are not written.
+// Writes the values of `owner` in the table's order, as one rewrite of the store under its
+// lock: of two copies ending together, the last decides all of a window's values. Throws at
+// the first value that cannot be written; the ones after it are not written.
 void StoreSettings(const Settings& settings, Owner owner);

@@ -3,11 +3,15 @@
 #include "platform/PictureDecoder.h"
 #include "platform/X11.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
 int main(int argc, char** argv) {
     if (platform::IsDecoderCall(argc, argv)) return platform::RunDecoder(argc, argv);
+    // Under a file-size limit a write past it fails with EFBIG, which the writers report,
+    // instead of ending the program before it stores its settings.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (argc == 2 && std::strcmp(argv[1], platform::KeepClipboardArgument) == 0) {
         PrepareQtEnvironment();
         int qtArgc = 1; // Qt takes no options from the command line

@@ -10,8 +10,9 @@ namespace platform {
 // target's folder, unbuffered, so that a write either lands or fails there and then (a
 // buffered save file can lose a short write in its final flush and still replace the old
 // file). commit() flushes the file to the disk and renames it over the target, which keeps
-// an existing target's permissions; a symbolic link is followed to the file it names. A
-// temporary file that is not committed is removed.
+// an existing target's permissions; a symbolic link is followed to the file it names. Only
+// a regular file is replaced. A temporary file that is not committed is removed, and
+// opening removes those that earlier saves of the target left when they were cut short.
 class AtomicFile : public QIODevice {
 public:
     // `newFileMode`: the permissions a target that does not exist yet gets, less the umask.
@@ -19,7 +20,7 @@ public:
     ~AtomicFile() override;
 
     // Makes the temporary file (write-only). False, with errorString(), when it cannot be
-    // made or the existing target may not be written.
+    // made or the existing target may not be written or is not a regular file.
     bool open(OpenMode mode) override;
     // False, with errorString(), when the data do not reach the disk or the target cannot
     // be replaced; renameFailed() tells the second case.

@@ -5,21 +5,29 @@
 #include "platform/Error.h"
 #include "platform/Text.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <exception>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
 // A larger store is not ours to read or rewrite.
 constexpr qint64 MaxStoreSize = 16 * 1024 * 1024;
+// How long a write waits for the store's lock. Another copy holds it for one rewrite; any
+// longer it is held by someone else, and the end of the program must not wait for them.
+constexpr int LockWaitMs = 3000;
 
 constexpr uint32_t code(RegType type) {
     return static_cast<uint32_t>(type);
@@ -174,7 +182,7 @@ QByteArray lineBreak(const QByteArray& text) {
 }
 
 struct Fd {
-    explicit Fd(int fd) : Value(fd) {}
+    explicit Fd(int fd = -1) : Value(fd) {}
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     ~Fd() {
@@ -201,7 +209,35 @@ std::optional<QByteArray> readStore(const QString& path) {
     }
 }
 
+// The store's lock, taken; -1 when it stays held for LockWaitMs or is not a regular file.
+// A link in its place is not followed, or it would make a file wherever it points. Only
+// its user may open it: anyone who can open it can hold it.
+int lockStore(const QString& path) {
+    Fd lock(::open(QFile::encodeName(path).constData(),
+                   O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+    struct stat st {};
+    if (lock.Value < 0 || ::fstat(lock.Value, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    if ((st.st_mode & 077) != 0) ::fchmod(lock.Value, st.st_mode & 0700); // an older one
+    const QDeadlineTimer deadline(LockWaitMs);
+    while (::flock(lock.Value, LOCK_EX | LOCK_NB) != 0) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return std::exchange(lock.Value, -1);
+}
+
+Exception writeFailure(const QString& name) {
+    return Exception(QString("Failed to set data for '%1'").arg(name));
+}
+
 } // namespace
+
+struct TRegistry::Batch {
+    Fd Lock;
+    RegFile File;      // the store as read under the lock, with the update's values
+    QString FirstName; // whose failure a failed rewrite reports
+    bool Changed = false;
+};
 
 RegFile::Line RegFile::makeLine(const QByteArray& text, const QString& key) {
     Line line;
@@ -377,24 +413,45 @@ void TRegistry::WriteString(const QString& name, const QString& value) {
 }
 
 void TRegistry::write(const QString& name, const RegValue& value) {
-    const Exception failed(QString("Failed to set data for '%1'").arg(name));
-    if (!Open || !QDir().mkpath(QFileInfo(FilePath).absolutePath())) throw failed;
-    // Under the lock, so that a second copy's write in between is not lost.
-    const Fd lock(::open(QFile::encodeName(FilePath + ".lock").constData(),
-                         O_RDWR | O_CREAT | O_CLOEXEC, 0666));
-    if (lock.Value < 0) throw failed;
-    while (::flock(lock.Value, LOCK_EX) != 0)
-        if (errno != EINTR) throw failed;
-    const auto text = readStore(FilePath);
-    if (!text) throw failed;
-    RegFile file = RegFile::parse(*text);
+    if (!Updating) return Update([&] { write(name, value); });
+    const Exception failed = writeFailure(name);
+    if (!Pending) {
+        // Under the lock from here to the rewrite, so that no other copy's values come in
+        // between and none of theirs is lost.
+        if (!Open || !QDir().mkpath(QFileInfo(FilePath).absolutePath())) throw failed;
+        auto batch = std::make_unique<Batch>();
+        batch->Lock.Value = lockStore(FilePath + ".lock");
+        const auto text = batch->Lock.Value < 0 ? std::nullopt : readStore(FilePath);
+        if (!text) throw failed;
+        batch->File = RegFile::parse(*text);
+        batch->FirstName = name;
+        Pending = std::move(batch);
+    }
     try {
-        file.setValue(CurrentKey, name, value);
+        Pending->File.setValue(CurrentKey, name, value);
     } catch (const Exception&) {
         throw failed;
     }
+    Pending->Changed = true;
+}
+
+void TRegistry::Update(const std::function<void()>& writes) {
+    std::exception_ptr failure;
+    Updating = true;
+    try {
+        writes();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    Updating = false;
+    const std::unique_ptr<Batch> batch = std::move(Pending); // unlocks after the rewrite
     // A reader or a crash sees the old file or the new one, never a part; a store made here
     // is the user's alone.
-    if (!platform::AtomicFile::save(FilePath, file.serialize(), 0600)) throw failed;
-    Snapshot = std::move(file);
+    if (batch && batch->Changed) {
+        if (platform::AtomicFile::save(FilePath, batch->File.serialize(), 0600))
+            Snapshot = batch->File;
+        else
+            failure = std::make_exception_ptr(writeFailure(batch->FirstName));
+    }
+    if (failure) std::rethrow_exception(failure);
 }

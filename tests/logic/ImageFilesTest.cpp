@@ -11,11 +11,16 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 #include <libdeflate.h>
 #include <set>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -496,6 +501,65 @@ TEST(ImageFiles, UncreatableFileNamesTheFile) {
         for (const auto& f : Formats)
             EXPECT_EQ(SaveError(Pattern(4, 4), path, f.Format),
                       ("Cannot create file " + path).toStdString());
+}
+
+// A FIFO, a socket or a device in the file's place, or where a link points, stays as it is:
+// the save is refused as a file that cannot be created, without opening it (a FIFO would
+// wait for a reader).
+TEST(ImageFiles, SpecialFilesAreNotReplaced) {
+    QTemporaryDir dir;
+    const auto fifo = [](const QByteArray& path) { return ::mkfifo(path.constData(), 0644) == 0; };
+    const auto socket = [](const QByteArray& path) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const bool made = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        return made;
+    };
+    // A node like /dev/null's (only root may make one), rather than the system's own.
+    const auto device = [](const QByteArray& path) {
+        return ::mknod(path.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    };
+    const auto linkTo = [&](std::function<bool(const QByteArray&)> make) {
+        return [&dir, make](const QByteArray& path) {
+            return make(QFile::encodeName(dir.filePath("special"))) &&
+                   ::symlink("special", path.constData()) == 0;
+        };
+    };
+    const struct {
+        const char* name;
+        ImageFormat format;
+        std::function<bool(const QByteArray&)> make;
+        bool onlyRoot;
+    } cases[] = {
+        {"fifo.bmp", ImageFormat::Bmp, fifo, false},
+        {"socket.jpg", ImageFormat::Jpeg, socket, false},
+        {"null.png", ImageFormat::Png, device, true},
+        {"link-to-fifo.bmp", ImageFormat::Bmp, linkTo(fifo), false},
+        {"link-to-null.bmp", ImageFormat::Bmp, linkTo(device), true},
+    };
+    const auto kind = [](const QString& path, bool follow) {
+        struct stat st {};
+        const QByteArray name = QFile::encodeName(path);
+        const int result = follow ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st);
+        return result == 0 ? std::pair(st.st_mode & S_IFMT, st.st_rdev) : std::pair(0u, dev_t(0));
+    };
+    for (const auto& c : cases) {
+        if (c.onlyRoot && ::geteuid() != 0) continue;
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(c.name);
+        ASSERT_TRUE(c.make(QFile::encodeName(path)));
+        const auto itself = kind(path, false), named = kind(path, true);
+        const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::System);
+        EXPECT_EQ(SaveError(Pattern(4, 4), path, c.format),
+                  ("Cannot create file " + path).toStdString());
+        EXPECT_EQ(kind(path, false), itself);
+        EXPECT_EQ(kind(path, true), named);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System), before);
+        QFile::remove(dir.filePath("special"));
+    }
 }
 
 TEST(ImageFiles, ReadOnlyFolderKeepsTheOldFile) {

@@ -8,9 +8,13 @@
 #include <QtEndian>
 #include <algorithm>
 #include <atomic>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -31,6 +35,15 @@ protected:
     QByteArray stored() const {
         QFile file(Path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // The message of what `write` throws; "" when it does not throw.
+    static QString failure(const std::function<void()>& write) {
+        try {
+            write();
+        } catch (const Exception& e) {
+            return e.Message;
+        }
+        return {};
     }
     // A handle on the settings key of the stored file.
     std::unique_ptr<TRegistry> open(HKEY root = HKEY_LOCAL_MACHINE, const QString& key = Key) {
@@ -275,6 +288,105 @@ TEST_F(RegistryTest, OpeningStoresNothingAndAWriteFailsOnceTheStoreTurnsBad) {
     QDir().mkpath(Path);
     EXPECT_THROW(reg.WriteInteger("Left", 1), Exception);
     EXPECT_TRUE(QFileInfo(Path).isDir());
+}
+
+// The store's lock is a regular file of its own beside the store, made for its user alone.
+// One held by someone else is waited for a few seconds; a link in its place is not followed
+// (it would make a file wherever it points). Either way the write fails and changes nothing.
+TEST_F(RegistryTest, ALockThatCannotBeTakenFailsTheWriteAndChangesNothing) {
+    const QString lock = Path + ".lock", elsewhere = Dir.filePath("elsewhere");
+    int holder = -1;
+    const struct {
+        const char* label;
+        std::function<void()> make;
+    } cases[] = {
+        {"held by another",
+         [&] {
+             holder =
+                 ::open(QFile::encodeName(lock).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+             ASSERT_EQ(::flock(holder, LOCK_SH), 0);
+         }},
+        {"a link to nothing yet", [&] { ASSERT_TRUE(QFile::link(elsewhere + "/new", lock)); }},
+        {"a link to a file",
+         [&] {
+             QFile file(elsewhere + "/file");
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(QFile::link(file.fileName(), lock));
+         }},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(lock).constData(), 0600), 0); }},
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkpath(lock)); }},
+    };
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        store(Values);
+        c.make();
+        const QStringList there = QDir(elsewhere).entryList(QDir::AllEntries | QDir::System);
+        const auto reg = open();
+        EXPECT_EQ(failure([&] { reg->WriteInteger("CropLeft", 1); }),
+                  "Failed to set data for 'CropLeft'");
+        EXPECT_EQ(stored(), Values);
+        EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::System), there);
+        if (holder >= 0) ::close(holder);
+        holder = -1;
+        QFile::remove(lock);
+        QDir().rmdir(lock);
+    }
+    // A lock the write makes, and one an older version made open to all, are the user's.
+    for (const bool older : {false, true}) {
+        SCOPED_TRACE(older ? "older lock" : "new lock");
+        if (older) {
+            ASSERT_EQ(::chmod(QFile::encodeName(lock).constData(), 0644), 0);
+        }
+        open()->WriteInteger("CropLeft", 1);
+        struct stat made {};
+        ASSERT_EQ(::lstat(QFile::encodeName(lock).constData(), &made), 0);
+        EXPECT_TRUE(S_ISREG(made.st_mode));
+        EXPECT_EQ(made.st_mode & 077, 0u);
+    }
+}
+
+// An update takes the lock at its first write and saves its values in one rewrite at its
+// end; a write that fails ends it, and the values before it are stored.
+TEST_F(RegistryTest, AnUpdateIsOneRewriteThatKeepsTheWritesBeforeAFailure) {
+    const auto lockIsFree = [&] {
+        const int fd = ::open(QFile::encodeName(Path + ".lock").constData(), O_RDONLY | O_CLOEXEC);
+        const bool free = fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (fd >= 0) ::close(fd);
+        return free;
+    };
+    store(Values);
+    auto reg = open();
+    EXPECT_EQ(failure([&] {
+                  reg->Update([&] {
+                      reg->WriteInteger("A", 1);
+                      EXPECT_FALSE(lockIsFree());
+                      reg->WriteString("B", "two");
+                      EXPECT_EQ(stored(), Values); // nothing saved yet
+                      reg->WriteInteger("Bad\nname", 3);
+                      reg->WriteInteger("C", 4);
+                  });
+              }),
+              "Failed to set data for 'Bad\nname'");
+    EXPECT_TRUE(lockIsFree());
+    reg = open();
+    EXPECT_EQ(reg->ReadInteger("A"), 1);
+    EXPECT_EQ(reg->ReadString("B"), "two");
+    EXPECT_THROW(reg->ReadInteger("C"), Exception);
+
+    // A rewrite that fails is the first value's failure: the one that would have failed alone.
+    const QByteArray before = stored();
+    EXPECT_EQ(failure([&] {
+                  reg->Update([&] {
+                      reg->WriteInteger("A", 5);
+                      QFile::remove(Path);
+                      QDir().mkpath(Path); // the store cannot be replaced any more
+                      reg->WriteInteger("C", 6);
+                  });
+              }),
+              "Failed to set data for 'A'");
+    EXPECT_TRUE(QFileInfo(Path).isDir());
+    EXPECT_TRUE(lockIsFree());
 }
 
 TEST_F(RegistryTest, ConcurrentWritersNeitherTearTheFileNorLoseValues) {

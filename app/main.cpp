@@ -18,7 +18,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     PrepareQtEnvironment();
-    TApplication app(argc, argv);
+    // The program reads no command line, Qt's own options (-style, -reverse,
+    // -qwindowgeometry, ...) included.
+    static char name[] = "orv";
+    int qtArgc = 1;
+    char* qtArgv[] = {argc > 0 && argv[0] ? argv[0] : name, nullptr};
+    TApplication app(qtArgc, qtArgv);
     int status = 1; // a window that cannot be created ends the program, reported
     RunGuarded([&] { status = RunOrv(app); });
     return status;

@@ -19,6 +19,14 @@ bool same(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// One pair of matching quotes, single or double, is dropped from around a value: that is
+// how a value keeps blanks at its ends.
+QString unquoted(const QString& v) {
+    const bool quoted =
+        v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front();
+    return quoted ? v.mid(1, v.size() - 2) : v;
+}
+
 int hexDigit(QChar c) {
     if (c >= u'0' && c <= u'9') return c.unicode() - '0';
     if (c >= u'a' && c <= u'f') return c.unicode() - 'a' + 10;
@@ -127,7 +135,7 @@ bool IniDocument::value(const QString& section, const QString& key, QString* val
     qsizetype i = find(section.trimmed(), key.trimmed());
     if (i < 0) return false;
     const Line& line = Lines[i];
-    *value = decode(line.Text.mid(line.KeyEnd + 1)).trimmed();
+    *value = unquoted(decode(line.Text.mid(line.KeyEnd + 1)).trimmed());
     return true;
 }
 

@@ -11,7 +11,8 @@ public:
     static IniDocument parse(const QByteArray& bytes);
     QByteArray serialize() const;
 
-    // Section and key names compare without regard to case; values come back trimmed.
+    // Section and key names compare without regard to case; values come back trimmed and
+    // without one pair of surrounding quotes.
     // The first matching key wins, also when the section appears more than once.
     bool value(const QString& section, const QString& key, QString* value) const;
     // Replaces the value of an existing key, else adds the key after the last key of the

@@ -56,6 +56,17 @@ int QueueDefaultResolution(const QString& queue) {
     return dpi;
 }
 
+QString JobRefusal(const QPrinter& printer) {
+    if (printer.outputFormat() != QPrinter::NativeFormat || !printer.outputFileName().isEmpty())
+        return {};
+    // Qt's CUPS engine submits the job inside QPainter::end() on this thread and drops the
+    // outcome; libcups keeps it per thread, and only a job taken whole leaves IPP_STATUS_OK.
+    const ipp_status_t status = cupsLastError();
+    if (status == IPP_STATUS_OK) return {};
+    const QString reason = QString::fromUtf8(cupsLastErrorString());
+    return reason.isEmpty() ? QString::fromUtf8(ippErrorString(status)) : reason;
+}
+
 bool Printing::HasPrinter() {
     return !QPrinterInfo::availablePrinterNames().isEmpty();
 }

@@ -31,6 +31,10 @@ void setPrinting(Printing* replacement);
 // The printer's eight metrics: its page layout at its resolution, in printer dots.
 PrinterMetrics MetricsOf(const QPrinter& printer);
 
+// Why CUPS did not take the job that `printer` handed over as its painter ended; empty when
+// it took it, and for a printer that writes a file.
+QString JobRefusal(const QPrinter& printer);
+
 // The queue's default resolution in dots per inch as CUPS reports it, 0 when unknown.
 int QueueDefaultResolution(const QString& queue);
 

@@ -30,6 +30,16 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r';
 }
 
+bool isString(uint32_t type) {
+    return type == code(RegType::Sz) || type == code(RegType::ExpandSz);
+}
+
+// A string's bytes: its data up to the first zero.
+QByteArray stringBytes(const QByteArray& data) {
+    const qsizetype end = data.indexOf('\0');
+    return end < 0 ? data : data.left(end);
+}
+
 QByteArray littleEndian(uint32_t n) {
     QByteArray bytes(4, '\0');
     for (int i = 0; i < 4; ++i)
@@ -374,10 +384,8 @@ bool TRegistry::ReadBool(const QString& name) const {
 
 QString TRegistry::ReadString(const QString& name) const {
     const RegValue value = find(name);
-    if (value.Type != code(RegType::Sz) && value.Type != code(RegType::ExpandSz))
-        throw Exception(QString("Invalid data type for '%1'").arg(name));
-    const qsizetype end = value.Data.indexOf('\0');
-    return QString::fromUtf8(end < 0 ? value.Data : value.Data.left(end));
+    if (!isString(value.Type)) throw Exception(QString("Invalid data type for '%1'").arg(name));
+    return QString::fromUtf8(stringBytes(value.Data));
 }
 
 void TRegistry::WriteInteger(const QString& name, int32_t value) {
@@ -389,7 +397,12 @@ void TRegistry::WriteBool(const QString& name, bool value) {
 }
 
 void TRegistry::WriteString(const QString& name, const QString& value) {
-    write(name, {code(RegType::Sz), value.toUtf8()});
+    // Bytes that are not UTF-8 read as U+FFFD; written back unchanged, they stay as stored.
+    const auto stored = Open ? Snapshot.value(CurrentKey, name) : std::nullopt;
+    QByteArray bytes = value.toUtf8();
+    if (stored && isString(stored->Type) && QString::fromUtf8(stringBytes(stored->Data)) == value)
+        bytes = stringBytes(stored->Data);
+    write(name, {code(RegType::Sz), bytes});
 }
 
 void TRegistry::write(const QString& name, const RegValue& value) {

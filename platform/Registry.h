@@ -74,7 +74,8 @@ public:
     bool ReadBool(const QString& name) const;
     QString ReadString(const QString& name) const;
 
-    // Raise "Failed to set data for '%s'" when the value cannot be stored.
+    // Raise "Failed to set data for '%s'" when the value cannot be stored. A string that
+    // reads back as the stored one keeps the stored bytes, UTF-8 or not.
     void WriteInteger(const QString& name, int32_t value);
     void WriteBool(const QString& name, bool value);
     void WriteString(const QString& name, const QString& value);

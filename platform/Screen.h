@@ -10,6 +10,9 @@ QRect PrimaryScreenGeometry();
 inline QSize PrimaryScreenSize() {
     return PrimaryScreenGeometry().size();
 }
+// The part of the screen at `point` that windows may take (less panels and docks); the
+// primary screen's when no screen is there.
+QRect AvailableAreaAt(QPoint point);
 // The screen's logical pixels per inch (96 at normal size).
 int ScreenPixelsPerInch();
 

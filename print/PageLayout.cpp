@@ -3,6 +3,8 @@
 #include "platform/IniFile.h"
 #include "print/NumberForms.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString Section = QStringLiteral("Print");
@@ -54,6 +56,14 @@ IntRect PrintableOutline(const PrinterMetrics& m, double scale) {
 
 QPoint PagePosition(int paintW, int paintH, QSize page) {
     return {half(paintW - page.width()), half(paintH - page.height())};
+}
+
+QRect FitBounds(int left, int top, int width, int height, const QRect& area, QSize minimum) {
+    const int w = std::max(minimum.width(), std::min(width, area.width()));
+    const int h = std::max(minimum.height(), std::min(height, area.height()));
+    const int x = std::max(area.left(), std::min(left, area.left() + area.width() - w));
+    const int y = std::max(area.top(), std::min(top, area.top() + area.height() - h));
+    return {x, y, w, h};
 }
 
 OffsetTexts UnitSwitchTexts(double offsetX, double offsetY, bool inches, const QLocale& locale) {

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -51,6 +52,10 @@ QSize PageBitmapSize(const PrinterMetrics& m, double scale);
 IntRect PrintableOutline(const PrinterMetrics& m, double scale);
 // Where the page bitmap sits in the paint box: centred.
 QPoint PagePosition(int paintW, int paintH, QSize page);
+
+// Window bounds moved and shrunk as little as needed to lie within `area`, but never below
+// `minimum`: in an area too small for that, the top-left corner stays in the area.
+QRect FitBounds(int left, int top, int width, int height, const QRect& area, QSize minimum);
 
 // The offset boxes' texts for the stored inch values in the unit shown.
 struct OffsetTexts {

@@ -111,6 +111,8 @@ TPreviewForm::TPreviewForm(QWidget* owner, const QImage& capture)
     ComboBox1 = new QComboBox(GroupBox1);
     ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    // Qt's inline completer would turn a typed "m" into "mm": the unit is what was typed.
+    ComboBox1->setCompleter(nullptr);
     ComboBox1->addItems({QStringLiteral("inches"), QStringLiteral("mm")});
     ComboBox1->setGeometry(48, 22, 82, 22);
     cbCenterVert = new QCheckBox(QStringLiteral("Center vertically"), GroupBox1);
@@ -172,11 +174,11 @@ void TPreviewForm::Bind() {
     connect(btPrinterSetup, &QPushButton::clicked, this,
             [this] { RunGuarded([this] { btPrinterSetupClick(); }); });
     connect(btClose, &QPushButton::clicked, this, &QDialog::reject);
-    // The result is set before printing, and the dialog closes whether the job succeeded.
+    // The result is set before printing. A job that failed keeps the dialog open, so the
+    // user loses nothing and may try again.
     connect(btPrint, &QPushButton::clicked, this, [this] {
         setResult(QDialog::Accepted);
-        RunGuarded([this] { btPrintClick(); });
-        done(QDialog::Accepted);
+        if (RunGuarded([this] { btPrintClick(); })) done(QDialog::Accepted);
     });
 }
 
@@ -248,7 +250,11 @@ void TPreviewForm::LoadPrintSettings() {
     Settings = file.Settings;
     edXOffset->setText(file.Texts.X);
     edYOffset->setText(file.Texts.Y);
-    SetBounds(file.Left, file.Top, file.Width, file.Height);
+    // Bounds stored by another screen, by a maximized window or by hand may not fit this one.
+    const QRect bounds =
+        FitBounds(file.Left, file.Top, file.Width, file.Height,
+                  platform::AvailableAreaAt({file.Left, file.Top}), {MinWidth, MinHeight});
+    SetBounds(bounds.x(), bounds.y(), bounds.width(), bounds.height());
     cbCenterVert->setChecked(Settings.CenterVert);
     cbCenterHorz->setChecked(Settings.CenterHorz);
     if (!Settings.Inches) {

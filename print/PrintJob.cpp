@@ -45,4 +45,7 @@ void TPreviewForm::btPrintClick() {
     canvas.drawImage(QRect(r.Left - Metrics.POX, r.Top - Metrics.POY, r.width(), r.height()), copy);
     if (!canvas.end())
         throw Exception(QStringLiteral("Unable to print on %1").arg(printer.printerName()));
+    if (const QString refusal = platform::JobRefusal(printer); !refusal.isEmpty())
+        throw Exception(
+            QStringLiteral("Unable to print on %1: %2").arg(printer.printerName(), refusal));
 }

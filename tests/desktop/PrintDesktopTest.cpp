@@ -12,10 +12,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -99,6 +101,30 @@ protected:
 private:
     QImage Picture;
     QPoint At;
+};
+
+// A private CUPS server of one test's own, with the fixture's queue orvtest, which the test
+// may stop. The test's process then prints there.
+class OwnCups {
+public:
+    OwnCups() {
+        RunCommand(ORV_SOURCE_DIR "/scripts/test-cups", {"start", Dir.path()});
+        Server = fileIn("server");
+        Output = fileIn("output");
+        qputenv("CUPS_SERVER", Server.toLocal8Bit());
+        qunsetenv("PRINTER");
+        qunsetenv("LPDEST");
+    }
+    ~OwnCups() { stop(); }
+    void stop() { RunCommand(ORV_SOURCE_DIR "/scripts/test-cups", {"stop", Dir.path()}); }
+    QString Server, Output;
+
+private:
+    QString fileIn(const char* name) const {
+        QFile f(Dir.filePath(name));
+        return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()).trimmed() : "";
+    }
+    QTemporaryDir Dir;
 };
 
 } // namespace
@@ -200,6 +226,51 @@ TEST(PrintDesktop, PrintsTheCaptureCrispAtItsPlaceThroughCups) {
     }
 }
 
+// A job that CUPS does not take is reported with CUPS's reason, and the preview stays open
+// with the user's settings, so nothing is lost: once the queue takes jobs again, Print
+// prints them.
+TEST(PrintDesktop, AJobCupsRefusesIsReportedAndThePreviewStaysOpen) {
+    OwnCups cups;
+    ASSERT_FALSE(cups.Server.isEmpty());
+    TempConfigHome home;
+    RecordingDesktop desktop;
+    auto open = [] {
+        auto form = std::make_unique<TPreviewForm>(nullptr, TestPicture());
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        return form;
+    };
+
+    RunCommand("cupsreject", {"orvtest"});
+    auto form = open();
+    form->cbCenterHorz->setChecked(false);
+    form->edXOffset->setText("1");
+    QTest::mouseClick(form->btPrint, Qt::LeftButton);
+    EXPECT_EQ(
+        desktop.Errors,
+        QStringList{"Unable to print on orvtest: Destination \"orvtest\" is not accepting jobs."});
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(RunCommand("lpstat", {"-o"}).isEmpty());
+    EXPECT_FALSE(QFile::exists(cups.Output));
+
+    RunCommand("cupsaccept", {"orvtest"});
+    desktop.Errors.clear();
+    QTest::mouseClick(form->btPrint, Qt::LeftButton);
+    EXPECT_TRUE(desktop.Errors.isEmpty()) << desktop.Errors.join('\n').toStdString();
+    EXPECT_FALSE(form->isVisible());
+    ASSERT_TRUE(waitForJob(cups.Output));
+    ExpectPrinted(cups.Output, TestPicture(), QPoint(600, 2175), "accepted again");
+    form.reset();
+
+    // The server goes away while the preview is open.
+    form = open();
+    cups.stop();
+    QTest::mouseClick(form->btPrint, Qt::LeftButton);
+    // libcups names only the missing socket.
+    EXPECT_EQ(desktop.Errors, QStringList{"Unable to print on orvtest: No such file or directory"});
+    EXPECT_TRUE(form->isVisible());
+}
+
 // Opening and closing the dialog stores the bounds it was given, under a window manager
 // that decorates it.
 TEST(PrintDesktop, TheDialogsBoundsComeBackUnchanged) {
@@ -240,6 +311,34 @@ TEST(PrintDesktop, TheDialogsBoundsComeBackUnchanged) {
         }
         EXPECT_TRUE(desktop.Errors.isEmpty());
     }
+}
+
+// A maximized dialog stores bounds in the classic frame that are larger than the screen; the
+// next opening shows the window, and every button, within the screen's available area.
+TEST(PrintDesktop, AMaximizedDialogReopensWithinTheScreen) {
+    ASSERT_TRUE(useCups("letter"));
+    TempConfigHome home;
+    RecordingDesktop desktop;
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        auto form = std::make_unique<TPreviewForm>(nullptr, TestPicture());
+        form->showMaximized();
+        ASSERT_TRUE(WaitFor([&] { return form->isMaximized() && form->frameGeometry() == area; }));
+    }
+    for (int round = 0; round < 2; ++round) {
+        auto form = std::make_unique<TPreviewForm>(nullptr, TestPicture());
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_TRUE(WaitFor([&] { return form->frameGeometry() != form->geometry(); }));
+        const QRect frame = form->frameGeometry();
+        EXPECT_TRUE(area.contains(frame))
+            << "round " << round << ": " << frame.x() << ',' << frame.y() << ' ' << frame.width()
+            << 'x' << frame.height();
+        for (QWidget* w : std::initializer_list<QWidget*>{form->btPrint, form->StatusBar1})
+            EXPECT_TRUE(area.contains(QRect(w->mapToGlobal(QPoint()), w->size()))) << round;
+        EXPECT_FALSE(form->isMaximized());
+    }
+    EXPECT_TRUE(desktop.Errors.isEmpty());
 }
 
 // The whole road in the real program: Capture copies the frame's hole, Print opens the

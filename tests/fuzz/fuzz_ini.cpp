@@ -36,7 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (breaks) continue;
         IniDocument back = IniDocument::parse(doc.serialize());
         check(back.serialize() == doc.serialize());
-        check(read(back, section, "xoffset") == value.trimmed());
+        const QString stored = value.trimmed();
+        const bool quoted = stored.size() >= 2 && stored.front() == stored.back() &&
+                            (stored.front() == u'"' || stored.front() == u'\'');
+        check(read(back, section, "xoffset") ==
+              (quoted ? stored.mid(1, stored.size() - 2) : stored));
         check(read(back, "Print", "Inches") == inches);
         check(read(back, "Other", "Key") == other);
         doc = back;

@@ -54,6 +54,14 @@ const QByteArray Sample = "; comment=1\n"
                           "HexTooBig=0x100000000\n"
                           "HexSigned=0x-5\n"
                           "Spaced=1 2\n"
+                          "Height=\"420\"\n"
+                          "Width = '500' \n"
+                          "Padded=\" a b \"\n"
+                          "Doubled=\"\"x\"\"\n"
+                          "Unmatched=\"7'\n"
+                          "Lone=\"\n"
+                          "EmptyQuotes=''\n"
+                          "Inner=a\"b\"\n"
                           ";Commented=5\n"
                           "no equals sign\n"
                           "\n"
@@ -73,6 +81,15 @@ TEST_F(IniFileTest, ReadsWithTheProfileRules) {
         {"Print", "xoffset", "0.17"},
         {"PRINT", "inches", "0"},
         {"Print", "Empty", ""},
+        // One pair of matching quotes around the value is dropped, blanks inside kept.
+        {"Print", "Height", "420"},
+        {"Print", "Width", "500"},
+        {"Print", "Padded", " a b "},
+        {"Print", "Doubled", "\"x\""},
+        {"Print", "Unmatched", "\"7'"},
+        {"Print", "Lone", "\""},
+        {"Print", "EmptyQuotes", ""},
+        {"Print", "Inner", "a\"b\""},
         {"Print", "Dup", "second section"},
         {"Print", "Commented", "default"},
         {"Print", "no equals sign", "default"},
@@ -89,10 +106,11 @@ TEST_F(IniFileTest, ReadsWithTheProfileRules) {
         int Expected;
     };
     const IntCase integers[] = {
-        {"Inches", 0},    {"Hex", 512},   {"HexUpper", 31},   {"Neg", -12},
-        {"Plus", 7},      {"ZeroX", -99}, {"Bad", -99},       {"Big", -99},
-        {"Min", INT_MIN}, {"HexMax", -1}, {"HexTooBig", -99}, {"HexSigned", -99},
-        {"Spaced", -99},  {"Empty", -99}, {"Missing", -99},
+        {"Inches", 0},    {"Hex", 512},       {"HexUpper", 31},   {"Neg", -12},
+        {"Plus", 7},      {"ZeroX", -99},     {"Bad", -99},       {"Big", -99},
+        {"Min", INT_MIN}, {"HexMax", -1},     {"HexTooBig", -99}, {"HexSigned", -99},
+        {"Spaced", -99},  {"Empty", -99},     {"Missing", -99},   {"Height", 420},
+        {"Width", 500},   {"Unmatched", -99},
     };
     for (const IntCase& c : integers)
         EXPECT_EQ(ini.ReadInteger("Print", c.Key, -99), c.Expected) << c.Key;

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <climits>
 
 // Found by gtest through the argument's namespace, so it stays global.
 static void PrintTo(const IntRect& r, std::ostream* os) {
@@ -189,6 +190,34 @@ TEST(PageLayout, PreviewScaleTakesTheWidthRatioOnlyWhenSmaller) {
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(PreviewScale(c.W, c.H, c.M), c.Expected) << c.W << 'x' << c.H;
     EXPECT_EQ(PageBitmapSize(landscape, 303.0 / 6600), QSize(303, 234));
+}
+
+TEST(PageLayout, FitBoundsKeepsTheWindowInTheAvailableArea) {
+    const QRect area(0, 0, 1024, 740); // a screen less a 28-pixel panel below
+    const QRect right(1024, 0, 1280, 1024);
+    const QSize minimum(375, 375);
+    struct Case {
+        const char* Name;
+        int Left, Top, Width, Height;
+        QRect Area, Expected;
+    };
+    const Case cases[] = {
+        {"fits", 266, 196, 492, 375, area, QRect(266, 196, 492, 375)},
+        {"whole area", 0, 0, 1024, 740, area, QRect(0, 0, 1024, 740)},
+        {"huge", 0, 0, 100000, 2147483647, area, QRect(0, 0, 1024, 740)},
+        {"too big, moved back", 300, 200, 5000, 5000, area, QRect(0, 0, 1024, 740)},
+        {"a maximized window in its frame", 0, 0, 1032, 767, area, QRect(0, 0, 1024, 740)},
+        {"past the right and bottom", 900, 700, 492, 375, area, QRect(532, 365, 492, 375)},
+        {"past the left and top", -300, -90, 492, 375, area, QRect(0, 0, 492, 375)},
+        {"extreme corners", INT_MIN, INT_MAX, 492, 375, area, QRect(0, 365, 492, 375)},
+        {"below the minimum", 10, 20, 0, -5, area, QRect(10, 20, 375, 375)},
+        {"area below the minimum", 50, 50, 492, 375, QRect(10, 10, 300, 200),
+         QRect(10, 10, 375, 375)},
+        {"on a screen to the right", 2000, 900, 492, 375, right, QRect(1812, 649, 492, 375)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FitBounds(c.Left, c.Top, c.Width, c.Height, c.Area, minimum), c.Expected)
+            << c.Name;
 }
 
 TEST(PageLayout, UnitSwitchTexts) {

@@ -191,6 +191,16 @@ TEST_F(RegistryTest, AWriteChangesOnlyItsOwnLine) {
          "",
          "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quenmark\\Orvilo!]\n"
          "\"Skin\"=\"C:\\\\a \\\"b\\\"\"\n"},
+        // A text written back as it was read keeps the bytes stored, UTF-8 or not.
+        {"text read back keeps its bytes", Mixed + "\"Skin\"=\"/tmp/caf\xe9.bmp\"\n",
+         "SOFTWARE\\Other", [](TRegistry& r) { r.WriteString("Skin", r.ReadString("Skin")); },
+         "\"/tmp/caf\xe9.bmp\"", "\"/tmp/caf\xe9.bmp\""},
+        {"changed text is UTF-8", Mixed + "\"Skin\"=\"/tmp/caf\xe9.bmp\"\n", "SOFTWARE\\Other",
+         [](TRegistry& r) { r.WriteString("Skin", "/tmp/café.bmp"); }, "\"/tmp/caf\xe9.bmp\"",
+         "\"/tmp/caf\xc3\xa9.bmp\""},
+        {"read back from an expandable string: its bytes, as a string", Mixed, Key,
+         [](TRegistry& r) { r.WriteString("Icon", r.ReadString("Icon")); },
+         "hex(2):25,48,4f,4d,\\\n  45,25,00", "\"%HOME%\""},
         {"CRLF replaced", crlf(Mixed), Key, writeInt("Left", 1), R"("Left"="100")",
          R"("Left"=dword:00000001)"},
         {"CRLF inserted", crlf(Mixed), Key, writeInt("CropLeft", 7), "line\r\n",

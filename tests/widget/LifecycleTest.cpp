@@ -65,6 +65,10 @@ TEST(Lifecycle, StoredValuesAreReadByTypeAndWrittenBackProperly) {
         {"\"Skin\"=str(2):\"%HOME%/skin.bmp\"\n",
          [] { EXPECT_EQ(ControlForm->Skin, "%HOME%/skin.bmp"); }, "Skin",
          "\"Skin\"=\"%HOME%/skin.bmp\""},
+        // A path that is not UTF-8 comes back byte for byte when nobody changed it.
+        {"\"Skin\"=\"/tmp/caf\xe9.bmp\"\n",
+         [] { EXPECT_EQ(ControlForm->Skin, QString::fromUtf8("/tmp/caf\xe9.bmp")); }, "Skin",
+         "\"Skin\"=\"/tmp/caf\xe9.bmp\"\n"},
         {"\"CropWidth\"=dword:0000000a\n",
          [] { EXPECT_EQ(MainForm->ClientWidth(), 2 * MainForm->BandWidth + 1); }, "CropWidth",
          "\"CropWidth\"=dword:00000021"},

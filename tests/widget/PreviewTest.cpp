@@ -12,9 +12,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -156,9 +158,15 @@ TEST_F(Preview, TheUnitsBoxSwitchesOnlyOnExactlyMmAndNeverRedraws) {
     form->edYOffset->setText("0"); // clamped to the margin, 1/6 inch
     const QImage page = form->PageBitmap;
 
+    // Typed into the focused box, as a user types: a completer, if any, sees the keys too.
     QLineEdit* units = form->ComboBox1->lineEdit();
+    form->activateWindow();
+    units->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(units->hasFocus());
     units->selectAll();
     QTest::keyClicks(units, "m");
+    EXPECT_EQ(form->ComboBox1->currentText(), "m");
     EXPECT_EQ(form->lbTopUnits->text(), "m");
     EXPECT_EQ(form->lbLeftUnits->text(), "m");
     EXPECT_TRUE(form->Settings.Inches);
@@ -264,6 +272,40 @@ TEST_F(Preview, LoadsTheSettingsFileAndStoresItOnClosing) {
     EXPECT_TRUE(Desktop.Errors.isEmpty());
 }
 
+// Bounds that do not fit the screen open the dialog within its available area, with every
+// button on it, and what was shown is what gets stored.
+TEST_F(Preview, StoredBoundsThatDoNotFitOpenWithinTheScreen) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* name;
+        QByteArray bounds;
+    };
+    const Case cases[] = {
+        {"huge", "Left=0\nTop=0\nWidth=100000\nHeight=2147483647\n"},
+        {"larger than the screen", "Left=10\nTop=10\nWidth=5000\nHeight=5000\n"},
+        {"beyond the edges", "Left=5000\nTop=-3000\nWidth=492\nHeight=375\n"},
+    };
+    for (const Case& c : cases) {
+        writeIni("[Print]\n" + c.bounds);
+        QRect shown;
+        {
+            auto form = open();
+            shown = QRect(form->Left(), form->Top(), form->Width(), form->Height());
+            EXPECT_TRUE(area.contains(shown)) << c.name << ": " << shown.x() << ',' << shown.y()
+                                              << ' ' << shown.width() << 'x' << shown.height();
+            for (QWidget* button : {form->btPrint, form->btPrinterSetup, form->btClose})
+                EXPECT_TRUE(area.contains(QRect(button->mapToGlobal(QPoint()), button->size())))
+                    << c.name;
+        }
+        const TIniFile ini(iniPath());
+        EXPECT_EQ(QRect(ini.ReadInteger("Print", "Left", -1), ini.ReadInteger("Print", "Top", -1),
+                        ini.ReadInteger("Print", "Width", -1),
+                        ini.ReadInteger("Print", "Height", -1)),
+                  shown)
+            << c.name;
+    }
+}
+
 TEST_F(Preview, AFileThatCannotBeWrittenIsReportedAndTheDialogStillCloses) {
     QDir().mkpath(iniPath()); // a folder where the file should be
     open().reset();
@@ -302,15 +344,23 @@ TEST_F(Preview, EnterPrintsAndEscCloses) {
     }
 }
 
-TEST_F(Preview, APrintThatCannotStartIsReportedAndTheDialogStillCloses) {
+// The preview stays open, so the user can print again once the cause is gone.
+TEST_F(Preview, APrintThatCannotStartIsReportedAndThePreviewStaysOpen) {
+    const QString pdf = Printing.Printer.outputFileName();
     Printing.Printer.setOutputFileName(Out.filePath("missing/job.pdf"));
     auto form = open();
     QTest::mouseClick(form->btPrint, Qt::LeftButton);
-    EXPECT_EQ(form->result(), QDialog::Accepted);
-    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(form->isVisible());
     ASSERT_EQ(Desktop.Errors.size(), 1);
     EXPECT_TRUE(Desktop.Errors[0].startsWith("Unable to print on"))
         << Desktop.Errors[0].toStdString();
+
+    Printing.Printer.setOutputFileName(pdf);
+    QTest::mouseClick(form->btPrint, Qt::LeftButton);
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(Desktop.Errors.size(), 1);
 }
 
 // The frame steps aside while the dialog or the message is up and comes back as it was.

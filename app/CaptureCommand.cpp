@@ -20,8 +20,7 @@
 std::optional<ImageFormat> FormatForFileName(const QString& fileName) {
     const QString suffix = QFileInfo(fileName).suffix().toLower();
     if (suffix == QLatin1String("png")) return ImageFormat::Png;
-    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
-        return ImageFormat::Jpeg;
+    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) return ImageFormat::Jpeg;
     if (suffix == QLatin1String("bmp")) return ImageFormat::Bmp;
     return std::nullopt;
 }
@@ -88,7 +87,8 @@ void capture(const CommandLine& line) {
     if (line.delayMs > 0) QThread::msleep(line.delayMs);
     const QRect rect = captureRect(line);
     if (!onSomeScreen(rect))
-        throw Exception(QStringLiteral("the region %1 lies outside every screen").arg(describe(rect)));
+        throw Exception(
+            QStringLiteral("the region %1 lies outside every screen").arg(describe(rect)));
     const QImage shot = platform::GrabScreenRect(rect);
     if (format)
         SaveImageFile(shot, line.file, *format);

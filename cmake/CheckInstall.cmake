@@ -17,6 +17,8 @@ set(expected
     ${BINDIR}/orv
     ${DATADIR}/applications/orv.desktop
     ${DATADIR}/metainfo/orv.metainfo.xml
+    ${DATADIR}/man/man1/orv.1
+    ${DATADIR}/bash-completion/completions/orv
     ${DATADIR}/icons/hicolor/scalable/apps/orv.svg
     ${HELPDIR}/style.css
     ${HELPDIR}/contexts.ini

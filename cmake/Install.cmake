@@ -16,6 +16,9 @@ foreach(size ${ORV_ICON_SIZES})
 endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/orv.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/orv.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/completion/orv
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/orv.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_BINARY_DIR}/orv.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

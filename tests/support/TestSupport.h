@@ -2,6 +2,7 @@
 
 #include "platform/Desktop.h"
 
+#include <QImage>
 #include <QProcess>
 #include <QRect>
 #include <QStringList>
@@ -59,6 +60,15 @@ QString RunCommand(const QString& program, const QStringList& args, int* exitCod
 // This test program's own connection to the test X server, and its screen.
 xcb_connection_t* XConnection();
 xcb_screen_t* XScreen();
+
+// A root window background in which no two pixels of the screen are alike. As the
+// background it comes back wherever a window goes away, as a user's desktop does.
+class RootPattern {
+public:
+    RootPattern();
+    ~RootPattern();
+    QImage Picture;
+};
 
 // xdotool with the given arguments.
 QString XDo(const QStringList& args);

@@ -1,5 +1,5 @@
 // Screen capture against a plain memory copy of the same size and against Qt's own
-// screen grab; capture and save as JPEG or BMP; memory after many captures.
+// screen grab; capture and save as JPEG, BMP or PNG; memory after many captures.
 // Runs on the X display named by DISPLAY (scripts/run-bench starts one).
 #include "capture/ImageFiles.h"
 #include "platform/ScreenGrabber.h"
@@ -63,20 +63,23 @@ void BM_Memcpy(benchmark::State& state) {
     SetBytes(state, r);
 }
 
-void SaveToFile(benchmark::State& state, bool jpeg) {
+void SaveToFile(benchmark::State& state, ImageFormat format, const char* name) {
     QTemporaryDir dir;
-    const QString path = dir.filePath(jpeg ? "shot.jpg" : "shot.bmp");
+    const QString path = dir.filePath(name);
     const QRect r = FullScreen();
     for (auto _ : state)
-        SaveImageFile(platform::GrabScreenRect(r), path, jpeg);
+        SaveImageFile(platform::GrabScreenRect(r), path, format);
     state.counters["file_MiB"] = double(QFile(path).size()) / (1 << 20);
 }
 
 void BM_GrabJpegFile(benchmark::State& state) {
-    SaveToFile(state, true);
+    SaveToFile(state, ImageFormat::Jpeg, "shot.jpg");
 }
 void BM_GrabBmpFile(benchmark::State& state) {
-    SaveToFile(state, false);
+    SaveToFile(state, ImageFormat::Bmp, "shot.bmp");
+}
+void BM_GrabPngFile(benchmark::State& state) {
+    SaveToFile(state, ImageFormat::Png, "shot.png");
 }
 
 double ResidentMiB() {
@@ -111,6 +114,7 @@ BENCHMARK(BM_GrabPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_QtGrabWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GrabJpegFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GrabBmpFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GrabPngFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MemoryAfterCaptures)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 int main(int argc, char** argv) {

@@ -18,6 +18,11 @@ QRect ThumbnailRect(int w, int h, int bw, int bh) {
     return QRect(left, top, rnd(dw + mx) - left, rnd(dh + my) - top);
 }
 
-QPoint ViewerPosition(int screenW, int screenH, int winW, int winH) {
-    return QPoint(std::max(0, (screenW - winW) / 2), std::max(0, (screenH - winH) / 2));
+QRect ViewerClientRect(QSize wanted, QSize minimum, const QRect& available, const QMargins& frame) {
+    const QSize frameSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const QSize client = wanted.expandedTo(minimum).boundedTo(available.size() - frameSize);
+    const QSize window = client + frameSize;
+    const QPoint corner(std::max(0, (available.width() - window.width()) / 2),
+                        std::max(0, (available.height() - window.height()) / 2));
+    return QRect(available.topLeft() + corner + QPoint(frame.left(), frame.top()), client);
 }

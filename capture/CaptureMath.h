@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -22,8 +23,11 @@ inline QSize ViewerClientSize(int w, int h, int statusBarHeight) {
     return QSize(w + 2, h + 2 + statusBarHeight);
 }
 
-// The viewer's top-left corner, centred on the screen but never above or left of it.
-QPoint ViewerPosition(int screenW, int screenH, int winW, int winH);
+// The viewer's client area in screen coordinates: the size it asks for (`wanted`, at least
+// `minimum`), shrunk so that it and the window manager's `frame` around it stay within the
+// screen's free area `available`, the whole window centred there (integer division) and
+// never above or left of it. A picture larger than the result scrolls.
+QRect ViewerClientRect(QSize wanted, QSize minimum, const QRect& available, const QMargins& frame);
 
 // What a capture copies: the hole while the frame is shown, else the whole primary screen.
 inline QRect CaptureRect(bool frameVisible, const QRect& holeScreenRect,

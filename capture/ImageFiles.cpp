@@ -7,14 +7,16 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include <jpeglib.h>
+#include <libdeflate.h>
 
 namespace {
 
-// Both writers read 32-bit pixels 0xffRRGGBB; captures already have that form.
+// The writers read 32-bit pixels 0xffRRGGBB; captures already have that form.
 QImage Rgb32(const QImage& img) {
     return img.format() == QImage::Format_RGB32 ? img : img.convertToFormat(QImage::Format_RGB32);
 }
@@ -177,7 +179,164 @@ void WriteJpeg(const QImage& img, QIODevice& out) {
                                          : QString::fromLocal8Bit(job->Message));
 }
 
-void SaveImageFile(const QImage& img, const QString& path, bool jpeg) {
+namespace {
+
+// PNG's row filters replace each byte by its difference from a prediction made of the
+// byte to its left (a), above (b) and above-left (c), three bytes to a pixel. They read
+// only unfiltered rows, so no byte waits for the one before it and the loops vectorise.
+constexpr qsizetype PixelBytes = 3;
+
+void FilterSub(const uchar* __restrict row, qsizetype n, uchar* __restrict out) {
+    for (qsizetype i = 0; i < PixelBytes; ++i)
+        out[i] = row[i];
+    for (qsizetype i = PixelBytes; i < n; ++i)
+        out[i] = uchar(row[i] - row[i - PixelBytes]);
+}
+
+void FilterUp(const uchar* __restrict row, const uchar* __restrict up, qsizetype n,
+              uchar* __restrict out) {
+    for (qsizetype i = 0; i < n; ++i)
+        out[i] = uchar(row[i] - up[i]);
+}
+
+// The average rounded down, (a & b) + ((a ^ b) >> 1), stays within a byte.
+void FilterAverage(const uchar* __restrict row, const uchar* __restrict up, qsizetype n,
+                   uchar* __restrict out) {
+    for (qsizetype i = 0; i < PixelBytes; ++i)
+        out[i] = uchar(row[i] - (up[i] >> 1));
+    for (qsizetype i = PixelBytes; i < n; ++i) {
+        const uchar a = row[i - PixelBytes], b = up[i];
+        out[i] = uchar(row[i] - ((a & b) + ((a ^ b) >> 1)));
+    }
+}
+
+// 16-bit arithmetic, which is enough for the distances and lets the vectoriser take
+// eight or sixteen bytes at a time.
+void FilterPaeth(const uchar* __restrict row, const uchar* __restrict up, qsizetype n,
+                 uchar* __restrict out) {
+    for (qsizetype i = 0; i < PixelBytes; ++i)
+        out[i] = uchar(row[i] - up[i]); // a and c are 0: b is nearest
+    for (qsizetype i = PixelBytes; i < n; ++i) {
+        const qint16 a = row[i - PixelBytes], b = up[i], c = up[i - PixelBytes];
+        const qint16 toA = qint16(b - c), toB = qint16(a - c), sum = qint16(toA + toB);
+        const qint16 pa = toA < 0 ? qint16(-toA) : toA, pb = toB < 0 ? qint16(-toB) : toB,
+                     pc = sum < 0 ? qint16(-sum) : sum;
+        uchar prediction = uchar(pb <= pc ? b : c);
+        prediction = pa <= pb && pa <= pc ? uchar(a) : prediction;
+        out[i] = uchar(row[i] - prediction);
+    }
+}
+
+// The sum of the filtered bytes' sizes taken as signed numbers: the smaller, the better
+// the row compresses (libpng's rule for choosing a filter).
+quint32 Cost(const uchar* __restrict bytes, qsizetype n) {
+    quint32 sum = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const qint8 v = qint8(bytes[i]);
+        sum += quint32(v < 0 ? -v : v);
+    }
+    return sum;
+}
+
+// The rows as PNG compresses them: each a filter type byte and the filtered bytes of
+// its pixels, red, green, blue. `src` holds 0xffRRGGBB words.
+std::unique_ptr<uchar[]> FilterRows(const QImage& src, qsizetype& size) {
+    const int w = src.width(), h = src.height();
+    const qsizetype n = qsizetype(w) * PixelBytes;
+    size = (n + 1) * h;
+    auto filtered = std::make_unique_for_overwrite<uchar[]>(size_t(size));
+    std::vector<uchar> above(size_t(n), 0); // the row above the first counts as zeros
+    std::vector<uchar> scratch(size_t(n) * 4);
+    uchar* const sub = &scratch[0];
+    uchar* const upper = &scratch[n];
+    uchar* const average = &scratch[2 * n];
+    uchar* const paeth = &scratch[3 * n];
+    // Qt turns a band of rows at a time into R, G, B bytes, which needs no copy of the
+    // whole picture.
+    constexpr int BandRows = 64;
+    for (int top = 0; top < h; top += BandRows) {
+        const int rows = std::min(BandRows, h - top);
+        const QImage band =
+            QImage(src.constScanLine(top), w, rows, src.bytesPerLine(), QImage::Format_RGB32)
+                .convertToFormat(QImage::Format_RGB888);
+        for (int r = 0; r < rows; ++r) {
+            const uchar* row = band.constScanLine(r);
+            const uchar* up = r > 0 ? band.constScanLine(r - 1) : above.data();
+            FilterSub(row, n, sub);
+            FilterUp(row, up, n, upper);
+            FilterAverage(row, up, n, average);
+            FilterPaeth(row, up, n, paeth);
+            // Indexed by filter type; type 0 leaves the row as it is.
+            const uchar* const byType[5] = {row, sub, upper, average, paeth};
+            int best = 0;
+            quint32 bestCost = Cost(row, n);
+            for (int type = 1; type < 5; ++type)
+                if (const quint32 cost = Cost(byType[type], n); cost < bestCost) {
+                    best = type;
+                    bestCost = cost;
+                }
+            uchar* out = filtered.get() + (n + 1) * (top + r);
+            out[0] = uchar(best);
+            std::memcpy(out + 1, byType[best], size_t(n));
+        }
+        std::memcpy(above.data(), band.constScanLine(rows - 1), size_t(n));
+    }
+    return filtered;
+}
+
+void WriteChunk(QIODevice& out, const char* type, const uchar* data, qsizetype size) {
+    uchar head[8];
+    qToBigEndian<quint32>(quint32(size), head);
+    std::memcpy(head + 4, type, 4);
+    quint32 crc = libdeflate_crc32(0, head + 4, 4);
+    if (size > 0) crc = libdeflate_crc32(crc, data, size_t(size));
+    uchar tail[4];
+    qToBigEndian<quint32>(crc, tail);
+    WriteOrThrow(out, reinterpret_cast<const char*>(head), sizeof head);
+    WriteOrThrow(out, reinterpret_cast<const char*>(data), size);
+    WriteOrThrow(out, reinterpret_cast<const char*>(tail), sizeof tail);
+}
+
+struct FreeCompressor {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+
+} // namespace
+
+void WritePng(const QImage& img, QIODevice& out) {
+    if (img.isNull()) throw Exception("A PNG file cannot hold an empty image");
+    const QImage src = Rgb32(img);
+    qsizetype filteredSize = 0;
+    const std::unique_ptr<uchar[]> filtered = FilterRows(src, filteredSize);
+
+    // Level 2: on text and flat panels both faster and smaller than level 1; on a busy
+    // screen its files come out 5-8 % below libpng's at level 2 in about half the time,
+    // where level 3 adds a third to the time (bench_png).
+    const std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor(
+        libdeflate_alloc_compressor(2));
+    if (!compressor) throw std::bad_alloc();
+    const size_t bound = libdeflate_zlib_compress_bound(compressor.get(), size_t(filteredSize));
+    const auto compressed = std::make_unique_for_overwrite<uchar[]>(bound);
+    const qsizetype compressedSize = qsizetype(libdeflate_zlib_compress(
+        compressor.get(), filtered.get(), size_t(filteredSize), compressed.get(), bound));
+    if (compressedSize == 0) throw Exception("The image cannot be compressed");
+
+    static const uchar Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    WriteOrThrow(out, reinterpret_cast<const char*>(Signature), sizeof Signature);
+    uchar header[13] = {};
+    qToBigEndian<quint32>(quint32(src.width()), header);
+    qToBigEndian<quint32>(quint32(src.height()), header + 4);
+    header[8] = 8; // bits per sample
+    header[9] = 2; // colour type RGB; compression, filter method and interlace stay 0
+    WriteChunk(out, "IHDR", header, sizeof header);
+    // A chunk holds at most 2^31 - 1 bytes.
+    constexpr qsizetype MaxChunk = qsizetype(1) << 30;
+    for (qsizetype at = 0; at < compressedSize; at += MaxChunk)
+        WriteChunk(out, "IDAT", compressed.get() + at, std::min(MaxChunk, compressedSize - at));
+    WriteChunk(out, "IEND", nullptr, 0);
+}
+
+void SaveImageFile(const QImage& img, const QString& path, ImageFormat format) {
     QSaveFile file(path); // discards its temporary file unless committed
     const auto createError = [&] { return Exception(QString("Cannot create file %1").arg(path)); };
     // Unbuffered: the writers hand over large blocks anyway, and a buffered save file can
@@ -187,10 +346,17 @@ void SaveImageFile(const QImage& img, const QString& path, bool jpeg) {
         return Exception(QString("Cannot write file %1: %2").arg(path, reason));
     };
     try {
-        if (jpeg)
-            WriteJpeg(img, file);
-        else
+        switch (format) {
+        case ImageFormat::Bmp:
             WriteBmp(img, file);
+            break;
+        case ImageFormat::Jpeg:
+            WriteJpeg(img, file);
+            break;
+        case ImageFormat::Png:
+            WritePng(img, file);
+            break;
+        }
     } catch (const Exception& e) {
         throw writeError(e.Message);
     }

@@ -13,7 +13,25 @@ namespace {
 const QList<platform::FileType> SaveTypes = {
     {QStringLiteral("Bitmap files (*.bmp)"), {QStringLiteral("*.bmp")}},
     {QStringLiteral("JPEG files (*.jpg)"), {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")}},
+    {QStringLiteral("PNG files (*.png)"), {QStringLiteral("*.png")}},
 };
+
+struct SaveFormat {
+    ImageFormat Format;
+    QString Extension;
+};
+
+// The type chosen in the dialog: 1 BMP, 3 PNG, any other JPEG.
+SaveFormat FormatOfType(int filterIndex) {
+    switch (filterIndex) {
+    case 1:
+        return {ImageFormat::Bmp, QStringLiteral(".bmp")};
+    case 3:
+        return {ImageFormat::Png, QStringLiteral(".png")};
+    default:
+        return {ImageFormat::Jpeg, QStringLiteral(".jpg")};
+    }
+}
 } // namespace
 
 void TControlForm::sbSaveClick() {
@@ -32,15 +50,15 @@ void TControlForm::sbSaveClick() {
     SaveDialog1.FilterIndex = chosen.FilterIndex;
     SaveDialog1.FileName = chosen.FileName;
 
-    const bool jpeg = chosen.FilterIndex != 1;
-    const QString path = ChangeFileExt(chosen.FileName, jpeg ? ".jpg" : ".bmp");
+    const SaveFormat format = FormatOfType(chosen.FilterIndex);
+    const QString path = ChangeFileExt(chosen.FileName, format.Extension);
     // The dialog asked about the name it returned, not about this one.
     if (path != chosen.FileName && QFileInfo::exists(path) &&
         !platform::saveDialogs().Confirm(
             this, QStringLiteral("%1 already exists.\nDo you want to replace it?")
                       .arg(QDir::toNativeSeparators(path))))
         return;
-    SaveImageFile(picture, path, jpeg);
+    SaveImageFile(picture, path, format.Format);
 }
 
 void TControlForm::SaveDialog1TypeChange() {

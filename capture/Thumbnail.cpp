@@ -29,6 +29,6 @@ void TControlForm::PaintBox1DblClick() {
     ViewForm.resize(ViewerClientSize(w, h, ViewForm.StatusBar1->sizeHint().height()));
     ViewForm.Image1->setPixmap(QPixmap::fromImage(Image1));
     ViewForm.Image1->resize(w, h);
-    ViewForm.StatusBar1->showMessage(QStringLiteral("Image size: %1 x %2").arg(w).arg(h));
+    ViewForm.SimpleText->setText(QStringLiteral("Image size: %1 x %2").arg(w).arg(h));
     ViewForm.exec();
 }

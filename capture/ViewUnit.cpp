@@ -2,6 +2,7 @@
 
 #include "capture/CaptureMath.h"
 #include "platform/Screen.h"
+#include "platform/X11.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -14,6 +15,7 @@ TViewForm::TViewForm(QWidget* owner)
                          Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("ViewForm"));
     setWindowTitle(QStringLiteral("ORV! View"));
+    platform::FloatAtOwnGeometry(this);
     setFont(QFont(QStringLiteral("Sans Serif"), 8));
     resize(200, 200);
 
@@ -27,6 +29,10 @@ TViewForm::TViewForm(QWidget* owner)
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    SimpleText = new QLabel(StatusBar1);
+    SimpleText->setObjectName(QStringLiteral("SimpleText"));
+    SimpleText->setIndent(4); // where a status message would stand
+    StatusBar1->addWidget(SimpleText, 1);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -38,7 +44,9 @@ TViewForm::TViewForm(QWidget* owner)
 void TViewForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
-    // The window manager's frame is not known before mapping: the client area is centred.
-    const QRect screen = platform::PrimaryScreenGeometry();
-    move(screen.topLeft() + ViewerPosition(screen.width(), screen.height(), width(), height()));
+    // The layout's minimum holds the status text whole.
+    setGeometry(
+        ViewerClientRect(size(), minimumSizeHint(),
+                         platform::AvailableAreaAt(platform::PrimaryScreenGeometry().center()),
+                         platform::WindowFrameMargins(this)));
 }

@@ -15,8 +15,9 @@ public:
     QScrollArea* ScrollBox1 = nullptr;
     QLabel* Image1 = nullptr; // the picture at 1:1 from the scroll box's top-left corner
     QStatusBar* StatusBar1 = nullptr;
+    QLabel* SimpleText = nullptr; // the status bar's one field; the window keeps it whole
 
 protected:
-    // Centred on the primary screen, never above or left of it.
+    // Within the primary screen's free area, centred, never above or left of it.
     void showEvent(QShowEvent* event) override;
 };

@@ -22,10 +22,11 @@ QRect FrameWindowHole(const QRect& window, int ppi) {
     return HoleRect(window.topLeft() + QPoint(border, border), client, band);
 }
 
-QRect DefaultFrameRect(QSize screen) {
-    return QRect(screen.width() / 4, screen.height() / 4, screen.width() / 2, screen.height() / 2);
+QRect DefaultFrameRect(QRect screen) {
+    return QRect(screen.x() + screen.width() / 4, screen.y() + screen.height() / 4,
+                 screen.width() / 2, screen.height() / 2);
 }
 
-QPoint DefaultRemotePos(QSize screen) {
-    return QPoint(screen.width() / 2 - 50, screen.height() / 2 - 130);
+QPoint DefaultRemotePos(QRect screen) {
+    return screen.topLeft() + QPoint(screen.width() / 2 - 50, screen.height() / 2 - 130);
 }

@@ -21,6 +21,7 @@ QRect HoleRect(QPoint clientOrigin, QSize clientSize, int bandWidth);
 // border and the band, the client area kept at its smallest size at least.
 QRect FrameWindowHole(const QRect& window, int ppi);
 
-// First-run rectangles on a primary screen of the given size.
-QRect DefaultFrameRect(QSize screen);
-QPoint DefaultRemotePos(QSize screen);
+// First-run places, centred on the primary screen's geometry (its origin need not be
+// (0, 0) where there are several monitors).
+QRect DefaultFrameRect(QRect screen);
+QPoint DefaultRemotePos(QRect screen);

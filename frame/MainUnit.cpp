@@ -18,6 +18,7 @@
 TMainForm::TMainForm()
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setWindowTitle(QStringLiteral("ORV! Capture frame"));
+    platform::FloatAtOwnGeometry(this);
     setAttribute(Qt::WA_OpaquePaintEvent); // every paint covers the window: no erase
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true); // resize cursors over the sizing border
@@ -57,7 +58,7 @@ void TMainForm::FormCreate() {
     TRegistry reg;
     reg.RootKey = HKEY_LOCAL_MACHINE;
     reg.OpenKey(SettingsKey, true);
-    const QRect d = DefaultFrameRect(platform::PrimaryScreenSize());
+    const QRect d = DefaultFrameRect(platform::PrimaryScreenGeometry());
     SetLeft(ReadIntegerOr(reg, QStringLiteral("CropLeft"), d.x()));
     SetTop(ReadIntegerOr(reg, QStringLiteral("CropTop"), d.y()));
     resize(ReadIntegerOr(reg, QStringLiteral("CropWidth"), d.width()), height());
@@ -76,6 +77,10 @@ void TMainForm::FormDestroy() {
     reg.WriteInteger(QStringLiteral("CropTop"), Top());
     reg.WriteInteger(QStringLiteral("CropWidth"), Width());
     reg.WriteInteger(QStringLiteral("CropHeight"), Height());
+}
+
+void TMainForm::MoveTo(QPoint topLeft) {
+    platform::MoveWindow(this, topLeft);
 }
 
 QRect TMainForm::HoleScreenRect() const {
@@ -134,23 +139,22 @@ void TMainForm::FormMouseDown(Qt::MouseButton button, int X, int Y) {
 
 void TMainForm::FormMouseMove(int X, int Y) {
     if (!Dragging) return;
-    SetLeft(Left() + X - DragStartX);
-    SetTop(Top() + Y - DragStartY);
+    MoveTo(QPoint(Left() + X - DragStartX, Top() + Y - DragStartY));
     update();
 }
 
 void TMainForm::FormMouseUp(Qt::MouseButton, int X, int Y) {
     if (!Dragging) return;
-    SetLeft(Left() + X - DragStartX);
-    SetTop(Top() + Y - DragStartY);
+    MoveTo(QPoint(Left() + X - DragStartX, Top() + Y - DragStartY));
     Dragging = false;
 }
 
 void TMainForm::SystemDragMouseDown(Qt::MouseButton button, int X, int Y) {
-    if (platform::StartSystemMoveResize(this, mapToGlobal(QPoint(X + Border, Y + Border)))) return;
-    // No move from the window manager: this drag is the frame's own.
+    const QPoint press = mapToGlobal(QPoint(X + Border, Y + Border));
+    if (platform::StartSystemMoveResize(this, press, {}, button)) return;
+    // No move from the window manager: this drag is the frame's own, for any button.
     FallbackDrag = true;
-    FormMouseDown(button == Qt::NoButton ? Qt::LeftButton : button, X, Y);
+    FormMouseDown(Qt::LeftButton, X, Y);
 }
 
 // --- events ---------------------------------------------------------------------
@@ -191,6 +195,14 @@ void TMainForm::mousePressEvent(QMouseEvent* event) {
     if (OnMouseDown) (this->*OnMouseDown)(event->button(), p.x() - Border, p.y() - Border);
 }
 
+// The movement handlers take client coordinates from the pointer's global position and
+// the frame's last reported place, not the event's own window coordinates: those are
+// relative to wherever the window was when the event was made, and moves the window
+// manager has still to carry out would be counted again.
+QPoint TMainForm::clientPoint(const QMouseEvent* event) const {
+    return event->globalPosition().toPoint() - ClientOrigin();
+}
+
 void TMainForm::mouseMoveEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
     if (OwnResizeEdges) {
@@ -206,25 +218,26 @@ void TMainForm::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     if (event->buttons() == Qt::NoButton) setCursor(cursorFor(edgesAt(p)));
+    const QPoint c = clientPoint(event);
     if (FallbackDrag)
-        FormMouseMove(p.x() - Border, p.y() - Border);
+        FormMouseMove(c.x(), c.y());
     else if (OnMouseMove)
-        (this->*OnMouseMove)(p.x() - Border, p.y() - Border);
+        (this->*OnMouseMove)(c.x(), c.y());
 }
 
 void TMainForm::mouseReleaseEvent(QMouseEvent* event) {
-    const QPoint p = event->position().toPoint();
+    const QPoint c = clientPoint(event);
     if (OwnResizeEdges) {
         OwnResizeEdges = {};
         WMExitSizeMove();
         return;
     }
     if (FallbackDrag) {
-        FormMouseUp(event->button(), p.x() - Border, p.y() - Border);
+        FormMouseUp(event->button(), c.x(), c.y());
         FallbackDrag = false;
         WMExitSizeMove();
     } else if (OnMouseUp) {
-        (this->*OnMouseUp)(event->button(), p.x() - Border, p.y() - Border);
+        (this->*OnMouseUp)(event->button(), c.x(), c.y());
     }
 }
 
@@ -249,12 +262,12 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
     ExitSizeMoveTimer.start();
 }
 
+// Every move is the window manager's report, live drags included: it alone says where
+// the frame is.
 void TMainForm::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
-    if (!Dragging) { // a move by the window manager
-        WMMoving();
-        ExitSizeMoveTimer.start();
-    }
+    WMMoving();
+    ExitSizeMoveTimer.start();
 }
 
 void TMainForm::paintSizingBorder(QPainter& p) {

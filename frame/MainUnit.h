@@ -31,8 +31,11 @@ public:
     int ClientWidth() const { return width() - 2 * Border; }
     int ClientHeight() const { return height() - 2 * Border; }
     QPoint ClientOrigin() const { return pos() + QPoint(Border, Border); }
-    void SetLeft(int left) { move(left, y()); }
-    void SetTop(int top) { move(x(), top); }
+    // A shown frame reports its new place only once the window manager has made the move,
+    // so these separate steps are for the hidden frame; a drag moves by MoveTo.
+    void SetLeft(int left) { MoveTo(QPoint(left, y())); }
+    void SetTop(int top) { MoveTo(QPoint(x(), top)); }
+    void MoveTo(QPoint topLeft);
     void SetClientWidth(int w) { resize(w + 2 * Border, height()); }
     void SetClientHeight(int h) { resize(width(), h + 2 * Border); }
 
@@ -75,6 +78,7 @@ protected:
 
 private:
     Qt::Edges edgesAt(QPoint windowPos) const;
+    QPoint clientPoint(const QMouseEvent* event) const;
     void paintSizingBorder(QPainter& p);
 
     int Border = 4;

@@ -24,5 +24,7 @@ QString HelpPage(int command, int data) {
 }
 
 void HelpCommand(int command, int data) {
-    platform::desktop().OpenUrl(QUrl::fromLocalFile(HelpPage(command, data)));
+    const QString page = HelpPage(command, data);
+    platform::desktop().OpenUrl(QUrl::fromLocalFile(page),
+                                QStringLiteral("Cannot open the help page %1").arg(page));
 }

@@ -7,7 +7,8 @@ constexpr int HELP_CONTEXT = 1;
 constexpr int HELP_CONTENTS = 3;
 
 // HELP_CONTENTS opens the contents; HELP_CONTEXT opens the topic of context number
-// `data` (the contents when the number is unknown). The result is not examined.
+// `data` (the contents when the number is unknown). There is no result to examine: a
+// page that no browser opens is reported here, by its name.
 void HelpCommand(int command, int data);
 
 // The page a help command opens, found beside the program or where it is installed.

@@ -1,8 +1,9 @@
 #include "platform/SaveDialog.h"
 
+#include "platform/Desktop.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <memory>
 
 namespace platform {
@@ -78,9 +79,8 @@ SaveDialogResult SaveDialogs::Save(QWidget* parent, const QList<FileType>& types
 }
 
 bool SaveDialogs::Confirm(QWidget* parent, const QString& question) {
-    return QMessageBox::question(parent, QStringLiteral("Orvilo!"), question,
-                                 QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
+    return RunMessageBox(QMessageBox::Question, question, QMessageBox::Yes | QMessageBox::No,
+                         QMessageBox::No, parent) == QMessageBox::Yes;
 }
 
 SaveDialogs& saveDialogs() {

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <cmath>
 
 namespace platform {
 
@@ -19,6 +20,15 @@ QRect AvailableAreaAt(QPoint point) {
 int ScreenPixelsPerInch() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? qRound(screen->logicalDotsPerInchY()) : 96;
+}
+
+int ScaleToPpi(int v, int ppi) {
+    return int(std::lround(double(v) * ppi / 96));
+}
+
+QRect ScaleToPpi(const QRect& r, int ppi) {
+    return QRect(ScaleToPpi(r.x(), ppi), ScaleToPpi(r.y(), ppi), ScaleToPpi(r.width(), ppi),
+                 ScaleToPpi(r.height(), ppi));
 }
 
 } // namespace platform

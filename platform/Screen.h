@@ -16,4 +16,10 @@ QRect AvailableAreaAt(QPoint point);
 // The screen's logical pixels per inch (96 at normal size).
 int ScreenPixelsPerInch();
 
+// A length laid out for 96 pixels per inch, on a screen of `ppi`: v * ppi / 96 rounded to
+// the nearest integer, halves away from zero. Exact at 96.
+int ScaleToPpi(int v, int ppi);
+// Each of left, top, width and height scaled on its own.
+QRect ScaleToPpi(const QRect& r, int ppi);
+
 } // namespace platform

@@ -1,11 +1,18 @@
 #include "platform/X11.h"
 
+#include <QDeadlineTimer>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QMargins>
 #include <QPoint>
+#include <QThread>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <xcb/xcb.h>
 
 namespace platform {
@@ -53,6 +60,43 @@ bool windowManagerSupports(xcb_connection_t* c, xcb_atom_t atom) {
     return found;
 }
 
+// The name the running window manager gives itself ("" when none says).
+QByteArray windowManagerName(xcb_connection_t* c) {
+    auto windowProperty = [c](xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
+        auto cookie = xcb_get_property(c, 0, window, property, type, 0, 256);
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+        const QByteArray value =
+            reply ? QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
+                               xcb_get_property_value_length(reply))
+                  : QByteArray();
+        free(reply);
+        return value;
+    };
+    const QByteArray check =
+        windowProperty(rootOf(c), internAtom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
+    if (check.size() != 4) return {};
+    return windowProperty(*reinterpret_cast<const xcb_window_t*>(check.constData()),
+                          internAtom(c, "_NET_WM_NAME"), internAtom(c, "UTF8_STRING"));
+}
+
+// Adds the named atoms that a window's atom-list property lacks.
+void appendMissingAtoms(xcb_connection_t* c, xcb_window_t window, const char* property,
+                        std::initializer_list<const char*> names) {
+    const xcb_atom_t list = internAtom(c, property);
+    auto cookie = xcb_get_property(c, 0, window, list, XCB_ATOM_ATOM, 0, 64);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+    const auto* present =
+        reply ? static_cast<const xcb_atom_t*>(xcb_get_property_value(reply)) : nullptr;
+    const int count = reply ? xcb_get_property_value_length(reply) / 4 : 0;
+    for (const char* name : names) {
+        const xcb_atom_t atom = internAtom(c, name);
+        if (std::find(present, present + count, atom) == present + count)
+            xcb_change_property(c, XCB_PROP_MODE_APPEND, window, list, XCB_ATOM_ATOM, 32, 1, &atom);
+    }
+    free(reply);
+    xcb_flush(c);
+}
+
 // The direction codes of _NET_WM_MOVERESIZE.
 uint32_t moveResizeDirection(Qt::Edges edges) {
     const bool left = edges & Qt::LeftEdge, right = edges & Qt::RightEdge;
@@ -63,13 +107,73 @@ uint32_t moveResizeDirection(Qt::Edges edges) {
     if (left) return 7;
     return 8; // move
 }
+
+// Where a window asked to be put when it was mapped, as Qt wrote it into WM_NORMAL_HINTS,
+// as X, Y, width and height values for a configure request; no mask when the position
+// there is not the client area's.
+uint16_t askedClientGeometry(xcb_connection_t* c, QWidget* window, uint32_t values[4]) {
+    enum { UserPosition = 1, UserSize = 2, ProgramPosition = 4, ProgramSize = 8, Gravity = 512 };
+    auto cookie = xcb_get_property(c, 0, xcb_window_t(window->winId()), XCB_ATOM_WM_NORMAL_HINTS,
+                                   XCB_ATOM_WM_SIZE_HINTS, 0, 18);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+    uint16_t mask = 0;
+    if (reply && xcb_get_property_value_length(reply) == 18 * 4) {
+        const auto* hints = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+        // With north-west gravity the position is the window manager's frame's, unless
+        // there is none.
+        const bool client = window->windowFlags() & Qt::FramelessWindowHint ||
+                            (hints[0] & Gravity && hints[17] == XCB_GRAVITY_STATIC);
+        if (client && hints[0] & (UserPosition | ProgramPosition))
+            mask |= XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y;
+        if (mask && hints[0] & (UserSize | ProgramSize))
+            mask |= XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT;
+        std::copy(hints + 1, hints + 5, values);
+    }
+    free(reply);
+    return mask;
+}
+
+// Applies FloatAtOwnGeometry's requests each time its window is shown.
+class FloatingWindow : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show) return false;
+        auto* window = static_cast<QWidget*>(watched);
+        xcb_connection_t* c = qtConnection();
+        // Tiling window managers float a window whose types include a utility window's;
+        // the others take the first type they know, which stays Qt's own.
+        appendMissingAtoms(c, xcb_window_t(window->winId()), "_NET_WM_WINDOW_TYPE",
+                           {"_NET_WM_WINDOW_TYPE_UTILITY"});
+        // i3 puts a new floating window's outer frame (with its own title bar and border,
+        // even where it then drops them) at the place asked for, and centres one asked for
+        // at 0, 0; but it puts the client area where a floating window's request says.
+        // So once the window is mapped, which comes right after this event, ask again
+        // where the place asked for was the client area's.
+        QTimer::singleShot(0, window, [window] {
+            if (!window->isVisible()) return;
+            xcb_connection_t* c = qtConnection();
+            uint32_t values[4];
+            const uint16_t mask = askedClientGeometry(c, window, values);
+            if (!mask) return;
+            xcb_configure_window(c, xcb_window_t(window->winId()), mask, values);
+            xcb_flush(c);
+        });
+        return false;
+    }
+};
 } // namespace
 
-bool StartSystemMoveResize(QWidget* window, QPoint globalPress, Qt::Edges edges) {
+bool StartSystemMoveResize(QWidget* window, QPoint globalPress, Qt::Edges edges,
+                           Qt::MouseButton button) {
     xcb_connection_t* c = qtConnection();
     if (!c) return false;
     const xcb_atom_t moveResize = internAtom(c, "_NET_WM_MOVERESIZE");
     if (!windowManagerSupports(c, moveResize)) return false;
+    // i3 resizes from the corner nearest the press, whatever edge it is asked for.
+    if (edges && windowManagerName(c) == "i3") return false;
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
@@ -78,7 +182,9 @@ bool StartSystemMoveResize(QWidget* window, QPoint globalPress, Qt::Edges edges)
     message.data.data32[0] = uint32_t(globalPress.x());
     message.data.data32[1] = uint32_t(globalPress.y());
     message.data.data32[2] = moveResizeDirection(edges);
-    message.data.data32[3] = XCB_BUTTON_INDEX_1;
+    message.data.data32[3] = button == Qt::MiddleButton  ? XCB_BUTTON_INDEX_2
+                             : button == Qt::RightButton ? XCB_BUTTON_INDEX_3
+                                                         : XCB_BUTTON_INDEX_1;
     message.data.data32[4] = 1; // from a normal application
     // The press's implicit grab would keep the pointer from the window manager.
     xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
@@ -89,24 +195,84 @@ bool StartSystemMoveResize(QWidget* window, QPoint globalPress, Qt::Edges edges)
     return true;
 }
 
-void SkipTaskbar(QWidget* window) {
+void MapNormally(QWidget* window) {
     xcb_connection_t* c = qtConnection();
     if (!c) return;
     const xcb_window_t id = xcb_window_t(window->winId());
-    const xcb_atom_t state = internAtom(c, "_NET_WM_STATE");
-    // Qt merges its own states (above) with what it finds on the window when it maps it.
-    auto cookie = xcb_get_property(c, 0, id, state, XCB_ATOM_ATOM, 0, 64);
+    auto cookie = xcb_get_property(c, 0, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9);
     xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
-    const auto* present =
-        reply ? static_cast<const xcb_atom_t*>(xcb_get_property_value(reply)) : nullptr;
-    const int count = reply ? xcb_get_property_value_length(reply) / 4 : 0;
-    for (const char* name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
-        const xcb_atom_t atom = internAtom(c, name);
-        if (std::find(present, present + count, atom) == present + count)
-            xcb_change_property(c, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, 1, &atom);
+    // WM_HINTS: flags, input, initial_state, ...; StateHint is flag 2, NormalState is 1.
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 12) {
+        auto* hints = static_cast<uint32_t*>(xcb_get_property_value(reply));
+        hints[0] |= 2;
+        hints[2] = 1;
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32,
+                            uint32_t(xcb_get_property_value_length(reply) / 4), hints);
+        xcb_flush(c);
     }
     free(reply);
+}
+
+void MoveWindow(QWidget* window, QPoint topLeft) {
+    // X11 positions are signed 16-bit values.
+    const QPoint p(std::clamp(topLeft.x(), -32768, 32767), std::clamp(topLeft.y(), -32768, 32767));
+    xcb_connection_t* c = qtConnection();
+    if (!c || !window->isVisible()) {
+        window->move(p);
+        return;
+    }
+    const uint32_t values[] = {uint32_t(p.x()), uint32_t(p.y())};
+    xcb_configure_window(c, xcb_window_t(window->winId()),
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
     xcb_flush(c);
+}
+
+void SkipTaskbar(QWidget* window) {
+    xcb_connection_t* c = qtConnection();
+    if (!c) return;
+    // Qt merges its own states (above) with what it finds on the window when it maps it.
+    appendMissingAtoms(c, xcb_window_t(window->winId()), "_NET_WM_STATE",
+                       {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
+}
+
+void FloatAtOwnGeometry(QWidget* window) {
+    if (qtConnection()) window->installEventFilter(new FloatingWindow(window));
+}
+
+QMargins WindowFrameMargins(QWidget* window) {
+    xcb_connection_t* c = qtConnection();
+    const xcb_atom_t request = c ? internAtom(c, "_NET_REQUEST_FRAME_EXTENTS") : 0;
+    if (!c || !windowManagerSupports(c, request))
+        return window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+    const xcb_window_t id = xcb_window_t(window->winId());
+    const xcb_atom_t extents = internAtom(c, "_NET_FRAME_EXTENTS");
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = request;
+    xcb_send_event(c, 0, rootOf(c),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(c);
+    // The answer is the property, set by the window manager; Qt's reader takes the events,
+    // so the property is polled.
+    const QDeadlineTimer deadline(500);
+    do {
+        auto cookie = xcb_get_property(c, 0, id, extents, XCB_ATOM_CARDINAL, 0, 4);
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+        const bool answered = reply && reply->format == 32 && reply->value_len == 4;
+        QMargins margins;
+        if (answered) {
+            // left, right, top, bottom
+            const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+            margins = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+        }
+        free(reply);
+        if (answered) return margins;
+        QThread::msleep(5);
+    } while (!deadline.hasExpired());
+    return {};
 }
 
 } // namespace platform

@@ -4,6 +4,7 @@
 
 #include <Qt>
 
+class QMargins;
 class QPoint;
 class QWidget;
 
@@ -14,14 +15,39 @@ namespace platform {
 // `tried` names what was tried.
 bool CanConnectToDisplay(QString& tried);
 
+// Marks a top-level window to be mapped normal, not iconic. Qt marks it iconic when it
+// minimizes it and keeps the mark when the window manager restores it, so that every
+// later show would map it minimized again.
+void MapNormally(QWidget* window);
+
 // Keeps a top-level window out of the task bar and the pager. Call after the native
 // window exists and before it is first shown; the window manager reads it at map time.
 void SkipTaskbar(QWidget* window);
 
+// Lets a top-level window float at its own place and size under tiling window managers
+// (i3, and sway for XWayland windows), which tile normal windows, each time it is shown.
+// Call once, from the window's constructor.
+void FloatAtOwnGeometry(QWidget* window);
+
 // Hands a move (no edges) or a resize of a top-level window to the window manager, as
-// from a left press at `globalPress`. Qt's own start sends the latest pointer position
+// from a press of `button` at `globalPress`; the window manager ends it when that button
+// is released. Qt's own start sends the latest pointer position and the left button
 // instead, so a pointer already moving when the press is handled would lose its grip
 // point. Returns false where the window manager offers no such move.
-bool StartSystemMoveResize(QWidget* window, QPoint globalPress, Qt::Edges edges = {});
+bool StartSystemMoveResize(QWidget* window, QPoint globalPress, Qt::Edges edges = {},
+                           Qt::MouseButton button = Qt::LeftButton);
+
+// Asks for a top-level window's top-left corner at `topLeft`. Where the window is on the
+// screen the request goes out even if Qt believes it is there already, and Qt's idea of
+// the position is left to follow what the window manager reports: Qt would otherwise
+// keep a requested place the window manager limited, and skip a request that matches a
+// report it had not yet caught up with. Coordinates are clamped to the window system's
+// range, which would otherwise wrap them round.
+void MoveWindow(QWidget* window, QPoint topLeft);
+
+// The window manager's frame around a top-level window's client area, asked for before
+// the window is first shown (_NET_REQUEST_FRAME_EXTENTS). Where no window manager answers,
+// what Qt knows of it, which may be nothing.
+QMargins WindowFrameMargins(QWidget* window);
 
 } // namespace platform

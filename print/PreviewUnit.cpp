@@ -4,6 +4,7 @@
 #include "platform/IniFile.h"
 #include "platform/Printer.h"
 #include "platform/Screen.h"
+#include "platform/X11.h"
 #include "print/NumberForms.h"
 
 #include <QCheckBox>
@@ -46,9 +47,17 @@ protected:
     }
 };
 
+// Places and sizes are laid out at 96 pixels per inch; denser screens scale them as the font.
+int scaled(int v) {
+    return platform::ScaleToPpi(v, platform::ScreenPixelsPerInch());
+}
+QRect scaled(const QRect& r) {
+    return platform::ScaleToPpi(r, platform::ScreenPixelsPerInch());
+}
+
 QLabel* label(const QString& text, QWidget* parent, int x, int y) {
     auto* l = new QLabel(text, parent);
-    l->move(x, y);
+    l->move(scaled(x), scaled(y));
     l->adjustSize();
     return l;
 }
@@ -91,22 +100,23 @@ TPreviewForm::TPreviewForm(QWidget* owner, const QImage& capture)
                          Qt::WindowCloseButtonHint),
       Capture(capture) {
     setWindowTitle(QStringLiteral("ORV! Print Preview"));
+    platform::FloatAtOwnGeometry(this);
     // Arial's metrics, closest to the narrow system font the side panel's 155 pixels were
     // laid out for; the default sans is too wide for "Print color background".
     setFont(QFont(QStringLiteral("Liberation Sans"), 8));
-    setMinimumSize(MinWidth - FrameWidth, MinHeight - FrameHeight);
+    setMinimumSize(scaled(MinWidth) - FrameWidth, scaled(MinHeight) - FrameHeight);
 
     Panel2 = new QWidget(this);
     btPrint = new QPushButton(QStringLiteral("Print"), Panel2);
-    btPrint->setGeometry(40, 8, 75, 25);
+    btPrint->setGeometry(scaled({40, 8, 75, 25}));
     btPrint->setDefault(true);
     btPrinterSetup = new QPushButton(QStringLiteral("Setup..."), Panel2);
-    btPrinterSetup->setGeometry(40, 40, 75, 25);
+    btPrinterSetup->setGeometry(scaled({40, 40, 75, 25}));
     btClose = new QPushButton(QStringLiteral("Close"), Panel2);
-    btClose->setGeometry(40, 72, 75, 25);
+    btClose->setGeometry(scaled({40, 72, 75, 25}));
 
     GroupBox1 = new QGroupBox(QStringLiteral(" Settings "), Panel2);
-    GroupBox1->setGeometry(8, 106, 139, 214);
+    GroupBox1->setGeometry(scaled({8, 106, 139, 214}));
     Label7 = label(QStringLiteral("Units:"), GroupBox1, 8, 27);
     ComboBox1 = new QComboBox(GroupBox1);
     ComboBox1->setEditable(true);
@@ -114,29 +124,29 @@ TPreviewForm::TPreviewForm(QWidget* owner, const QImage& capture)
     // Qt's inline completer would turn a typed "m" into "mm": the unit is what was typed.
     ComboBox1->setCompleter(nullptr);
     ComboBox1->addItems({QStringLiteral("inches"), QStringLiteral("mm")});
-    ComboBox1->setGeometry(48, 22, 82, 22);
+    ComboBox1->setGeometry(scaled({48, 22, 82, 22}));
     cbCenterVert = new QCheckBox(QStringLiteral("Center vertically"), GroupBox1);
-    cbCenterVert->setGeometry(7, 52, 130, 19);
+    cbCenterVert->setGeometry(scaled({7, 52, 130, 19}));
     cbCenterHorz = new QCheckBox(QStringLiteral("Center horizontally"), GroupBox1);
-    cbCenterHorz->setGeometry(7, 74, 130, 19);
+    cbCenterHorz->setGeometry(scaled({7, 74, 130, 19}));
     Label1 = label(QStringLiteral("Top:"), GroupBox1, 8, 105);
     edYOffset = new QLineEdit(QStringLiteral("0"), GroupBox1);
-    edYOffset->setGeometry(48, 100, 46, 22);
+    edYOffset->setGeometry(scaled({48, 100, 46, 22}));
     lbTopUnits = label(QStringLiteral("inches"), GroupBox1, 98, 105);
     Label2 = label(QStringLiteral("Left:"), GroupBox1, 8, 131);
     edXOffset = new QLineEdit(QStringLiteral("0"), GroupBox1);
-    edXOffset->setGeometry(48, 126, 46, 22);
+    edXOffset->setGeometry(scaled({48, 126, 46, 22}));
     lbLeftUnits = label(QStringLiteral("inches"), GroupBox1, 98, 131);
     cbBackground = new QCheckBox(QStringLiteral("Print color background"), GroupBox1);
-    cbBackground->setGeometry(7, 154, 130, 19);
+    cbBackground->setGeometry(scaled({7, 154, 130, 19}));
     cbBackground->setEnabled(false); // offered, never used
     Label4 = label(QStringLiteral("Copies:"), GroupBox1, 8, 185);
     SpinEdit1 = new QSpinBox(GroupBox1);
     SpinEdit1->setRange(1, 100);
     SpinEdit1->setValue(1);
-    SpinEdit1->setGeometry(48, 180, 46, 22);
+    SpinEdit1->setGeometry(scaled({48, 180, 46, 22}));
     for (QLabel* l : {lbTopUnits, lbLeftUnits})
-        l->resize(36, l->height()); // room for "inches" whatever the unit shows
+        l->resize(scaled(36), l->height()); // room for "inches" whatever the unit shows
 
     Panel3 = new TBevelPanel(this);
     PaintBox1 = new TPaintBox(Panel3);
@@ -154,7 +164,8 @@ TPreviewForm::TPreviewForm(QWidget* owner, const QImage& capture)
     setTabOrder(edXOffset, cbBackground);
     setTabOrder(cbBackground, SpinEdit1);
 
-    SetBounds(0, 0, PrintSettingsFile::DesignWidth, PrintSettingsFile::DesignHeight);
+    SetBounds(0, 0, scaled(PrintSettingsFile::DesignWidth),
+              scaled(PrintSettingsFile::DesignHeight));
     FormCreate();
     Bind(); // after loading: setting the boxes there must not count as the user's changes
 }
@@ -191,10 +202,10 @@ void TPreviewForm::SetBounds(int left, int top, int width, int height) {
 // The designed alignment: Panel2 on the right, the status bar at the bottom, Panel3 and
 // its paint box filling the rest.
 void TPreviewForm::ArrangeComponents() {
-    const int w = width(), h = height() - StatusBarHeight;
-    StatusBar1->setGeometry(0, h, w, StatusBarHeight);
-    Panel2->setGeometry(w - Panel2Width, 0, Panel2Width, h);
-    Panel3->setGeometry(0, 0, w - Panel2Width, h);
+    const int w = width(), h = height() - scaled(StatusBarHeight), side = scaled(Panel2Width);
+    StatusBar1->setGeometry(0, h, w, scaled(StatusBarHeight));
+    Panel2->setGeometry(w - side, 0, side, h);
+    Panel3->setGeometry(0, 0, w - side, h);
     PaintBox1->setGeometry(Panel3Inset, Panel3Inset, Panel3->width() - 2 * Panel3Inset,
                            h - 2 * Panel3Inset);
 }
@@ -245,8 +256,9 @@ void TPreviewForm::FormDestroy() {
 
 void TPreviewForm::LoadPrintSettings() {
     const TIniFile ini(PrintSettingsPath());
-    const PrintSettingsFile file =
-        PrintSettingsFile::Load(ini, platform::PrimaryScreenSize(), QLocale::system());
+    const PrintSettingsFile file = PrintSettingsFile::Load(
+        ini, platform::PrimaryScreenSize(), QLocale::system(),
+        {scaled(PrintSettingsFile::DesignWidth), scaled(PrintSettingsFile::DesignHeight)});
     Settings = file.Settings;
     edXOffset->setText(file.Texts.X);
     edYOffset->setText(file.Texts.Y);

@@ -3,6 +3,7 @@
 #include "platform/Desktop.h"
 #include "platform/Guard.h"
 #include "platform/Help.h"
+#include "platform/X11.h"
 
 #include <QFont>
 #include <QHBoxLayout>
@@ -31,6 +32,7 @@ TAboutBox::TAboutBox(QWidget* owner)
                          Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("About Orvilo!"));
+    platform::FloatAtOwnGeometry(this);
 
     ProgramIcon = new QLabel(this);
     ProgramIcon->setPixmap(QPixmap(QStringLiteral(":/logo.png")));
@@ -92,13 +94,13 @@ TAboutBox::TAboutBox(QWidget* owner)
 }
 
 void TAboutBox::WebButtonClick() {
-    if (!platform::desktop().OpenUrl(QUrl(QStringLiteral(ORV_WEBSITE))))
-        platform::desktop().ShowMessage(QStringLiteral("Can't execute default browser"));
+    platform::desktop().OpenUrl(QUrl(QStringLiteral(ORV_WEBSITE)),
+                                QStringLiteral("Can't execute default browser"));
 }
 
 void TAboutBox::MailButtonClick() {
-    if (!platform::desktop().OpenUrl(QUrl(QStringLiteral("mailto:" ORV_EMAIL))))
-        platform::desktop().ShowMessage(QStringLiteral("Can't execute default emailer"));
+    platform::desktop().OpenUrl(QUrl(QStringLiteral("mailto:" ORV_EMAIL)),
+                                QStringLiteral("Can't execute default emailer"));
 }
 
 void TAboutBox::HelpButtonClick() {

@@ -4,6 +4,7 @@
 #include "app/Settings.h"
 #include "frame/FrameGeometry.h"
 #include "frame/MainUnit.h"
+#include "platform/Desktop.h"
 #include "platform/Guard.h"
 #include "platform/Help.h"
 #include "platform/PictureLoader.h"
@@ -63,8 +64,10 @@ auto guarded(TControlForm* form, void (TControlForm::*handler)()) {
 TControlForm::TControlForm()
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setWindowTitle(QStringLiteral("Orvilo!")); // what the task bar shows
+    platform::FloatAtOwnGeometry(this);
     setObjectName(QStringLiteral("ControlForm"));
     setContextMenuPolicy(Qt::NoContextMenu); // the menu opens from sbClose only
+    platform::SetMessageOwner(this);
     static const bool resources = (initResources(), true);
     Q_UNUSED(resources);
     CreateComponents();
@@ -168,9 +171,9 @@ void TControlForm::FormCreate() {
     TRegistry reg;
     reg.RootKey = HKEY_LOCAL_MACHINE;
     reg.OpenKey(SettingsKey, true);
-    const QPoint d = DefaultRemotePos(platform::PrimaryScreenSize());
-    move(ReadIntegerOr(reg, QStringLiteral("Left"), d.x()), y());
-    move(x(), ReadIntegerOr(reg, QStringLiteral("Top"), d.y()));
+    const QPoint d = DefaultRemotePos(platform::PrimaryScreenGeometry());
+    platform::MoveWindow(this, QPoint(ReadIntegerOr(reg, QStringLiteral("Left"), d.x()), y()));
+    platform::MoveWindow(this, QPoint(x(), ReadIntegerOr(reg, QStringLiteral("Top"), d.y())));
     UpdateRulers = ReadBoolOr(reg, QStringLiteral("UpdateRulers"), true);
     ShowRulers = ReadBoolOr(reg, QStringLiteral("ShowRulers"), true);
     HideRemote = ReadBoolOr(reg, QStringLiteral("HideRemote"), true);
@@ -258,6 +261,7 @@ void TControlForm::changeEvent(QEvent* event) {
     const bool minimized = windowState() & Qt::WindowMinimized;
     if (minimized == WasMinimized) return;
     WasMinimized = minimized;
+    if (!minimized) platform::MapNormally(this); // for the hide and show of every capture
     minimized ? AppMinimize() : AppRestore();
 }
 

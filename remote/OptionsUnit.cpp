@@ -5,6 +5,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/Help.h"
 #include "platform/Screen.h"
+#include "platform/X11.h"
 #include "remote/ControlUnit.h"
 
 #include <QCoreApplication>
@@ -16,11 +17,12 @@ namespace {
 // Only bitmaps are offered, though the skin may be any picture type LoadSkin reads.
 const QString PictureFilter = QStringLiteral("Bitmaps (*.bmp *.BMP)");
 
+// `geometry` is the place at 96 pixels per inch; denser screens get it scaled, as the font.
 template <class T>
 T* place(QWidget* parent, const char* name, const QString& caption, QRect geometry) {
     auto* w = new T(caption, parent);
     w->setObjectName(QLatin1String(name));
-    w->setGeometry(geometry);
+    w->setGeometry(platform::ScaleToPpi(geometry, platform::ScreenPixelsPerInch()));
     return w;
 }
 } // namespace
@@ -30,8 +32,10 @@ TOptionsForm::TOptionsForm(QWidget* owner)
                          Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("OptionsForm"));
     setWindowTitle(QStringLiteral("ORV! Preferences"));
+    platform::FloatAtOwnGeometry(this);
     setFont(QFont(QStringLiteral("Sans Serif"), 8));
-    setFixedSize(373, 241);
+    const int ppi = platform::ScreenPixelsPerInch();
+    setFixedSize(platform::ScaleToPpi(373, ppi), platform::ScaleToPpi(241, ppi));
     // The client area centred: the window manager's frame is not known before mapping.
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
                                     platform::PrimaryScreenGeometry()));

@@ -1,8 +1,12 @@
+#include "frame/FrameGeometry.h"
+#include "platform/Screen.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -50,6 +54,15 @@ void ClickFullScreen() {
     ClickRemote(28, 183); // SpeedButton1: (10, 172) 36 x 22
 }
 
+// Gives the clipboard to xclip, so that a picture on it can only come from a later capture.
+void ClearClipboard() {
+    QProcess xclip;
+    xclip.start("xclip", {"-selection", "clipboard", "-i"});
+    xclip.write("none");
+    xclip.closeWriteChannel();
+    xclip.waitForFinished(10000);
+}
+
 class CaptureDesktop : public testing::Test {
 protected:
     void SetUp() override {
@@ -58,14 +71,45 @@ protected:
         ASSERT_EQ(WindowGeometry(orv.frameWindow), QRect(256, 192, 512, 384));
     }
 
+    // The viewer the thumbnail opened, once it shows.
+    QString waitForViewer() {
+        QString viewer;
+        WaitFor([&] {
+            viewer = XDo({"search", "--all", "--onlyvisible", "--pid",
+                          QString::number(orv.process().processId()), "--name", "^ORV! View$"});
+            return !viewer.isEmpty();
+        });
+        return viewer;
+    }
+
     RootPattern screen;
     QTemporaryDir home;
     OrvProcess orv{home.path()};
-    // The frame's hole: its window less the 4-pixel sizing border and the 12-pixel band.
-    const QRect hole{272, 208, 480, 352};
+    // The frame's hole: its window less the sizing border and the band (4 and 12 pixels at
+    // 96 dpi).
+    const int inset = SizingBorderForPpi(platform::ScreenPixelsPerInch()) +
+                      BandWidthForPpi(platform::ScreenPixelsPerInch());
+    const QRect hole = QRect(256, 192, 512, 384).adjusted(inset, inset, -inset, -inset);
 };
 
 } // namespace
+
+// The hole shows the desktop beneath, pixel for pixel, wherever the remote control does
+// not cover it.
+TEST_F(CaptureDesktop, TheHoleShowsTheDesktopBeneath) {
+    const QRect remote = WindowGeometry(orv.remoteWindow);
+    int wrong = -1;
+    EXPECT_TRUE(WaitFor([&] {
+        const QImage shot = Screenshot("hole");
+        wrong = 0;
+        for (int y = hole.top(); y <= hole.bottom(); ++y)
+            for (int x = hole.left(); x <= hole.right(); ++x)
+                if (!remote.contains(x, y) && shot.pixel(x, y) != screen.Picture.pixel(x, y))
+                    ++wrong;
+        return wrong == 0;
+    })) << wrong
+        << " pixels of the hole differ from the desktop";
+}
 
 TEST_F(CaptureDesktop, HoleAndFullScreenReachTheClipboardPixelForPixel) {
     // The remote control covers part of the hole; it hides while the screen is copied.
@@ -94,12 +138,8 @@ TEST_F(CaptureDesktop, ThumbnailDoubleClickOpensTheViewer) {
     ASSERT_FALSE(WaitForPastedImage(hole.size()).isNull());
     ASSERT_TRUE(WaitFor([&] { return IsViewable(orv.remoteWindow); }));
     ClickRemote(50, 69, 2); // PaintBox1: (10, 29) 80 x 80
-    QString viewer;
-    ASSERT_TRUE(WaitFor([&] {
-        viewer = XDo({"search", "--all", "--onlyvisible", "--pid",
-                      QString::number(orv.process().processId()), "--name", "^ORV! View$"});
-        return !viewer.isEmpty();
-    }));
+    const QString viewer = waitForViewer();
+    ASSERT_FALSE(viewer.isEmpty());
     EXPECT_FALSE(IsViewable(orv.frameWindow));
     const QRect view = WindowGeometry(viewer);
     EXPECT_EQ(view.width(), hole.width() + 2);
@@ -109,4 +149,116 @@ TEST_F(CaptureDesktop, ThumbnailDoubleClickOpensTheViewer) {
     XDo({"key", "Escape"});
     EXPECT_TRUE(WaitFor([&] { return IsViewable(orv.frameWindow); }));
     EXPECT_FALSE(IsViewable(viewer));
+}
+
+// A minimize from the menu and a restore from the task bar leave the remote control mapped
+// normally: each later capture hides it and shows it again, with the frame.
+TEST_F(CaptureDesktop, CapturesAfterMinimizeAndRestoreShowBothWindowsAgain) {
+    ClickRemote(72, 16); // sbClose: its menu opens at (542, 264), Minimize first
+    ASSERT_TRUE(WaitFor([&] {
+        return XDo({"search", "--onlyvisible", "--pid", QString::number(orv.process().processId())})
+                   .split('\n', Qt::SkipEmptyParts)
+                   .size() == 3;
+    }));
+    XDo({"mousemove", "--sync", "560", "274", "click", "1"});
+    ASSERT_TRUE(
+        WaitFor([&] { return !IsViewable(orv.remoteWindow) && !IsViewable(orv.frameWindow); }));
+    XDo({"windowactivate", orv.remoteWindow});
+    ASSERT_TRUE(
+        WaitFor([&] { return IsViewable(orv.remoteWindow) && IsViewable(orv.frameWindow); }));
+    for (int capture = 1; capture <= 3; ++capture) {
+        SCOPED_TRACE(capture);
+        ClearClipboard();
+        // A point of sbRecord the pointer is not on yet: xdotool's --sync waits for a move.
+        ClickRemote(40 + 4 * capture, 155);
+        ASSERT_EQ(WaitForPastedImage(hole.size()).size(), hole.size());
+        EXPECT_TRUE(
+            WaitFor([&] { return IsViewable(orv.remoteWindow) && IsViewable(orv.frameWindow); }));
+    }
+}
+
+namespace {
+
+// Where the pattern's pixel came from: it names its own column and row.
+QPoint PatternSource(QRgb c) {
+    return QPoint(qRed(c) | (qBlue(c) & 0xf) << 8, qGreen(c) | (qBlue(c) >> 4) << 8);
+}
+
+// The window manager's frame around a client window: left, top, right, bottom.
+QMargins FrameExtents(const QString& window) {
+    const QStringList v = RunCommand("xprop", {"-id", window, "_NET_FRAME_EXTENTS"})
+                              .section('=', 1)
+                              .split(',', Qt::SkipEmptyParts);
+    return v.size() == 4 ? QMargins(v[0].toInt(), v[2].toInt(), v[1].toInt(), v[3].toInt())
+                         : QMargins();
+}
+
+} // namespace
+
+// A capture of the whole screen cannot show at 1:1 beside its window's frame: the viewer
+// keeps its window on the screen, status bar included, and scrolls the picture.
+TEST_F(CaptureDesktop, FullScreenCaptureScrollsInAViewerWithinTheScreen) {
+    ClickFullScreen();
+    ASSERT_TRUE(WaitFor([&] { return !IsViewable(orv.frameWindow); }));
+    ClickCapture();
+    ASSERT_FALSE(WaitForPastedImage(screen.Picture.size()).isNull());
+    ASSERT_TRUE(WaitFor([&] { return IsViewable(orv.remoteWindow); }));
+    ClickRemote(50, 69, 2);
+    const QString viewer = waitForViewer();
+    ASSERT_FALSE(viewer.isEmpty());
+
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    QRect client;
+    QMargins frame;
+    // The window manager frames and places it once it is mapped.
+    ASSERT_TRUE(WaitFor([&] {
+        client = WindowGeometry(viewer);
+        frame = FrameExtents(viewer);
+        return !frame.isNull() && free.contains(client.marginsAdded(frame));
+    })) << "client "
+        << client.x() << "," << client.y() << " " << client.width() << "x" << client.height()
+        << ", frame " << frame.left() << "," << frame.top() << "," << frame.right() << ","
+        << frame.bottom();
+    EXPECT_LT(client.width(), screen.Picture.width());
+    EXPECT_LT(client.height(), screen.Picture.height());
+
+    // The picture at 1:1 from its top-left corner, up to the scroll bars at the right and
+    // the bottom (above the status bar).
+    auto shown = [&] {
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, client.x(), client.y(), client.width(), client.height())
+            .toImage();
+    };
+    QImage view;
+    ASSERT_TRUE(WaitFor([&] {
+        view = shown();
+        return PatternSource(view.pixel(10, 10)) == QPoint(10, 10);
+    }));
+    int pictureRows = 0, pictureColumns = 0;
+    for (int y = 0; y < view.height(); ++y)
+        pictureRows += PatternSource(view.pixel(10, y)) == QPoint(10, y);
+    for (int x = 0; x < view.width(); ++x)
+        pictureColumns += PatternSource(view.pixel(x, 10)) == QPoint(x, 10);
+    const int statusBar = 16;                              // at least, below the picture
+    EXPECT_LT(pictureRows, view.height() - statusBar - 8); // and a scroll bar
+    EXPECT_GT(pictureRows, view.height() / 2);
+    EXPECT_LT(pictureColumns, view.width() - 8);
+    EXPECT_GT(pictureColumns, view.width() / 2);
+
+    // The wheel scrolls down, and with the horizontal wheel buttons, right.
+    XDo({"mousemove", "--sync", QString::number(client.center().x()),
+         QString::number(client.center().y()), "click", "--repeat", "3", "5", "click", "--repeat",
+         "3", "7"});
+    QPoint source;
+    EXPECT_TRUE(WaitFor([&] {
+        source = PatternSource(shown().pixel(10, 10));
+        return source.x() > 10 && source.y() > 10;
+    })) << source.x()
+        << "," << source.y();
+
+    XDo({"windowactivate", "--sync", viewer});
+    XDo({"key", "Escape"});
+    EXPECT_TRUE(WaitFor([&] { return !IsViewable(viewer); }));
+    // Full-screen mode holds: the frame stays hidden.
+    EXPECT_FALSE(IsViewable(orv.frameWindow));
 }

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
+#include <climits>
 #include <gtest/gtest.h>
 
 namespace {
@@ -45,15 +46,8 @@ QImage ExpectedBand(QRect window, bool rulers) {
     return image;
 }
 
-// A screenshot of the whole screen, kept in the test X server's folder for a look.
-QImage Screenshot(const QString& name) {
-    const QString file = QStringLiteral(ORV_TEST_XDIR "/%1.png").arg(name);
-    RunCommand(QStringLiteral("import"), {"-window", "root", file});
-    return QImage(file).convertToFormat(QImage::Format_RGB32);
-}
-
 // How many pixels of the frame's band on screen differ from the band painted off-screen
-// for the frame's place.
+// for the frame's place. Only the part on the screen counts.
 int BandDifference(const QImage& screen, QRect window, bool rulers) {
     const QImage band = ExpectedBand(window, rulers);
     const QPoint client = window.topLeft() + QPoint(Border, Border);
@@ -62,9 +56,25 @@ int BandDifference(const QImage& screen, QRect window, bool rulers) {
         for (int x = 0; x < band.width(); ++x) {
             const bool inBand =
                 x < Band || y < Band || x >= band.width() - Band || y >= band.height() - Band;
-            if (inBand && screen.pixel(client + QPoint(x, y)) != band.pixel(x, y)) ++differ;
+            const QPoint p = client + QPoint(x, y);
+            if (inBand && screen.rect().contains(p) && screen.pixel(p) != band.pixel(x, y))
+                ++differ;
         }
     return differ;
+}
+
+// A settings store under `home` holding these DWORDs.
+void WriteStore(const QString& home, std::initializer_list<std::pair<const char*, int>> values) {
+    QByteArray text = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quenmark\\Orvilo!]\n";
+    for (const auto& [name, value] : values)
+        text += QString("\"%1\"=dword:%2\n")
+                    .arg(name)
+                    .arg(uint32_t(value), 8, 16, QChar('0'))
+                    .toLatin1();
+    QDir().mkpath(home + "/Quenmark");
+    QFile store(home + "/Quenmark/orv.reg");
+    store.open(QIODevice::WriteOnly);
+    store.write(text);
 }
 
 } // namespace
@@ -85,16 +95,8 @@ TEST(FrameDrag, TheFrameFollowsTheMouseAndItsRulersShowTheNewPlace) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir home;
-        QDir().mkpath(home.path() + "/Quenmark");
-        QFile store(home.path() + "/Quenmark/orv.reg");
-        ASSERT_TRUE(store.open(QIODevice::WriteOnly));
-        store.write(QString("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quenmark\\Orvilo!]\n"
-                            "\"UpdateRulers\"=dword:0000000%1\n\"ShowRulers\"=dword:0000000%2\n"
-                            "\"Left\"=dword:00000000\n\"Top\"=dword:00000000\n")
-                        .arg(int(c.live))
-                        .arg(int(c.rulers))
-                        .toLatin1());
-        store.close();
+        WriteStore(home.path(),
+                   {{"UpdateRulers", c.live}, {"ShowRulers", c.rulers}, {"Left", 0}, {"Top", 0}});
         OrvProcess orv(home.path());
         ASSERT_TRUE(orv.start());
         const QRect start = WindowGeometry(orv.frameWindow);
@@ -170,6 +172,149 @@ TEST(FrameDrag, TheSizingBorderResizesTheFrameFromThePress) {
         orv.terminate();
         EXPECT_TRUE(orv.waitForExit());
     }
+}
+
+// However fast the mouse reports its movements, every step of a live drag puts the
+// pressed point of the band back under the pointer: after several sweeps there and back
+// the frame is exactly where the pointer took it, on the screen, in its rulers and in
+// the store.
+TEST(FrameDrag, AFastLiveDragKeepsThePressedPointUnderThePointer) {
+    struct Case {
+        const char* name;
+        QList<QPoint> steps; // one round, repeated
+        int rounds;
+    } cases[] = {{"one-pixel steps", {{1, 0}, {0, -1}}, 150}, {"three-pixel steps", {{-3, 2}}, 80}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        WriteStore(home.path(), {{"UpdateRulers", 1}, {"Left", 900}, {"Top", 500}});
+        OrvProcess orv(home.path());
+        ASSERT_TRUE(orv.start());
+        QRect frame = WindowGeometry(orv.frameWindow);
+        ASSERT_EQ(frame, QRect(256, 192, 512, 384));
+        for (int run = 0; run < 4; ++run) {
+            const int sign = run % 2 ? -1 : 1;
+            const QRect start = WindowGeometry(orv.frameWindow);
+            QList<QPoint> path{start.topLeft() + QPoint(200, Border + 5)};
+            for (int i = 0; i < c.rounds; ++i)
+                for (QPoint step : c.steps)
+                    path << path.last() + sign * step;
+            MouseSweep(path);
+            frame = start.translated(path.last() - path.first());
+            EXPECT_TRUE(WaitFor([&] { return WindowGeometry(orv.frameWindow) == frame; }))
+                << "run " << run << " ended at "
+                << testing::PrintToString(WindowGeometry(orv.frameWindow));
+        }
+        XDo({"mousemove", "--sync", "1010", "10"}); // the pointer out of the way
+        int differ = -1;
+        EXPECT_TRUE(WaitFor([&] {
+            differ = BandDifference(Screenshot(QString("sweep-") + c.name), frame, true);
+            return differ == 0;
+        })) << differ
+            << " band pixels differ";
+        orv.terminate();
+        ASSERT_TRUE(orv.waitForExit());
+        EXPECT_EQ(StoredInteger(home.path(), "CropLeft"), frame.x());
+        EXPECT_EQ(StoredInteger(home.path(), "CropTop"), frame.y());
+    }
+}
+
+// Openbox keeps part of every window on the screen: a wide frame dragged far to the
+// left in live mode stops where openbox holds it, and the rulers and the store show
+// that place. (Openbox's own move, in system mode, does not hold windows back.)
+TEST(FrameDrag, WhereTheWindowManagerHoldsTheFrameIsWhereTheProgramSeesIt) {
+    QTemporaryDir home;
+    WriteStore(home.path(), {{"Left", 900},
+                             {"Top", 500},
+                             {"CropLeft", 20},
+                             {"CropTop", 200},
+                             {"CropWidth", 1000},
+                             {"CropHeight", 300}});
+    OrvProcess orv(home.path());
+    ASSERT_TRUE(orv.start());
+    ASSERT_EQ(WindowGeometry(orv.frameWindow), QRect(20, 200, 1000, 300));
+    // Pressed 990 pixels from the frame's left edge and taken to the screen's left edge,
+    // the frame would start at -990; openbox leaves 100 pixels on the screen.
+    MouseDrag(QPoint(1010, 200 + Border + 5), QPoint(-1010, 40), 20);
+    const QRect held(-900, 240, 1000, 300);
+    ASSERT_TRUE(WaitFor([&] { return WindowGeometry(orv.frameWindow) == held; }))
+        << "at " << testing::PrintToString(WindowGeometry(orv.frameWindow));
+    XDo({"mousemove", "--sync", "500", "700"});
+    int differ = -1;
+    EXPECT_TRUE(WaitFor([&] {
+        differ = BandDifference(Screenshot("held-by-the-window-manager"), held, true);
+        return differ == 0;
+    })) << differ
+        << " band pixels differ";
+    orv.terminate();
+    ASSERT_TRUE(orv.waitForExit());
+    EXPECT_EQ(StoredInteger(home.path(), "CropLeft"), held.x());
+    EXPECT_EQ(StoredInteger(home.path(), "CropTop"), held.y());
+}
+
+// Where the window manager or the window system does not put a window at its stored
+// place, the program takes the place the window really has: the frame's rulers show
+// it and both windows store it at exit.
+TEST(FrameDrag, AStartPlaceTheWindowsDoNotGetIsNotKept) {
+    struct Case {
+        const char* name;
+        int cropLeft, cropTop, left, top;
+    } cases[] = {
+        {"pulled onto the screen", -600, 50, -300, 450},
+        // X coordinates are 16 bits wide: these would wrap round to (0, 20) and (600, 450).
+        {"beyond the window system", INT_MIN, 20, 0x40000258, 450},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        WriteStore(
+            home.path(),
+            {{"CropLeft", c.cropLeft}, {"CropTop", c.cropTop}, {"Left", c.left}, {"Top", c.top}});
+        OrvProcess orv(home.path());
+        ASSERT_TRUE(orv.start());
+        const QRect frame = WindowGeometry(orv.frameWindow);
+        const QRect remote = WindowGeometry(orv.remoteWindow);
+        ASSERT_NE(frame.topLeft(), QPoint(c.cropLeft, c.cropTop));
+        ASSERT_NE(remote.topLeft(), QPoint(c.left, c.top));
+        ASSERT_FALSE(frame.intersects(remote))
+            << testing::PrintToString(frame) << " " << testing::PrintToString(remote);
+        int differ = -1;
+        EXPECT_TRUE(WaitFor([&] {
+            differ = BandDifference(Screenshot(QString("start-") + c.name), frame, true);
+            return differ == 0;
+        })) << differ
+            << " band pixels differ at " << testing::PrintToString(frame);
+        orv.terminate();
+        ASSERT_TRUE(orv.waitForExit());
+        EXPECT_EQ(StoredInteger(home.path(), "CropLeft"), frame.x());
+        EXPECT_EQ(StoredInteger(home.path(), "CropTop"), frame.y());
+        EXPECT_EQ(StoredInteger(home.path(), "Left"), remote.x());
+        EXPECT_EQ(StoredInteger(home.path(), "Top"), remote.y());
+    }
+}
+
+// In system drag mode the window manager's move ends with the release of the button
+// that started it, whichever that was; the frame then stays where it was let go.
+TEST(FrameDrag, ASystemDragEndsWithTheReleaseOfItsOwnButton) {
+    QTemporaryDir home;
+    WriteStore(home.path(), {{"UpdateRulers", 0}, {"Left", 900}, {"Top", 500}});
+    OrvProcess orv(home.path());
+    ASSERT_TRUE(orv.start());
+    for (int button : {3, 2, 1}) {
+        SCOPED_TRACE(button);
+        const QRect start = WindowGeometry(orv.frameWindow);
+        const QPoint by = button % 2 ? QPoint(-60, 40) : QPoint(60, -40);
+        MouseDrag(start.topLeft() + QPoint(200, Border + 5), by, 5, button);
+        const QRect end = start.translated(by);
+        EXPECT_TRUE(WaitFor([&] { return WindowGeometry(orv.frameWindow) == end; }))
+            << "at " << testing::PrintToString(WindowGeometry(orv.frameWindow));
+        XDo({"mousemove", "--sync", "1010", "10"}); // a released frame stays behind
+        WaitFor([] { return false; }, 500);         // time for a wrong move to show
+        EXPECT_EQ(WindowGeometry(orv.frameWindow), end);
+        XDo({"click", "1"}); // ends a move that is still going on
+    }
+    orv.terminate();
+    EXPECT_TRUE(orv.waitForExit());
 }
 
 // Desktops export Qt's scaling variables (KDE with display scaling sets

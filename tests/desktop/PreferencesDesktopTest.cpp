@@ -1,4 +1,5 @@
 #include "platform/Registry.h"
+#include "platform/Screen.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -25,7 +26,8 @@ void clearHintsInTheDialog(OrvProcess& orv) {
     ASSERT_TRUE(WaitFor([&] { return !(dialog = findDialog(orv)).isEmpty(); }));
     EXPECT_FALSE(IsViewable(orv.frameWindow)); // hidden while the dialog is open
     const QRect client = WindowGeometry(dialog);
-    EXPECT_EQ(client.size(), QSize(373, 241));
+    const int ppi = platform::ScreenPixelsPerInch();
+    EXPECT_EQ(client.size(), QSize(platform::ScaleToPpi(373, ppi), platform::ScaleToPpi(241, ppi)));
     // Centred on the screen; the window manager may shift it by its border's pixel.
     const QPoint offCentre = client.center() - QRect(0, 0, 1024, 768).center();
     EXPECT_LE(offCentre.manhattanLength(), 2) << offCentre.x() << "," << offCentre.y();

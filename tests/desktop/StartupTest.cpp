@@ -45,6 +45,47 @@ TEST(Startup, FirstRunPlacesBothWindowsAndStoresThemOnTermination) {
     EXPECT_EQ(StoredInteger(home.path(), "ShowRulers"), 1);
 }
 
+// Both windows open where the settings put them, in a corner of the screen too, and the
+// same places and size are stored again at the end.
+TEST(Startup, BothWindowsOpenAtTheirStoredPlacesAndSize) {
+    struct Case {
+        const char* name;
+        QRect frame;
+        QPoint remote;
+    } cases[] = {{"top left corner", {0, 0, 200, 150}, {0, 0}},
+                 {"elsewhere", {37, 401, 640, 300}, {903, 11}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempConfigHome home;
+        home.writeStore(QString("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quenmark\\Orvilo!]\n"
+                                "\"CropLeft\"=dword:%1\n\"CropTop\"=dword:%2\n"
+                                "\"CropWidth\"=dword:%3\n\"CropHeight\"=dword:%4\n"
+                                "\"Left\"=dword:%5\n\"Top\"=dword:%6\n")
+                            .arg(c.frame.x(), 8, 16, QChar('0'))
+                            .arg(c.frame.y(), 8, 16, QChar('0'))
+                            .arg(c.frame.width(), 8, 16, QChar('0'))
+                            .arg(c.frame.height(), 8, 16, QChar('0'))
+                            .arg(c.remote.x(), 8, 16, QChar('0'))
+                            .arg(c.remote.y(), 8, 16, QChar('0'))
+                            .toLatin1());
+        OrvProcess orv(home.path());
+        ASSERT_TRUE(orv.start());
+        WaitFor([&] { return WindowGeometry(orv.frameWindow) == c.frame; });
+        EXPECT_EQ(WindowGeometry(orv.frameWindow), c.frame);
+        WaitFor([&] { return WindowGeometry(orv.remoteWindow).topLeft() == c.remote; });
+        EXPECT_EQ(WindowGeometry(orv.remoteWindow).topLeft(), c.remote);
+        orv.terminate();
+        ASSERT_TRUE(orv.waitForExit());
+        EXPECT_EQ(QRect(StoredInteger(home.path(), "CropLeft"),
+                        StoredInteger(home.path(), "CropTop"),
+                        StoredInteger(home.path(), "CropWidth"),
+                        StoredInteger(home.path(), "CropHeight")),
+                  c.frame);
+        EXPECT_EQ(QPoint(StoredInteger(home.path(), "Left"), StoredInteger(home.path(), "Top")),
+                  c.remote);
+    }
+}
+
 TEST(Startup, ClicksInTheHolePassThroughAndClicksOnTheBandDoNot) {
     QTemporaryDir home;
     PressRecorder beneath;

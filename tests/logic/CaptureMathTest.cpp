@@ -54,19 +54,43 @@ TEST(CaptureMath, ViewerSizeAndPlace) {
     EXPECT_EQ(ViewerClientSize(1024, 768, 19), QSize(1026, 789));
     EXPECT_EQ(ViewerClientSize(1, 1, 19), QSize(3, 22));
 
+    const QRect screen(0, 0, 1024, 768);
+    const QMargins none, openbox(1, 20, 1, 6); // left, top, right, bottom
     struct Case {
-        int screenW, screenH, winW, winH;
-        QPoint pos;
+        const char* name;
+        QSize wanted, minimum;
+        QRect available;
+        QMargins frame;
+        QRect client; // (left, top, width, height)
     } cases[] = {
-        {1024, 768, 500, 300, {262, 234}},
-        {1024, 768, 501, 301, {261, 233}}, // integer division
-        {1024, 768, 1024, 768, {0, 0}},
-        {1024, 768, 1500, 700, {0, 34}}, // too wide: starts at the left edge
-        {1024, 768, 1025, 2000, {0, 0}},
+        {"fits", {482, 373}, {100, 50}, screen, none, {271, 197, 482, 373}},
+        {"odd sizes: integer division", {501, 301}, {0, 0}, screen, none, {261, 233, 501, 301}},
+        {"the whole window centred", {482, 373}, {100, 50}, screen, openbox, {271, 204, 482, 373}},
+        {"full-screen capture", {1026, 789}, {100, 50}, screen, openbox, {1, 20, 1022, 742}},
+        {"too wide only", {1500, 300}, {0, 0}, screen, none, {0, 234, 1024, 300}},
+        {"too high only", {300, 2000}, {0, 0}, screen, openbox, {362, 20, 300, 742}},
+        {"a tiny capture gets the status text's width",
+         {3, 22},
+         {140, 60},
+         screen,
+         openbox,
+         {442, 361, 140, 60}},
+        // A panel above, on a monitor right of another one.
+        {"free area off the origin",
+         {1026, 789},
+         {100, 50},
+         {1920, 30, 1024, 738},
+         {4, 23, 4, 4},
+         {1924, 53, 1016, 711}},
+        {"monitor left of the primary",
+         {300, 200},
+         {0, 0},
+         {-1280, 0, 1280, 1024},
+         none,
+         {-790, 412, 300, 200}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ViewerPosition(c.screenW, c.screenH, c.winW, c.winH), c.pos)
-            << c.winW << "x" << c.winH;
+        EXPECT_EQ(ViewerClientRect(c.wanted, c.minimum, c.available, c.frame), c.client) << c.name;
 }
 
 TEST(CaptureMath, CaptureRectIsTheHoleOrThePrimaryScreen) {

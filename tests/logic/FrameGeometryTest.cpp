@@ -21,17 +21,22 @@ TEST(FrameGeometry, HoleIsTheClientAreaInsetByTheBand) {
     EXPECT_EQ(HoleRect(QPoint(-300, -20), QSize(25, 25), 12), QRect(-288, -8, 1, 1));
 }
 
-TEST(FrameGeometry, FirstRunRectangles) {
+// Both windows start centred on the primary screen, wherever it is among the monitors.
+TEST(FrameGeometry, FirstRunRectanglesAreCentredOnThePrimaryScreen) {
     struct Case {
-        QSize screen;
+        const char* name;
+        QRect screen;
         QRect frame;
         QPoint remote;
     } cases[] = {
-        {{1024, 768}, {256, 192, 512, 384}, {462, 254}},
-        {{1023, 767}, {255, 191, 511, 383}, {461, 253}},
+        {"alone", {0, 0, 1024, 768}, {256, 192, 512, 384}, {462, 254}},
+        {"odd size", {0, 0, 1023, 767}, {255, 191, 511, 383}, {461, 253}},
+        {"right of another", {1280, 0, 1920, 1080}, {1760, 270, 960, 540}, {2190, 410}},
+        {"below another", {0, 1024, 1024, 768}, {256, 1216, 512, 384}, {462, 1278}},
+        {"left of and above", {-1024, -768, 1024, 768}, {-768, -576, 512, 384}, {-562, -514}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(DefaultFrameRect(c.screen), c.frame);
-        EXPECT_EQ(DefaultRemotePos(c.screen), c.remote);
+        EXPECT_EQ(DefaultFrameRect(c.screen), c.frame) << c.name;
+        EXPECT_EQ(DefaultRemotePos(c.screen), c.remote) << c.name;
     }
 }

@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <csignal>
@@ -11,6 +12,8 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <jpeglib.h>
+#include <libdeflate.h>
+#include <set>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -40,13 +43,20 @@ QImage Blocks() {
     return img;
 }
 
-QByteArray ToBytes(const QImage& img, bool jpeg) {
+QByteArray ToBytes(const QImage& img, ImageFormat format) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    if (jpeg)
-        WriteJpeg(img, buffer);
-    else
+    switch (format) {
+    case ImageFormat::Bmp:
         WriteBmp(img, buffer);
+        break;
+    case ImageFormat::Jpeg:
+        WriteJpeg(img, buffer);
+        break;
+    case ImageFormat::Png:
+        WritePng(img, buffer);
+        break;
+    }
     return buffer.data();
 }
 
@@ -152,9 +162,164 @@ void WriteFile(const QString& path, const QByteArray& data) {
     f.write(data);
 }
 
-std::string SaveError(const QImage& img, const QString& path, bool jpeg) {
+quint32 Hash(quint32 v) {
+    v ^= v >> 16;
+    v *= 0x7feb352dU;
+    v ^= v >> 15;
+    v *= 0x846ca68bU;
+    return v ^ (v >> 16);
+}
+
+// A picture like a busy screen, in four parts: dark strokes on white like lines of text,
+// a smooth gradient, photo-like noise over a slow change, and flat panels.
+QImage Screen(int w, int h) {
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const bool left = x < w / 2, top = y < h / 2;
+            const quint32 noise = Hash(quint32(y) * 65536 + quint32(x));
+            QRgb p;
+            if (left && top) { // 7-pixel glyph cells in 16-pixel lines
+                const bool ink = y % 16 < 11 && Hash(quint32(y / 16 * 4096 + x / 7)) % 3 != 0 &&
+                                 (Hash(quint32(y * 4096 + x)) & 7) < 3;
+                const int grey = ink ? int(noise % 90) : 255;
+                p = qRgb(grey, grey, grey);
+            } else if (top) {
+                p = qRgb(x * 255 / w, y * 255 / h, 255 - x * 127 / w);
+            } else if (left) {
+                const int base = (x + y) * 200 / (w + h);
+                p = qRgb(base + int(noise & 31), base / 2 + int(noise >> 8 & 31),
+                         255 - base - int(noise >> 16 & 31));
+            } else {
+                const int panel = x * 5 / w + y * 3 / h * 5;
+                p = qRgb(40 * (panel % 7), 200 - 25 * (panel % 8), 90 + 30 * (panel % 5));
+            }
+            line[x] = p;
+        }
+    }
+    return img;
+}
+
+// Rows that each PNG filter type predicts best: a black row (none), a row of noise
+// repeated (up), a ramp under a row of noise (sub), each byte the mean of its left and
+// upper neighbours (average), and a ramp under a flat stretch continued by a copy of the
+// noise above it (Paeth, which takes the left byte where the row above is flat and the
+// upper one where the row continues it).
+QImage EveryFilter() {
+    const int w = 36, half = w / 2 * 3;
+    std::vector<std::vector<int>> rows;
+    auto noise = [&](int seed) {
+        std::vector<int> r(w * 3);
+        for (int i = 0; i < w * 3; ++i)
+            r[i] = int(Hash(quint32(seed * 1000 + i)) & 255);
+        return r;
+    };
+    std::vector<int> ramp(w * 3);
+    for (int i = 0; i < w * 3; ++i)
+        ramp[i] = (i / 3 * 7 + i % 3 * 50) & 255;
+    rows.push_back(noise(1));
+    rows.push_back(rows.back());             // up
+    rows.push_back(std::vector<int>(w * 3)); // none
+    rows.push_back(noise(2));
+    std::vector<int> average(w * 3);
+    for (int i = 0; i < w * 3; ++i)
+        average[i] = ((i >= 3 ? average[i - 3] : 0) + rows.back()[i]) / 2;
+    rows.push_back(average);
+    rows.push_back(noise(3));
+    rows.push_back(ramp); // sub
+    std::vector<int> flatThenNoise = noise(4);
+    std::fill(flatThenNoise.begin(), flatThenNoise.begin() + half, 100);
+    rows.push_back(flatThenNoise);
+    std::vector<int> paeth = flatThenNoise;
+    std::copy(ramp.begin(), ramp.begin() + half, paeth.begin());
+    rows.push_back(paeth);
+    QImage img(w, int(rows.size()), QImage::Format_RGB32);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < w; ++x)
+            img.setPixel(
+                x, y,
+                qRgb(rows[y][3 * x] & 255, rows[y][3 * x + 1] & 255, rows[y][3 * x + 2] & 255));
+    return img;
+}
+
+// A PNG file read by hand: chunk types in order (every length and CRC checked), the
+// header and the inflated rows.
+struct PngLayout {
+    QStringList Chunks;
+    quint32 Width = 0, Height = 0;
+    QByteArray HeaderRest; // depth, colour type, compression, filter method, interlace
+    QByteArray Rows;
+};
+
+PngLayout ReadPng(const QByteArray& png) {
+    PngLayout layout;
+    EXPECT_EQ(png.left(8), QByteArray("\x89PNG\r\n\x1a\n", 8));
+    QByteArray idat;
+    qsizetype at = 8;
+    while (at + 12 <= png.size()) {
+        const quint32 length = qFromBigEndian<quint32>(png.constData() + at);
+        if (at + 12 + qsizetype(length) > png.size()) break;
+        const QByteArray type = png.mid(at + 4, 4), data = png.mid(at + 8, length);
+        const quint32 crc = libdeflate_crc32(
+            0, reinterpret_cast<const uchar*>(png.constData() + at + 4), length + 4);
+        EXPECT_EQ(crc, qFromBigEndian<quint32>(png.constData() + at + 8 + length)) << type.data();
+        layout.Chunks << QString::fromLatin1(type);
+        if (type == "IHDR" && length == 13) {
+            layout.Width = qFromBigEndian<quint32>(data.constData());
+            layout.Height = qFromBigEndian<quint32>(data.constData() + 4);
+            layout.HeaderRest = data.mid(8);
+        }
+        if (type == "IDAT") idat += data;
+        at += 12 + length;
+    }
+    EXPECT_EQ(at, png.size()) << "bytes after the last whole chunk";
+    const size_t rowsSize = (size_t(layout.Width) * 3 + 1) * layout.Height;
+    layout.Rows.resize(qsizetype(rowsSize) + 1); // room for one byte too many
+    libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+    size_t got = 0;
+    const libdeflate_result result =
+        libdeflate_zlib_decompress(inflater, idat.constData(), size_t(idat.size()),
+                                   layout.Rows.data(), layout.Rows.size(), &got);
+    libdeflate_free_decompressor(inflater);
+    EXPECT_EQ(result, LIBDEFLATE_SUCCESS);
+    EXPECT_EQ(got, rowsSize);
+    layout.Rows.resize(qsizetype(got));
+    return layout;
+}
+
+// R, G, B bytes of every pixel, rows top to bottom.
+QByteArray RgbBytes(const QImage& img) {
+    const QImage rgb = img.convertToFormat(QImage::Format_RGB888);
+    QByteArray bytes;
+    for (int y = 0; y < rgb.height(); ++y)
+        bytes.append(reinterpret_cast<const char*>(rgb.constScanLine(y)), rgb.width() * 3);
+    return bytes;
+}
+
+// ImageMagick's reading of a PNG file, as RgbBytes gives it.
+QByteArray MagickRgb(const QByteArray& png) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.png");
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(png) != png.size()) return "(not written)";
+    f.close();
+    QProcess convert;
+    convert.start("convert", {path, "-depth", "8", "rgb:-"});
+    if (!convert.waitForFinished(120000) || convert.exitCode() != 0)
+        return "(convert failed) " + convert.readAllStandardError();
+    return convert.readAllStandardOutput();
+}
+
+const struct {
+    ImageFormat Format;
+    const char* Name;
+} Formats[] = {
+    {ImageFormat::Bmp, "a.bmp"}, {ImageFormat::Jpeg, "a.jpg"}, {ImageFormat::Png, "a.png"}};
+
+std::string SaveError(const QImage& img, const QString& path, ImageFormat format) {
     try {
-        SaveImageFile(img, path, jpeg);
+        SaveImageFile(img, path, format);
     } catch (const Exception& e) {
         return e.Message.toStdString();
     }
@@ -171,7 +336,7 @@ TEST(ImageFiles, BmpHeaderRowsAndPadding) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
         const QImage src = Pattern(c.w, c.h);
-        const QByteArray bmp = ToBytes(src, false);
+        const QByteArray bmp = ToBytes(src, ImageFormat::Bmp);
         EXPECT_EQ(bmp.size(), c.size);
         ExpectBmpOf(bmp, src);
         // Another reader agrees.
@@ -187,7 +352,7 @@ TEST(ImageFiles, BmpFromOtherPixelFormats) {
     for (QImage::Format format : formats) {
         SCOPED_TRACE(testing::Message() << "format " << format);
         const QImage input = src.convertToFormat(format);
-        ExpectBmpOf(ToBytes(input, false), input.convertToFormat(QImage::Format_RGB32));
+        ExpectBmpOf(ToBytes(input, ImageFormat::Bmp), input.convertToFormat(QImage::Format_RGB32));
     }
 }
 
@@ -196,7 +361,7 @@ TEST(ImageFiles, JpegIsBaselineColourAtQuality90) {
                                       QImage::Format_ARGB32, QImage::Format_Indexed8};
     for (QImage::Format format : formats) {
         SCOPED_TRACE(testing::Message() << "format " << format);
-        const QByteArray jpeg = ToBytes(Blocks().convertToFormat(format), true);
+        const QByteArray jpeg = ToBytes(Blocks().convertToFormat(format), ImageFormat::Jpeg);
         const std::vector<int> markers = Markers(jpeg);
         ASSERT_GE(markers.size(), 2u);
         EXPECT_EQ(markers.front(), 0xe0);                                          // JFIF
@@ -230,22 +395,93 @@ TEST(ImageFiles, JpegIsBaselineColourAtQuality90) {
 }
 
 TEST(ImageFiles, JpegOfASinglePixel) {
-    const Decoded d = DecodeJpeg(ToBytes(QImage(1, 1, QImage::Format_RGB32), true));
+    const Decoded d = DecodeJpeg(ToBytes(QImage(1, 1, QImage::Format_RGB32), ImageFormat::Jpeg));
     EXPECT_EQ(d.Width, 1);
     EXPECT_EQ(d.Height, 1);
+}
+
+TEST(ImageFiles, PngReadsBackAsTheCapture) {
+    const QImage odd = Screen(641, 359);
+    // Rows longer than the picture's width, as a picture made over another's pixels has.
+    const QImage view(odd.constScanLine(5) + 17 * 4, 300, 200, odd.bytesPerLine(),
+                      QImage::Format_RGB32);
+    struct Case {
+        const char* name;
+        QImage img;
+    } cases[] = {
+        {"1x1", Pattern(1, 1)},
+        {"1x70", Pattern(1, 70)},
+        {"9x1", Pattern(9, 1)},
+        {"13x7", Pattern(13, 7)},
+        {"176x126", Pattern(176, 126)},
+        {"every filter", EveryFilter()},
+        // 64, 65 and 129 rows: the encoder converts bands of 64 rows.
+        {"5x64", Pattern(5, 64)},
+        {"3x65", Screen(3, 65)},
+        {"31x129", Screen(31, 129)},
+        {"641x359", odd},
+        {"300x200 inside 641x359", view},
+        {"1920x1080", Screen(1920, 1080)},
+        {"3840x2160", Screen(3840, 2160)},
+    };
+    std::set<int> filtersUsed;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray png = ToBytes(c.img, ImageFormat::Png);
+        const PngLayout layout = ReadPng(png);
+        EXPECT_EQ(layout.Chunks, QStringList({"IHDR", "IDAT", "IEND"}));
+        EXPECT_EQ(layout.Width, quint32(c.img.width()));
+        EXPECT_EQ(layout.Height, quint32(c.img.height()));
+        EXPECT_EQ(layout.HeaderRest, QByteArray("\x08\x02\x00\x00\x00", 5)); // 8-bit RGB
+        for (qsizetype row = 0; row < layout.Rows.size(); row += c.img.width() * 3 + 1)
+            filtersUsed.insert(layout.Rows[row]);
+
+        EXPECT_EQ(QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32), c.img);
+        EXPECT_TRUE(MagickRgb(png) == RgbBytes(c.img)) << "ImageMagick reads other pixels";
+    }
+    // So every filter's encoding has been read back.
+    EXPECT_EQ(filtersUsed, (std::set<int>{0, 1, 2, 3, 4}));
+}
+
+TEST(ImageFiles, PngFromOtherPixelFormats) {
+    const QImage src = Pattern(13, 7);
+    const QImage::Format formats[] = {
+        QImage::Format_RGB888, QImage::Format_ARGB32,   QImage::Format_ARGB32_Premultiplied,
+        QImage::Format_RGB16,  QImage::Format_Indexed8, QImage::Format_Grayscale8};
+    for (QImage::Format format : formats) {
+        SCOPED_TRACE(testing::Message() << "format " << format);
+        const QImage input = src.convertToFormat(format);
+        EXPECT_EQ(QImage::fromData(ToBytes(input, ImageFormat::Png), "PNG")
+                      .convertToFormat(QImage::Format_RGB32),
+                  input.convertToFormat(QImage::Format_RGB32));
+    }
+}
+
+// A screen of one colour shrinks to almost nothing (its raw rows are 25 MB).
+TEST(ImageFiles, PngIsCompressed) {
+    QImage flat(3840, 2160, QImage::Format_RGB32);
+    flat.fill(qRgb(212, 208, 200));
+    EXPECT_LT(ToBytes(flat, ImageFormat::Png).size(), 40000);
+}
+
+TEST(ImageFiles, PngOfAnEmptyImageIsRefused) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_THROW(WritePng(QImage(), buffer), Exception);
+    EXPECT_TRUE(buffer.data().isEmpty());
 }
 
 TEST(ImageFiles, SaveReplacesTheFileWhole) {
     QTemporaryDir dir;
     const QImage img = Pattern(50, 30);
-    for (bool jpeg : {false, true}) {
-        const QString path = dir.filePath(jpeg ? "a.jpg" : "a.bmp");
+    for (const auto& f : Formats) {
+        const QString path = dir.filePath(f.Name);
         WriteFile(path, QByteArray(200000, 'x')); // longer than the new file
-        SaveImageFile(img, path, jpeg);
-        EXPECT_EQ(ReadFile(path), ToBytes(img, jpeg)) << jpeg;
+        SaveImageFile(img, path, f.Format);
+        EXPECT_EQ(ReadFile(path), ToBytes(img, f.Format)) << f.Name;
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-              QStringList({"a.bmp", "a.jpg"}));
+              QStringList({"a.bmp", "a.jpg", "a.png"}));
 }
 
 TEST(ImageFiles, UncreatableFileNamesTheFile) {
@@ -256,8 +492,8 @@ TEST(ImageFiles, UncreatableFileNamesTheFile) {
         dir.filePath(QString(300, 'n') + ".bmp"), // longer than a name may be
     };
     for (const QString& path : paths)
-        for (bool jpeg : {false, true})
-            EXPECT_EQ(SaveError(Pattern(4, 4), path, jpeg),
+        for (const auto& f : Formats)
+            EXPECT_EQ(SaveError(Pattern(4, 4), path, f.Format),
                       ("Cannot create file " + path).toStdString());
 }
 
@@ -267,7 +503,8 @@ TEST(ImageFiles, ReadOnlyFolderKeepsTheOldFile) {
     const QString path = dir.filePath("a.bmp");
     WriteFile(path, "old picture");
     ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
-    EXPECT_EQ(SaveError(Pattern(4, 4), path, false), ("Cannot create file " + path).toStdString());
+    EXPECT_EQ(SaveError(Pattern(4, 4), path, ImageFormat::Bmp),
+              ("Cannot create file " + path).toStdString());
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(ReadFile(path), "old picture");
 }
@@ -282,11 +519,12 @@ TEST(ImageFiles, WriteErrorKeepsTheOldFile) {
     struct Case {
         const char* name;
         QImage img;
-        bool jpeg;
+        ImageFormat format;
     } cases[] = {
-        {"small.bmp", noise.copy(0, 0, 40, 40), false},
-        {"large.bmp", noise, false},
-        {"large.jpg", noise, true},
+        {"small.bmp", noise.copy(0, 0, 40, 40), ImageFormat::Bmp},
+        {"large.bmp", noise, ImageFormat::Bmp},
+        {"large.jpg", noise, ImageFormat::Jpeg},
+        {"large.png", noise, ImageFormat::Png},
     };
 
     QTemporaryDir dir;
@@ -300,12 +538,12 @@ TEST(ImageFiles, WriteErrorKeepsTheOldFile) {
         const QString path = dir.filePath(c.name);
         WriteFile(path, "old picture");
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-        const std::string error = SaveError(c.img, path, c.jpeg);
+        const std::string error = SaveError(c.img, path, c.format);
         setrlimit(RLIMIT_FSIZE, &old);
         EXPECT_EQ(error, ("Cannot write file " + path + ": ").toStdString() + std::strerror(EFBIG));
         EXPECT_EQ(ReadFile(path), "old picture");
     }
     std::signal(SIGXFSZ, previous);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-              QStringList({"large.bmp", "large.jpg", "small.bmp"}));
+              QStringList({"large.bmp", "large.jpg", "large.png", "small.bmp"}));
 }

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QRegularExpression>
 #include <QThread>
 #include <QtEndian>
@@ -32,8 +33,12 @@ QByteArray TempConfigHome::readStore() const {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+QString TestXDir() {
+    return qEnvironmentVariable("ORV_TEST_XDIR", QStringLiteral(ORV_TEST_XDIR));
+}
+
 QString TestDisplay() {
-    QFile f(QStringLiteral(ORV_TEST_XDIR "/display"));
+    QFile f(TestXDir() + "/display");
     return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()).trimmed() : QString();
 }
 
@@ -112,6 +117,16 @@ void MouseDrag(QPoint from, QPoint by, int steps, int button,
     XDo({"mouseup", QString::number(button)});
 }
 
+void MouseSweep(const QList<QPoint>& path, int button) {
+    // No --sync: xdotool's events reach the server in order, and a --sync move to where
+    // the pointer already is would wait for a movement that never comes.
+    QStringList args{"mousemove", QString::number(path.first().x()),
+                     QString::number(path.first().y()), "mousedown", QString::number(button)};
+    for (QPoint p : path.mid(1))
+        args << "mousemove" << QString::number(p.x()) << QString::number(p.y());
+    XDo(args + QStringList{"mouseup", QString::number(button)});
+}
+
 bool WaitFor(const std::function<bool()>& condition, int ms) {
     QElapsedTimer t;
     t.start();
@@ -131,6 +146,12 @@ QRect WindowGeometry(const QString& window) {
     };
     return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
                  field("Height"));
+}
+
+QImage Screenshot(const QString& name) {
+    const QString file = TestXDir() + QStringLiteral("/%1.png").arg(name);
+    RunCommand(QStringLiteral("import"), {"-window", "root", file});
+    return QImage(file).convertToFormat(QImage::Format_RGB32);
 }
 
 bool IsViewable(const QString& window) {

@@ -10,12 +10,18 @@
 #include <ostream>
 #include <xcb/xcb.h>
 
-// Failed checks show texts as text.
+// Failed checks show texts as text, places and sizes as numbers.
 inline void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
 }
 inline void PrintTo(const QStringList& l, std::ostream* os) {
     *os << "{\"" << l.join("\", \"").toStdString() << "\"}";
+}
+inline void PrintTo(const QPoint& p, std::ostream* os) {
+    *os << "(" << p.x() << ", " << p.y() << ")";
+}
+inline void PrintTo(const QRect& r, std::ostream* os) {
+    *os << "(" << r.x() << ", " << r.y() << ") " << r.width() << "x" << r.height();
 }
 
 // Records what the program would show or open instead of blocking on a dialog.
@@ -25,14 +31,16 @@ public:
     ~RecordingDesktop() override { platform::setDesktop(nullptr); }
     void ShowError(const QString& text) override { Errors << text; }
     void ShowMessage(const QString& text) override { Messages << text; }
-    bool OpenUrl(const QUrl& url) override {
+    void OpenUrl(const QUrl& url, const QString& failure) override {
         Urls << url;
-        return OpenSucceeds;
+        if (RealOpener) return Desktop::OpenUrl(url, failure);
+        if (!OpenSucceeds) ShowMessage(failure);
     }
     QStringList Errors;
     QStringList Messages;
     QList<QUrl> Urls;
     bool OpenSucceeds = true;
+    bool RealOpener = false; // the user's opener runs and reports its failures
 };
 
 // A fresh settings folder for one test: XDG_CONFIG_HOME points into it while it lives.
@@ -52,7 +60,10 @@ private:
 
 // --- desktop tests: the real program on the private X server -----------------------
 
-// The display name the fixture wrote ("" when the fixture did not run).
+// The folder of the test X server: ORV_TEST_XDIR where set (the fixture under another
+// window manager), else the default fixture's.
+QString TestXDir();
+// The display name the fixture wrote there ("" when the fixture did not run).
 QString TestDisplay();
 
 // Runs a command to its end and returns its standard output (trimmed).
@@ -78,6 +89,9 @@ QString XDo(const QStringList& args);
 // from a quick hand, so it is queued before the program handles the press.
 void MouseDrag(QPoint from, QPoint by, int steps, int button = 1,
                const std::function<void(int step, QPoint at)>& afterStep = {});
+// Presses `button` at the path's first point, moves through the others with no pause at
+// all, as a fast mouse reports them, and lets go at the last.
+void MouseSweep(const QList<QPoint>& path, int button = 1);
 
 // The real orv, started with its settings in `configHome`.
 class OrvProcess {
@@ -101,6 +115,8 @@ bool WaitFor(const std::function<bool()>& condition, int ms = 5000);
 // The geometry of an X window as the X server sees it (root coordinates).
 QRect WindowGeometry(const QString& window);
 bool IsViewable(const QString& window);
+// A screenshot of the whole screen, kept in the test X server's folder for a look.
+QImage Screenshot(const QString& name);
 
 // A DWORD of the program's settings key in the store under `configHome`; INT_MIN when
 // it is missing or of another type.

@@ -85,6 +85,22 @@ TEST_F(Drag, AnyReleaseEndsTheDrag) {
     EXPECT_EQ(MainForm->pos(), Start + QPoint(12, 10));
 }
 
+// Where the window manager offers no move, a system-mode press of any button drags the
+// frame itself, until a release.
+TEST_F(Drag, WithoutTheWindowManagersMoveASystemDragTakesAnyButton) {
+    ControlForm->UpdateRulers = false;
+    MainForm->UpdateDragMode();
+    for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+        const QPoint from = MainForm->pos(), at = MainForm->ClientOrigin() + QPoint(5, 5);
+        press(at, b, b);
+        moveTo(at + QPoint(30, -10), b);
+        EXPECT_EQ(MainForm->pos(), from + QPoint(30, -10)) << b;
+        release(at + QPoint(31, -12), b, Qt::NoButton);
+        moveTo(at + QPoint(60, 60), Qt::NoButton);
+        EXPECT_EQ(MainForm->pos(), from + QPoint(31, -12)) << b;
+    }
+}
+
 // The mode is the set of bound handlers; a switch is used from the next press on. The
 // offscreen platform offers no system move, so a system-mode press drags the frame itself.
 TEST_F(Drag, SwitchingTheModeTakesEffectAtTheNextPress) {

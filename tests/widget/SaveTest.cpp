@@ -91,11 +91,12 @@ protected:
 } // namespace
 
 TEST_F(Save, TypeAndNameAreKeptBetweenOpenings) {
-    dialogs.Answers = {accept("shot.jpeg", 2), {}, {}, accept("b.bmp", 1)};
+    dialogs.Answers = {accept("shot.jpeg", 2), {}, {}, accept("b.bmp", 1), accept("c.PNG", 3), {}};
     save();
     ASSERT_EQ(dialogs.Openings.size(), 1);
     const auto first = dialogs.Openings[0];
-    EXPECT_EQ(first.TypeNames, (QStringList{"Bitmap files (*.bmp)", "JPEG files (*.jpg)"}));
+    EXPECT_EQ(first.TypeNames,
+              (QStringList{"Bitmap files (*.bmp)", "JPEG files (*.jpg)", "PNG files (*.png)"}));
     EXPECT_EQ(first.FilterIndex, 1);
     EXPECT_EQ(first.FileName, "");
     EXPECT_FALSE(first.FrameVisible);
@@ -116,6 +117,16 @@ TEST_F(Save, TypeAndNameAreKeptBetweenOpenings) {
     EXPECT_EQ(ControlForm->SaveDialog1.FileName, dir.filePath("b.bmp"));
     EXPECT_EQ(files(), (QStringList{"b.bmp", "shot.jpg"}));
     EXPECT_EQ(readFile(dir.filePath("b.bmp")).size(), 66582);
+
+    save(); // the third type
+    save();
+    ASSERT_EQ(dialogs.Openings.size(), 6);
+    EXPECT_EQ(dialogs.Openings[5].FilterIndex, 3);
+    EXPECT_EQ(dialogs.Openings[5].FileName, dir.filePath("c.PNG"));
+    EXPECT_EQ(files(), (QStringList{"b.bmp", "c.png", "shot.jpg"}));
+    EXPECT_EQ(QImage::fromData(readFile(dir.filePath("c.png")), "PNG")
+                  .convertToFormat(QImage::Format_RGB32),
+              ControlForm->Image1);
     EXPECT_TRUE(desktop.Errors.isEmpty()) << desktop.Errors.join('\n').toStdString();
 }
 
@@ -133,13 +144,19 @@ TEST_F(Save, TheSelectedTypesExtensionIsForced) {
         {"e.JPEG", 2, "e.jpg"},
         {"f.bmp", 2, "f.jpg"},
         {"back\\slash", 1, "back\\slash.bmp"},
+        {"g", 3, "g.png"},
+        {"h.PNG", 3, "h.png"},
+        {"i.jpg", 3, "i.png"},
+        {"j.png", 1, "j.bmp"},
+        {"k.png", 2, "k.jpg"},
     };
+    const char* const signatures[] = {"BM", "\xff\xd8\xff", "\x89PNG\r\n\x1a\n"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.returned);
         dialogs.Answers = {accept(c.returned, c.type)};
         save();
         const QByteArray data = readFile(dir.filePath(c.written));
-        EXPECT_TRUE(data.startsWith(c.type == 1 ? "BM" : "\xff\xd8\xff"));
+        EXPECT_TRUE(data.startsWith(signatures[c.type - 1]));
         EXPECT_FALSE(QFile::exists(dir.filePath(c.returned)));
     }
     EXPECT_TRUE(dialogs.Questions.isEmpty());
@@ -148,37 +165,56 @@ TEST_F(Save, TheSelectedTypesExtensionIsForced) {
 
 // The dialog asked about the name it returned; the forced name is asked about here.
 TEST_F(Save, ReplacingUnderTheForcedNameIsAsked) {
-    for (bool yes : {false, true}) {
-        SCOPED_TRACE(yes ? "yes" : "no");
-        writeFile(dir.filePath("a.bmp"), "old");
-        dialogs.Questions.clear();
-        dialogs.ReplaceAnswer = yes;
-        dialogs.Answers = {accept("a.jpeg", 1)};
-        save();
-        ASSERT_EQ(dialogs.Questions.size(), 1);
-        EXPECT_TRUE(dialogs.Questions[0].contains(dir.filePath("a.bmp")));
-        EXPECT_EQ(readFile(dir.filePath("a.bmp")).size(), yes ? 66582 : 3);
-        EXPECT_TRUE(MainForm->isVisible());
-    }
+    struct Case {
+        const char* returned;
+        int type;
+        const char* written;
+        const char* signature;
+    } cases[] = {
+        {"a.jpeg", 1, "a.bmp", "BM"},
+        {"b.PNG", 3, "b.png", "\x89PNG"},
+        {"c.bmp", 3, "c.png", "\x89PNG"},
+    };
+    for (const Case& c : cases)
+        for (bool yes : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.returned << (yes ? " yes" : " no"));
+            writeFile(dir.filePath(c.written), "old");
+            dialogs.Questions.clear();
+            dialogs.ReplaceAnswer = yes;
+            dialogs.Answers = {accept(c.returned, c.type)};
+            save();
+            ASSERT_EQ(dialogs.Questions.size(), 1);
+            EXPECT_TRUE(dialogs.Questions[0].contains(dir.filePath(c.written)));
+            const QByteArray data = readFile(dir.filePath(c.written));
+            EXPECT_EQ(data.startsWith(c.signature), yes);
+            EXPECT_EQ(data == "old", !yes);
+            EXPECT_TRUE(MainForm->isVisible());
+        }
     // The name the dialog returned, already confirmed there: no second question.
-    dialogs.Questions.clear();
-    dialogs.Answers = {accept("a.bmp", 1)};
-    save();
-    EXPECT_TRUE(dialogs.Questions.isEmpty());
+    for (const Case& c : cases) {
+        dialogs.Questions.clear();
+        dialogs.Answers = {accept(c.written, c.type)};
+        save();
+        EXPECT_TRUE(dialogs.Questions.isEmpty()) << c.written;
+    }
 }
 
 TEST_F(Save, FailureIsReportedAndRestoresTheFrame) {
     writeFile(dir.filePath("plain"), "a file, not a folder");
     writeFile(dir.filePath("kept.bmp"), "old contents");
+    writeFile(dir.filePath("kept.png"), "old contents");
     struct Case {
         const char* name;
+        int type;
         QString message;
         rlim_t fileSizeLimit;
     } cases[] = {
-        {"missing/a.bmp", "Cannot create file " + dir.filePath("missing/a.bmp"), RLIM_INFINITY},
-        {"plain/a.bmp", "Cannot create file " + dir.filePath("plain/a.bmp"), RLIM_INFINITY},
-        // The disk fills up halfway through the file.
-        {"kept.bmp", "Cannot write file " + dir.filePath("kept.bmp") + ":", 20000},
+        {"missing/a.bmp", 1, "Cannot create file " + dir.filePath("missing/a.bmp"), RLIM_INFINITY},
+        {"plain/a.bmp", 1, "Cannot create file " + dir.filePath("plain/a.bmp"), RLIM_INFINITY},
+        {"missing/a.png", 3, "Cannot create file " + dir.filePath("missing/a.png"), RLIM_INFINITY},
+        // The disk fills up halfway through the file (past the PNG file's header).
+        {"kept.bmp", 1, "Cannot write file " + dir.filePath("kept.bmp") + ":", 20000},
+        {"kept.png", 3, "Cannot write file " + dir.filePath("kept.png") + ":", 40},
     };
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit unlimited{};
@@ -188,7 +224,7 @@ TEST_F(Save, FailureIsReportedAndRestoresTheFrame) {
             SCOPED_TRACE(testing::Message() << c.name << (fullScreen ? " full screen" : ""));
             MainForm->setVisible(!fullScreen);
             desktop.Errors.clear();
-            dialogs.Answers = {accept(c.name, 1)};
+            dialogs.Answers = {accept(c.name, c.type)};
             rlimit limited = unlimited;
             limited.rlim_cur = std::min(c.fileSizeLimit, unlimited.rlim_max);
             setrlimit(RLIMIT_FSIZE, &limited);
@@ -202,7 +238,8 @@ TEST_F(Save, FailureIsReportedAndRestoresTheFrame) {
         }
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(readFile(dir.filePath("kept.bmp")), "old contents");
-    EXPECT_EQ(files(), (QStringList{"kept.bmp", "plain"})); // no half-written leftovers
+    EXPECT_EQ(readFile(dir.filePath("kept.png")), "old contents");
+    EXPECT_EQ(files(), (QStringList{"kept.bmp", "kept.png", "plain"})); // no half-written leftovers
 }
 
 TEST_F(Save, CancelWritesNothingAndRestoresTheFrame) {
@@ -221,14 +258,15 @@ TEST_F(Save, CancelWritesNothingAndRestoresTheFrame) {
 // kept name and type, and the user's type change reported.
 TEST(SaveDialog, ListsBothCasesAndReportsTypeChanges) {
     QTemporaryDir dir;
-    for (const char* name : {"a.BMP", "b.bmp", "c.JPG", "d.jpeg", "e.Jpeg", "f.png"})
+    for (const char* name : {"a.BMP", "b.bmp", "c.JPG", "d.jpeg", "e.Jpeg", "f.png", "g.PNG"})
         writeFile(dir.filePath(name), "x");
     const QList<platform::FileType> types = {
         {"Bitmap files (*.bmp)", {"*.bmp"}},
         {"JPEG files (*.jpg)", {"*.jpg", "*.jpeg"}},
+        {"PNG files (*.png)", {"*.png"}},
     };
     int typeChanges = 0;
-    QString listed[2];
+    QString listed[3];
     QString shownName;
     QStringList typeNames;
     QTimer::singleShot(0, [&] {
@@ -256,6 +294,8 @@ TEST(SaveDialog, ListsBothCasesAndReportsTypeChanges) {
             listed[0] = list("a.BMP b.bmp");
             QTest::keyClick(combo, Qt::Key_Down); // as the user picks the JPEG type
             listed[1] = list("c.JPG d.jpeg e.Jpeg");
+            QTest::keyClick(combo, Qt::Key_Down); // and then the PNG type
+            listed[2] = list("f.png g.PNG");
             edit->setText("new");
         } else {
             ADD_FAILURE() << "the dialog's parts are not found";
@@ -264,14 +304,16 @@ TEST(SaveDialog, ListsBothCasesAndReportsTypeChanges) {
     });
     const auto result = platform::SaveDialogs().Save(nullptr, types, 1, dir.filePath("old.bmp"),
                                                      [&] { ++typeChanges; });
-    EXPECT_EQ(typeNames, (QStringList{"Bitmap files (*.bmp)", "JPEG files (*.jpg)"}));
+    EXPECT_EQ(typeNames,
+              (QStringList{"Bitmap files (*.bmp)", "JPEG files (*.jpg)", "PNG files (*.png)"}));
     EXPECT_EQ(shownName, "old.bmp");
-    EXPECT_EQ(listed[1], "c.JPG d.jpeg e.Jpeg");
     EXPECT_EQ(listed[0], "a.BMP b.bmp");
-    EXPECT_EQ(typeChanges, 1);
+    EXPECT_EQ(listed[1], "c.JPG d.jpeg e.Jpeg");
+    EXPECT_EQ(listed[2], "f.png g.PNG");
+    EXPECT_EQ(typeChanges, 2);
     EXPECT_TRUE(result.Accepted);
-    EXPECT_EQ(result.FilterIndex, 2);
-    EXPECT_EQ(result.FileName, dir.filePath("new.jpg")); // the type's extension, as typed without
+    EXPECT_EQ(result.FilterIndex, 3);
+    EXPECT_EQ(result.FileName, dir.filePath("new.png")); // the type's extension, as typed without
 
     // Opening on the second type keeps the name as it was kept.
     std::unique_ptr<QFileDialog> second(

@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -103,19 +104,17 @@ TEST_F(Viewer, StartsOnTheBlackPicture) {
     const QImage shown = paintThumbnail();
     for (QPoint p : {QPoint(0, 0), QPoint(40, 40), QPoint(79, 79)})
         EXPECT_EQ(shown.pixel(p), qRgb(0, 0, 0));
-    openViewer([](TViewForm& view) {
-        EXPECT_EQ(view.StatusBar1->currentMessage(), "Image size: 102 x 77");
-    });
+    openViewer([](TViewForm& view) { EXPECT_EQ(view.SimpleText->text(), "Image size: 102 x 77"); });
 }
 
 TEST_F(Viewer, ShowsTheCaptureAtFullSizeWithItsSize) {
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     struct Case {
         QSize capture;
         const char* status;
     } cases[] = {
-        {{1024, 768}, "Image size: 1024 x 768"},
         {{300, 200}, "Image size: 300 x 200"},
+        {{640, 480}, "Image size: 640 x 480"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
@@ -123,7 +122,7 @@ TEST_F(Viewer, ShowsTheCaptureAtFullSizeWithItsSize) {
         openViewer([&](TViewForm& view) {
             EXPECT_FALSE(MainForm->isVisible());
             EXPECT_EQ(view.windowTitle(), "ORV! View");
-            EXPECT_EQ(view.StatusBar1->currentMessage(), c.status);
+            EXPECT_EQ(view.SimpleText->text(), c.status);
             const int bar = view.StatusBar1->height();
             EXPECT_GT(bar, 0);
             EXPECT_EQ(view.size(), ViewerClientSize(c.capture.width(), c.capture.height(), bar));
@@ -135,14 +134,63 @@ TEST_F(Viewer, ShowsTheCaptureAtFullSizeWithItsSize) {
             EXPECT_FALSE(view.ScrollBox1->horizontalScrollBar()->isVisible());
             EXPECT_FALSE(view.ScrollBox1->verticalScrollBar()->isVisible());
             EXPECT_EQ(view.ScrollBox1->frameShape(), QFrame::NoFrame);
-            // Centred, but never above or left of the screen.
-            EXPECT_EQ(view.pos(), screen.topLeft() + ViewerPosition(screen.width(), screen.height(),
-                                                                    view.width(), view.height()));
-            EXPECT_GE(view.x(), screen.left());
-            EXPECT_GE(view.y(), screen.top());
+            // The whole window centred on the screen.
+            const QRect window = view.frameGeometry();
+            EXPECT_TRUE(screen.contains(window)) << window.x() << "," << window.y();
+            EXPECT_LE(std::abs(window.left() - screen.left() - (screen.right() - window.right())),
+                      1);
+            EXPECT_LE(std::abs(window.top() - screen.top() - (screen.bottom() - window.bottom())),
+                      1);
         });
     }
     EXPECT_TRUE(desktop.Errors.isEmpty()) << desktop.Errors.join('\n').toStdString();
+}
+
+// The window with its frame stays on the screen; the picture keeps its size and scrolls.
+TEST_F(Viewer, ALargerCaptureScrollsWithinTheScreen) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (QSize capture : {screen.size() + QSize(224, 168), QSize(screen.width() * 2, 100),
+                          QSize(100, screen.height() * 2)}) {
+        SCOPED_TRACE(testing::Message() << capture.width() << "x" << capture.height());
+        ControlForm->Image1 = Stripes(capture.width(), capture.height());
+        openViewer([&](TViewForm& view) {
+            const QRect window = view.frameGeometry();
+            EXPECT_TRUE(screen.contains(window)) << window.x() << "," << window.y() << " "
+                                                 << window.width() << "x" << window.height();
+            const bool wide = capture.width() + 2 > view.width();
+            const bool high = capture.height() + 2 + view.StatusBar1->height() > view.height();
+            EXPECT_TRUE(wide || high);
+            // The long way fills the screen.
+            EXPECT_EQ(window.width() == screen.width(), wide);
+            EXPECT_EQ(window.height() == screen.height(), high);
+            EXPECT_EQ(view.Image1->size(), capture);
+            // At least the scroll bar of the way it is cut, once the scroll box has settled.
+            const QScrollBar* h = view.ScrollBox1->horizontalScrollBar();
+            const QScrollBar* v = view.ScrollBox1->verticalScrollBar();
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return (!wide || h->isVisible()) && (!high || v->isVisible()); }));
+            // The status bar whole at the bottom of the window.
+            EXPECT_EQ(view.StatusBar1->geometry().bottom(), view.height() - 1);
+            EXPECT_TRUE(view.SimpleText->isVisible());
+        });
+    }
+}
+
+TEST_F(Viewer, ATinyCaptureLeavesRoomForTheStatusText) {
+    for (QSize capture : {QSize(1, 1), QSize(3, 2), QSize(40, 1)}) {
+        SCOPED_TRACE(testing::Message() << capture.width() << "x" << capture.height());
+        ControlForm->Image1 = Stripes(capture.width(), capture.height());
+        openViewer([&](TViewForm& view) {
+            const QString text = view.SimpleText->text();
+            EXPECT_EQ(text,
+                      QString("Image size: %1 x %2").arg(capture.width()).arg(capture.height()));
+            EXPECT_LE(view.SimpleText->fontMetrics().horizontalAdvance(text),
+                      view.SimpleText->contentsRect().width());
+            EXPECT_TRUE(view.StatusBar1->rect().contains(view.SimpleText->geometry()));
+            EXPECT_EQ(view.StatusBar1->width(), view.width());
+            EXPECT_EQ(view.Image1->geometry(), QRect(QPoint(0, 0), capture));
+        });
+    }
 }
 
 TEST_F(Viewer, ClosingRestoresTheFramesVisibility) {

@@ -103,6 +103,11 @@ void capture(const CommandLine& line) {
 } // namespace
 
 int RunCaptureCommand(const CommandLine& line) {
+    // A script reads one line of ours on failure, not Qt's remarks about its set-up.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            std::fprintf(stderr, "orv: %s\n", qPrintable(text));
+    });
     // No widgets, styles or fonts: a capture needs the screen and nothing else.
     static char name[] = "orv";
     int argc = 1;

@@ -92,7 +92,9 @@ TEST_F(CommandLineDesktop, CapturesARegionIntoEachFormat) {
         EXPECT_TRUE(r.out.isEmpty());
         const QImage got = Rgb(QImage::fromData(ReadFile(path(c.name)), c.format));
         ASSERT_EQ(got.size(), region.size());
-        if (c.lossless) EXPECT_TRUE(got == want);
+        if (c.lossless) {
+            EXPECT_TRUE(got == want);
+        }
     }
     // "-": PNG on standard output.
     const Result r = Orv({"capture", "--region", "-20,700,333,100", "-"}, home.path());

@@ -24,8 +24,5 @@ public:
     void Minimize();
 };
 
-// Sets up the process for Qt (one unit is one screen pixel, the xcb platform).
-void PrepareQtEnvironment();
-
 // Creates both windows in their order, runs the loop and destroys them in reverse order.
 int RunOrv(TApplication& app);

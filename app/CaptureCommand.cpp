@@ -5,17 +5,18 @@
 #include "capture/ImageFiles.h"
 #include "frame/FrameGeometry.h"
 #include "platform/ClipboardKeeper.h"
+#include "platform/DisplayConnection.h"
 #include "platform/Error.h"
-#include "platform/Screen.h"
 #include "platform/ScreenGrabber.h"
 
 #include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 
 std::optional<ImageFormat> FormatForFileName(const QString& fileName) {
     const QString suffix = QFileInfo(fileName).suffix().toLower();
@@ -29,8 +30,8 @@ namespace {
 
 // The hole as the program would capture it, from the frame's place as last stored. The
 // store is only read: it is neither created nor written.
-QRect storedHole() {
-    const QRect d = DefaultFrameRect(platform::PrimaryScreenGeometry());
+QRect storedHole(const QRect& primaryScreen, int ppi) {
+    const QRect d = DefaultFrameRect(primaryScreen);
     QRect window = d;
     TRegistry reg;
     reg.RootKey = HKEY_LOCAL_MACHINE;
@@ -39,25 +40,20 @@ QRect storedHole() {
                        ReadIntegerOr(reg, QStringLiteral("CropTop"), d.y()),
                        ReadIntegerOr(reg, QStringLiteral("CropWidth"), d.width()),
                        ReadIntegerOr(reg, QStringLiteral("CropHeight"), d.height()));
-    return FrameWindowHole(window, platform::ScreenPixelsPerInch());
+    return FrameWindowHole(window, ppi);
 }
 
-QRect captureRect(const CommandLine& line) {
+QRect captureRect(const CommandLine& line, const platform::DisplayConnection& display,
+                  const QList<QRect>& screens) {
     switch (line.region) {
     case CommandLine::Region::FullScreen:
-        return CaptureRect(false, {}, platform::PrimaryScreenGeometry());
+        return CaptureRect(false, {}, screens.first());
     case CommandLine::Region::Given:
         return line.given;
     case CommandLine::Region::Hole:
         break;
     }
-    return CaptureRect(true, storedHole(), platform::PrimaryScreenGeometry());
-}
-
-bool onSomeScreen(const QRect& rect) {
-    for (const QScreen* screen : QGuiApplication::screens())
-        if (screen->geometry().intersects(rect)) return true;
-    return false;
+    return CaptureRect(true, storedHole(screens.first(), display.pixelsPerInch()), screens.first());
 }
 
 QString describe(const QRect& r) {
@@ -84,17 +80,29 @@ void capture(const CommandLine& line) {
                                            "or .bmp")
                                 .arg(line.file));
     }
+    // The picture comes over a connection of our own: Qt's window system starts only for
+    // the clipboard.
+    const platform::DisplayConnection display;
     if (line.delayMs > 0) QThread::msleep(line.delayMs);
-    const QRect rect = captureRect(line);
-    if (!onSomeScreen(rect))
+    const QList<QRect> screens = display.screens();
+    const QRect rect = captureRect(line, display, screens);
+    if (std::none_of(screens.begin(), screens.end(),
+                     [&](const QRect& screen) { return screen.intersects(rect); }))
         throw Exception(
             QStringLiteral("the region %1 lies outside every screen").arg(describe(rect)));
-    const QImage shot = platform::GrabScreenRect(rect);
+    // Plain GetImage: a new shared segment costs more in page faults on both sides than
+    // the copy through the socket, and one capture never gets to use it again.
+    platform::ScreenGrabber grabber(display.connection(), false);
+    const QImage shot = grabber.Grab(rect);
     if (format)
         SaveImageFile(shot, line.file, *format);
     else if (line.file == QLatin1String("-"))
         writeToStandardOutput(shot);
     if (line.clipboard) {
+        static char name[] = "orv";
+        int argc = 1;
+        char* argv[] = {name, nullptr};
+        const QGuiApplication app(argc, argv);
         QGuiApplication::clipboard()->setImage(shot);
         platform::keepClipboardAfterExit();
     }
@@ -108,11 +116,6 @@ int RunCaptureCommand(const CommandLine& line) {
         if (type == QtCriticalMsg || type == QtFatalMsg)
             std::fprintf(stderr, "orv: %s\n", qPrintable(text));
     });
-    // No widgets, styles or fonts: a capture needs the screen and nothing else.
-    static char name[] = "orv";
-    int argc = 1;
-    char* argv[] = {name, nullptr};
-    QGuiApplication app(argc, argv);
     try {
         capture(line);
         return 0;

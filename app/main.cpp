@@ -1,12 +1,38 @@
-#include "app/Application.h"
 #include "app/CaptureCommand.h"
 #include "app/CommandLine.h"
+#include "app/QtEnvironment.h"
 #include "platform/ClipboardKeeper.h"
-#include "platform/Guard.h"
-#include "platform/X11.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+// The windows are a program of their own, so that the command line loads none of their
+// libraries. It lies beside this one in the build folder, in ORV_GUI_DIR (relative to
+// this one's folder) once installed. exec keeps the process: the windows have its pid.
+int runWindows(char** argv) {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) {
+        std::fprintf(stderr, "orv: cannot find its own folder: %s\n", error.message().c_str());
+        return 1;
+    }
+    std::filesystem::path program;
+    for (const std::filesystem::path& dir :
+         {self.parent_path(), self.parent_path() / ORV_GUI_DIR}) {
+        program = dir / "orv-gui";
+        ::execv(program.c_str(), argv);
+        if (errno != ENOENT) break;
+    }
+    std::fprintf(stderr, "orv: cannot start %s: %s\n", program.c_str(), std::strerror(errno));
+    return 1;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], platform::KeepClipboardArgument) == 0) {
@@ -30,24 +56,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "orv: %s\nTry 'orv --help'.\n", qPrintable(line.problem));
         return 2;
     case CommandLine::Action::Gui:
+        return runWindows(argv);
     case CommandLine::Action::Capture:
         break;
     }
-
-    QString tried;
-    if (!platform::CanConnectToDisplay(tried)) {
-        std::fprintf(stderr, "orv: cannot connect to an X display (%s)\n", qPrintable(tried));
-        return 1;
-    }
-    PrepareQtEnvironment();
-    if (line.action == CommandLine::Action::Capture) return RunCaptureCommand(line);
-
-    // Qt's own options (-style, -reverse, -qwindowgeometry, ...) are taken from no one.
-    static char name[] = "orv";
-    int qtArgc = 1;
-    char* qtArgv[] = {argc > 0 && argv[0] ? argv[0] : name, nullptr};
-    TApplication app(qtArgc, qtArgv);
-    int status = 1; // a window that cannot be created ends the program, reported
-    RunGuarded([&] { status = RunOrv(app); });
-    return status;
+    PrepareQtEnvironment(); // for the clipboard, the one part that starts Qt's window system
+    return RunCaptureCommand(line);
 }

@@ -1,3 +1,4 @@
+#include "platform/Screen.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -42,6 +43,32 @@ QImage Rgb(const QImage& image) {
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
+// The frame's hole for the program's own stored or first-run place: inside its sizing
+// border and band, 4 and 12 pixels at 96 dpi, 6 and 18 at 144.
+struct Holes {
+    QRect stored, firstRunOnTheRightMonitor;
+};
+Holes HolesAtThisDpi() {
+    const int ppi = platform::ScreenPixelsPerInch();
+    if (ppi == 144) return {{124, 74, 152, 102}, {580, 216, 264, 336}};
+    EXPECT_EQ(ppi, 96);
+    return {{116, 66, 168, 118}, {572, 208, 280, 352}};
+}
+
+// Two monitors on the test screen while it lives, the right one primary: xrandr's virtual
+// monitors, which programs see as they see real ones.
+class TwoMonitors {
+public:
+    TwoMonitors() {
+        RunCommand("xrandr", {"--setmonitor", "left", "400/100x300/75+0+0", "none"});
+        RunCommand("xrandr", {"--setmonitor", "*right", "624/150x768/190+400+0", "screen"});
+    }
+    ~TwoMonitors() {
+        RunCommand("xrandr", {"--delmonitor", "right"});
+        RunCommand("xrandr", {"--delmonitor", "left"});
+    }
+};
+
 class CommandLineDesktop : public testing::Test {
 protected:
     QString path(const char* name) const { return files.filePath(name); }
@@ -61,6 +88,7 @@ TEST_F(CommandLineDesktop, HelpVersionAndBadUsageNeedNoDisplay) {
 
     for (const QStringList& args : {QStringList{"--bogus"},
                                     {"-style", "fusion"},
+                                    {"-qwindowgeometry", "300x300+10+10", "-reverse"},
                                     {"capture", "--region", "1,2,3", "a.png"},
                                     {"capture", "a.png", "b.png"},
                                     {"capture", "--full-screen", "--region", "1,2,3,4", "a.png"},
@@ -110,15 +138,35 @@ TEST_F(CommandLineDesktop, TheDefaultRegionIsTheStoredFramesHoleAndFullScreenThe
                              "\"CropLeft\"=dword:00000064\n\"CropTop\"=dword:00000032\n"
                              "\"CropWidth\"=dword:000000c8\n\"CropHeight\"=dword:00000096\n";
     config.writeStore(store);
-    // A 200 x 150 window at (100, 50): less the 4-pixel sizing border and the 12-pixel band.
+    // A 200 x 150 window at (100, 50).
     const Result hole = Orv({"capture", path("hole.png")}, config.path());
     ASSERT_EQ(hole.exitCode, 0) << hole.err.toStdString();
-    EXPECT_TRUE(Rgb(QImage(path("hole.png"))) == screen.Picture.copy(116, 66, 168, 118));
+    EXPECT_TRUE(Rgb(QImage(path("hole.png"))) == screen.Picture.copy(HolesAtThisDpi().stored));
     EXPECT_EQ(config.readStore(), store); // only read
 
     const Result full = Orv({"capture", "--full-screen", path("full.png")}, config.path());
     ASSERT_EQ(full.exitCode, 0) << full.err.toStdString();
     EXPECT_TRUE(Rgb(QImage(path("full.png"))) == screen.Picture);
+}
+
+// The full screen and the first run's frame are the primary monitor's; a region needs to
+// touch a monitor, not only the root window.
+TEST_F(CommandLineDesktop, SeveralMonitorsAreSeenAsTheWindowsSeeThem) {
+    const TwoMonitors monitors;
+    const Result full = Orv({"capture", "--full-screen", path("full.png")}, home.path());
+    ASSERT_EQ(full.exitCode, 0) << full.err.toStdString();
+    EXPECT_TRUE(Rgb(QImage(path("full.png"))) == screen.Picture.copy(400, 0, 624, 768));
+
+    const Result hole = Orv({"capture", path("hole.png")}, home.path());
+    ASSERT_EQ(hole.exitCode, 0) << hole.err.toStdString();
+    EXPECT_TRUE(Rgb(QImage(path("hole.png"))) ==
+                screen.Picture.copy(HolesAtThisDpi().firstRunOnTheRightMonitor));
+
+    const Result across = Orv({"capture", "--region", "390,290,20,20", path("a.png")}, home.path());
+    EXPECT_EQ(across.exitCode, 0) << across.err.toStdString();
+    const Result between = Orv({"capture", "--region", "0,400,10,10", path("b.png")}, home.path());
+    EXPECT_EQ(between.exitCode, 1);
+    EXPECT_TRUE(between.err.contains("outside every screen")) << between.err.toStdString();
 }
 
 TEST_F(CommandLineDesktop, FailuresSayWhatWentWrongInOneLineAndLeaveOldFilesAlone) {

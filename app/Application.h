@@ -22,9 +22,6 @@ private:
     platform::Desktop* Report = &OwnDesktop;
 };
 
-// Sets up the process for Qt (one unit is one screen pixel, the xcb platform).
-void PrepareQtEnvironment();
-
 // Makes the real platform services and the program over them, runs the loop until the
 // remote control closes, and ends the program in order. A failed start-up is reported.
 int RunOrv(TApplication& app);

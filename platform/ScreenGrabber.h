@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 
+struct xcb_connection_t;
+
 namespace platform {
 
 // Copies screen pixels from the X server into images of the screen's own format
@@ -15,6 +17,9 @@ class ScreenGrabber {
 public:
     // `allowShm` false always takes the plain GetImage path.
     explicit ScreenGrabber(bool allowShm = true);
+    // A grabber on another connection to the display of $DISPLAY, which must outlive it
+    // and every image it made.
+    explicit ScreenGrabber(xcb_connection_t* connection, bool allowShm = true);
     ~ScreenGrabber();
     ScreenGrabber(const ScreenGrabber&) = delete;
     ScreenGrabber& operator=(const ScreenGrabber&) = delete;

@@ -13,10 +13,11 @@
 
 namespace {
 
-// The keepers of this build's program that are running.
+// The keepers of this build's program that are running: the windows' program in its
+// hidden mode.
 QStringList KeeperPids() {
     QStringList pids;
-    const QByteArray wanted = QByteArray(ORV_BINARY) + '\0' + "--keep-clipboard" + '\0';
+    const QByteArray wanted = QByteArray(ORV_GUI_BINARY) + '\0' + "--keep-clipboard" + '\0';
     for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
         QFile cmdline("/proc/" + pid + "/cmdline");
         if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll() == wanted) pids << pid;

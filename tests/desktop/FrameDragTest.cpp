@@ -304,22 +304,19 @@ TEST(FrameDrag, ASystemDragEndsWithTheReleaseOfItsOwnButton) {
 }
 
 // Desktops export Qt's scaling variables (KDE with display scaling sets
-// QT_SCREEN_SCALE_FACTORS) and a launcher may pass Qt's own options: the program keeps
-// one unit per screen pixel, so both windows stand where and as large as stored, and the
-// rulers count screen pixels.
-TEST(FrameDrag, QtsScalingVariablesAndOptionsLeaveOnePixelPerUnit) {
+// QT_SCREEN_SCALE_FACTORS): the program keeps one unit per screen pixel, so both windows
+// stand where and as large as stored, and the rulers count screen pixels. Qt's own options
+// from a launcher are bad usage (CommandLineDesktop).
+TEST(FrameDrag, QtsScalingVariablesLeaveOnePixelPerUnit) {
     struct Case {
         const char* name;
         QStringList environment;
-        QStringList arguments;
     } cases[] = {
-        {"scale-factor", {"QT_SCALE_FACTOR=1.5"}, {}},
-        {"screen-factors", {"QT_SCREEN_SCALE_FACTORS=1.5"}, {}},
+        {"scale-factor", {"QT_SCALE_FACTOR=1.5"}},
+        {"screen-factors", {"QT_SCREEN_SCALE_FACTORS=1.5"}},
         {"all-variables",
          {"QT_ENABLE_HIGHDPI_SCALING=1", "QT_AUTO_SCREEN_SCALE_FACTOR=1", "QT_USE_PHYSICAL_DPI=1",
-          "QT_SCALE_FACTOR=2"},
-         {}},
-        {"qt-options", {}, {"-qwindowgeometry", "300x300+10+10", "-reverse", "-style", "fusion"}},
+          "QT_SCALE_FACTOR=2"}},
     };
     const QRect remote(40, 30, 100, 260), frame(300, 250, 400, 300);
     for (const Case& c : cases) {
@@ -336,7 +333,6 @@ TEST(FrameDrag, QtsScalingVariablesAndOptionsLeaveOnePixelPerUnit) {
         for (const QString& variable : c.environment)
             env.insert(variable.section('=', 0, 0), variable.section('=', 1));
         orv.process().setProcessEnvironment(env);
-        orv.process().setArguments(c.arguments);
         ASSERT_TRUE(orv.start());
         EXPECT_EQ(WindowGeometry(orv.remoteWindow), remote);
         EXPECT_EQ(WindowGeometry(orv.frameWindow), frame);

@@ -86,6 +86,47 @@ xcb_screen_t* XScreen() {
     return xcb_setup_roots_iterator(xcb_get_setup(XConnection())).data;
 }
 
+namespace {
+void Sync() {
+    free(xcb_get_input_focus_reply(XConnection(), xcb_get_input_focus(XConnection()), nullptr));
+}
+
+void SetRootBackground(uint32_t mask, uint32_t value) {
+    xcb_change_window_attributes(XConnection(), XScreen()->root, mask, &value);
+    xcb_clear_area(XConnection(), 0, XScreen()->root, 0, 0, 0, 0);
+}
+} // namespace
+
+RootPattern::RootPattern() {
+    xcb_screen_t* s = XScreen();
+    Picture = QImage(s->width_in_pixels, s->height_in_pixels, QImage::Format_RGB32);
+    for (int y = 0; y < Picture.height(); ++y)
+        for (int x = 0; x < Picture.width(); ++x)
+            Picture.setPixel(x, y, qRgb(x & 0xff, y & 0xff, (x >> 8) | (y >> 8) << 4));
+    xcb_connection_t* c = XConnection();
+    const xcb_pixmap_t pixmap = xcb_generate_id(c);
+    xcb_create_pixmap(c, s->root_depth, pixmap, s->root, uint16_t(Picture.width()),
+                      uint16_t(Picture.height()));
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    xcb_create_gc(c, gc, pixmap, 0, nullptr);
+    const int rows = 64 * 1024 / int(Picture.bytesPerLine());
+    for (int y = 0; y < Picture.height(); y += rows) {
+        const int n = std::min(rows, Picture.height() - y);
+        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, uint16_t(Picture.width()),
+                      uint16_t(n), 0, int16_t(y), 0, s->root_depth,
+                      uint32_t(Picture.bytesPerLine() * n), Picture.constScanLine(y));
+    }
+    xcb_free_gc(c, gc);
+    SetRootBackground(XCB_CW_BACK_PIXMAP, pixmap);
+    xcb_free_pixmap(c, pixmap); // the root window keeps its own reference
+    Sync();
+}
+
+RootPattern::~RootPattern() {
+    SetRootBackground(XCB_CW_BACK_PIXEL, XScreen()->black_pixel);
+    Sync();
+}
+
 QString XDo(const QStringList& args) {
     return RunCommand(QStringLiteral("xdotool"), args);
 }

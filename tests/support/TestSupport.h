@@ -128,6 +128,15 @@ QString RunCommand(const QString& program, const QStringList& args, int* exitCod
 xcb_connection_t* XConnection();
 xcb_screen_t* XScreen();
 
+// A root window background in which no two pixels of the screen are alike. As the
+// background it comes back wherever a window goes away, as a user's desktop does.
+class RootPattern {
+public:
+    RootPattern();
+    ~RootPattern();
+    QImage Picture;
+};
+
 // xdotool with the given arguments.
 QString XDo(const QStringList& args);
 

@@ -115,7 +115,8 @@ TEST_F(CommandLineDesktop, CapturesARegionIntoEachFormat) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Result r = OrvCommand({"capture", "--region", "-20,700,333,100", path(c.name)}, home.path());
+        const Result r =
+            OrvCommand({"capture", "--region", "-20,700,333,100", path(c.name)}, home.path());
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty());
         const QImage got = Rgb(QImage::fromData(ReadFile(path(c.name)), c.format));
@@ -162,9 +163,11 @@ TEST_F(CommandLineDesktop, SeveralMonitorsAreSeenAsTheWindowsSeeThem) {
     EXPECT_TRUE(Rgb(QImage(path("hole.png"))) ==
                 screen.Picture.copy(HolesAtThisDpi().firstRunOnTheRightMonitor));
 
-    const Result across = OrvCommand({"capture", "--region", "390,290,20,20", path("a.png")}, home.path());
+    const Result across =
+        OrvCommand({"capture", "--region", "390,290,20,20", path("a.png")}, home.path());
     EXPECT_EQ(across.exitCode, 0) << across.err.toStdString();
-    const Result between = OrvCommand({"capture", "--region", "0,400,10,10", path("b.png")}, home.path());
+    const Result between =
+        OrvCommand({"capture", "--region", "0,400,10,10", path("b.png")}, home.path());
     EXPECT_EQ(between.exitCode, 1);
     EXPECT_TRUE(between.err.contains("outside every screen")) << between.err.toStdString();
 }

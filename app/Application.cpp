@@ -1,12 +1,16 @@
 #include "app/Application.h"
 
-#include "frame/MainUnit.h"
+#include "app/Orv.h"
+#include "platform/ClipboardKeeper.h"
+#include "platform/FileDialogs.h"
 #include "platform/Guard.h"
+#include "platform/Help.h"
+#include "platform/Printer.h"
+#include "platform/SaveDialog.h"
+#include "platform/ScreenGrabber.h"
+#include "platform/Services.h"
 #include "platform/Signals.h"
 #include "remote/ControlUnit.h"
-
-TControlForm* ControlForm = nullptr;
-TMainForm* MainForm = nullptr;
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("orv")); // WM_CLASS of both windows
@@ -17,36 +21,40 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
     bool result = false;
-    RunGuarded([&] { result = QApplication::notify(receiver, event); });
+    RunGuarded(*Report, [&] { result = QApplication::notify(receiver, event); });
     return result;
 }
 
-void TApplication::Minimize() {
-    if (ControlForm) ControlForm->showMinimized();
+void TApplication::setErrorReport(platform::Desktop* desktop) {
+    Report = desktop ? desktop : &OwnDesktop;
 }
 
-void PrepareQtEnvironment() {
-    // One Qt unit is one screen pixel: the rulers, the capture and the stored places count
-    // screen pixels, whatever scaling the desktop asks of Qt.
-    for (const char* name : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
-                             "QT_AUTO_SCREEN_SCALE_FACTOR", "QT_USE_PHYSICAL_DPI"})
-        qunsetenv(name);
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    qputenv("QT_QPA_PLATFORM", "xcb"); // under Wayland too, through XWayland
-}
+namespace {
+// The platform as it really is.
+struct RealServices {
+    platform::X11ScreenSource screen;
+    platform::Desktop desktop;
+    platform::FileDialogs fileDialogs;
+    platform::SaveDialogs saveDialogs;
+    platform::Printing printing;
+    platform::HelpBook help{desktop};
+    platform::Services services{screen, desktop, fileDialogs, saveDialogs, printing, help};
+};
+} // namespace
 
 int RunOrv(TApplication& app) {
-    // The remote control first: the frame reads its settings while it is created.
-    ControlForm = new TControlForm;
-    MainForm = new TMainForm;
-    InstallTerminationHandler([] {
-        if (ControlForm) ControlForm->close();
+    RealServices real;
+    app.setErrorReport(&real.desktop);
+    int status = 1; // a window that cannot be created ends the program, reported
+    RunGuarded(real.desktop, [&] {
+        Orv orv(real.services);
+        TControlForm& remote = orv.remote();
+        InstallTerminationHandler(&remote, [&remote] { remote.close(); });
+        remote.show();
+        status = app.exec();
     });
-    ControlForm->show();
-    const int status = app.exec();
-    delete MainForm; // stores its rectangle first
-    MainForm = nullptr;
-    delete ControlForm;
-    ControlForm = nullptr;
+    // After the settings are stored: a hand-over may wait for a slow clipboard manager.
+    platform::keepClipboardAfterExit();
+    app.setErrorReport(nullptr);
     return status;
 }

@@ -1,31 +1,27 @@
 #pragma once
 
+#include "platform/Desktop.h"
+
 #include <QApplication>
-#include <QString>
 
-class TControlForm;
-class TMainForm;
-
-// The two permanent windows, reachable for the whole run.
-extern TControlForm* ControlForm;
-extern TMainForm* MainForm;
-
-// The application object: title, help file, minimize and restore, and the guard
-// that keeps every exception inside Qt's event dispatch.
+// The application object: every event runs under its guard, which keeps exceptions inside
+// Qt's event dispatch and shows them in the default error report.
 class TApplication : public QApplication {
 public:
     TApplication(int& argc, char** argv);
 
     bool notify(QObject* receiver, QEvent* event) override;
 
-    QString Title = QStringLiteral("Orvilo!");
-    QString HelpFile = QStringLiteral("orv.hlp");
+    // Where the error report goes: the desktop of the services in use (nullptr: a desktop
+    // of the application's own).
+    void setErrorReport(platform::Desktop* desktop);
+    platform::Desktop* errorReport() const { return Report; }
 
-    void Minimize();
+private:
+    platform::Desktop OwnDesktop;
+    platform::Desktop* Report = &OwnDesktop;
 };
 
-// Sets up the process for Qt (one unit is one screen pixel, the xcb platform).
-void PrepareQtEnvironment();
-
-// Creates both windows in their order, runs the loop and destroys them in reverse order.
+// Makes the real platform services and the program over them, runs the loop until the
+// remote control closes, and ends the program in order. A failed start-up is reported.
 int RunOrv(TApplication& app);

@@ -1,26 +1,30 @@
 #pragma once
 
-#include "platform/Registry.h"
+#include "frame/MainUnit.h"
+#include "platform/Desktop.h"
+#include "remote/ControlUnit.h"
+
+#include <QRect>
+#include <QString>
 
 // Where the program keeps its settings, and the system value it only reads.
-inline const QString SettingsKey = QStringLiteral("SOFTWARE\\Quenmark\\Orvilo!");
+inline const QString SettingsKey = QStringLiteral("SOFTWARE\\Quenmark\\") + platform::ProgramTitle;
 inline const QString DesktopKey = QStringLiteral("Control Panel\\Desktop");
 
-// Each stored value is read on its own: one that cannot be read takes its default.
-template <class Read, class T> T ReadOr(Read read, T fallback) {
-    try {
-        return read();
-    } catch (...) {
-        return fallback;
-    }
-}
+// The settings model: what each window shows and stores.
+struct Settings {
+    FrameSettings Frame;
+    RemoteSettings Remote;
+};
 
-inline int ReadIntegerOr(const TRegistry& reg, const QString& name, int fallback) {
-    return ReadOr([&] { return reg.ReadInteger(name); }, fallback);
-}
-inline bool ReadBoolOr(const TRegistry& reg, const QString& name, bool fallback) {
-    return ReadOr([&] { return reg.ReadBool(name); }, fallback);
-}
-inline QString ReadStringOr(const TRegistry& reg, const QString& name, const QString& fallback) {
-    return ReadOr([&] { return reg.ReadString(name); }, fallback);
-}
+// Whose values a store writes: the frame's rectangle, or the remote control's settings.
+enum class Owner { Frame, Remote };
+
+// Reads every value on its own: one that cannot be read takes its default, which for the
+// windows' places centres them on the primary screen, `screen`. Never fails.
+Settings LoadSettings(QRect screen);
+
+// Writes the values of `owner` in the table's order, as one rewrite of the store under its
+// lock: of two copies ending together, the last decides all of a window's values. Throws at
+// the first value that cannot be written; the ones after it are not written.
+void StoreSettings(const Settings& settings, Owner owner);

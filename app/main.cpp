@@ -1,23 +1,69 @@
-#include "app/Application.h"
-#include "platform/Guard.h"
-#include "platform/X11.h"
+#include "app/CaptureCommand.h"
+#include "app/CommandLine.h"
+#include "app/QtEnvironment.h"
+#include "platform/ClipboardKeeper.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
 
-int main(int argc, char** argv) {
-    QString tried;
-    if (!platform::CanConnectToDisplay(tried)) {
-        std::fprintf(stderr, "orv: cannot connect to an X display (%s)\n", qPrintable(tried));
+namespace {
+
+// The windows are a program of their own, so that the command line loads none of their
+// libraries. It lies beside this one in the build folder, in ORV_GUI_DIR (relative to
+// this one's folder) once installed. exec keeps the process: the windows have its pid.
+int runWindows(char** argv) {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) {
+        std::fprintf(stderr, "orv: cannot find its own folder: %s\n", error.message().c_str());
         return 1;
     }
-    PrepareQtEnvironment();
-    // The program reads no command line, Qt's own options (-style, -reverse,
-    // -qwindowgeometry, ...) included.
-    static char name[] = "orv";
-    int qtArgc = 1;
-    char* qtArgv[] = {argc > 0 && argv[0] ? argv[0] : name, nullptr};
-    TApplication app(qtArgc, qtArgv);
-    int status = 1; // a window that cannot be created ends the program, reported
-    RunGuarded([&] { status = RunOrv(app); });
-    return status;
+    std::filesystem::path program;
+    for (const std::filesystem::path& dir :
+         {self.parent_path(), self.parent_path() / ORV_GUI_DIR}) {
+        program = dir / "orv-gui";
+        ::execv(program.c_str(), argv);
+        if (errno != ENOENT) break;
+    }
+    std::fprintf(stderr, "orv: cannot start %s: %s\n", program.c_str(), std::strerror(errno));
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Under a file-size limit a write past it fails with EFBIG, which the writers report,
+    // instead of ending the program before it stores its settings.
+    std::signal(SIGXFSZ, SIG_IGN);
+    if (argc == 2 && std::strcmp(argv[1], platform::KeepClipboardArgument) == 0) {
+        PrepareQtEnvironment();
+        int qtArgc = 1; // Qt takes no options from the command line
+        return platform::runClipboardKeeper(qtArgc, argv);
+    }
+
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine line = ParseCommandLine(arguments);
+    switch (line.action) {
+    case CommandLine::Action::Help:
+        std::fputs(qPrintable(UsageText()), stdout);
+        return 0;
+    case CommandLine::Action::Version:
+        std::printf("orv %s\n", ORV_VERSION);
+        return 0;
+    case CommandLine::Action::BadUsage:
+        std::fprintf(stderr, "orv: %s\nTry 'orv --help'.\n", qPrintable(line.problem));
+        return 2;
+    case CommandLine::Action::Gui:
+        return runWindows(argv);
+    case CommandLine::Action::Capture:
+        break;
+    }
+    PrepareQtEnvironment(); // for the clipboard, the one part that starts Qt's window system
+    return RunCaptureCommand(line);
 }

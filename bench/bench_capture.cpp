@@ -19,6 +19,12 @@ QRect FullScreen() {
     return QGuiApplication::primaryScreen()->geometry();
 }
 
+// The program's source of captures, kept from the first to the last, as the program keeps it.
+platform::X11ScreenSource& ProgramScreen() {
+    static platform::X11ScreenSource screen;
+    return screen;
+}
+
 void SetBytes(benchmark::State& state, const QRect& r) {
     state.SetBytesProcessed(int64_t(state.iterations()) * r.width() * r.height() * 4);
 }
@@ -68,7 +74,7 @@ void SaveToFile(benchmark::State& state, ImageFormat format, const char* name) {
     const QString path = dir.filePath(name);
     const QRect r = FullScreen();
     for (auto _ : state)
-        SaveImageFile(platform::GrabScreenRect(r), path, format);
+        SaveImageFile(ProgramScreen().grab(r), path, format);
     state.counters["file_MiB"] = double(QFile(path).size()) / (1 << 20);
 }
 
@@ -97,7 +103,7 @@ void BM_MemoryAfterCaptures(benchmark::State& state) {
     for (auto _ : state) {
         QImage current;
         for (int i = 1; i <= 1000; ++i) {
-            current = platform::GrabScreenRect(r);
+            current = ProgramScreen().grab(r);
             if (i == 1 || i == 10 || i == 1000)
                 state.counters[QString("rss_%1_MiB").arg(i).toStdString()] = ResidentMiB();
         }

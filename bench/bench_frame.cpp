@@ -2,22 +2,24 @@
 // their ratio (the paint grows with W + H), and live-drag moves a second on a real X
 // server (move, repaint, flush, and a round trip so the server has done it all). The
 // live drag needs the X display named by DISPLAY and is skipped without one.
-#include "app/Application.h"
+#include "frame/FrameGeometry.h"
 #include "frame/MainUnit.h"
 #include "frame/Rulers.h"
 #include "platform/Canvas.h"
-#include "remote/ControlUnit.h"
+#include "platform/Screen.h"
 
 #include <QApplication>
 #include <QPainter>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QWindow>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <xcb/xcb.h>
 
 namespace {
+
+// The capture frame as the program makes it at a first run.
+TMainForm* TheFrame = nullptr;
 
 // One band paint into a surface like the window's backing store, sizing border included.
 class BandPainter {
@@ -33,7 +35,7 @@ public:
         QPainter p(&Target);
         p.translate(4, 4);
         TCanvas canvas(p, 96);
-        PaintBand(canvas, Frame, Rulers, Colours, MainForm->PatternBitmap);
+        PaintBand(canvas, Frame, Rulers, Colours, TheFrame->patternBitmap());
     }
 
 private:
@@ -80,27 +82,27 @@ void BM_LiveDrag(benchmark::State& state) {
         return;
     }
     xcb_connection_t* conn = x11->connection();
-    const QSize screen = MainForm->screen()->size();
+    const QSize screen = TheFrame->screen()->size();
     const int W = std::min(int(state.range(0)), screen.width() - 40);
     const int H = std::min(int(state.range(1)), screen.height() - 40);
-    MainForm->SetClientWidth(W);
-    MainForm->SetClientHeight(H);
-    MainForm->move(10, 10);
-    MainForm->show();
-    while (!MainForm->windowHandle()->isExposed())
+    TheFrame->setClientWidth(W);
+    TheFrame->setClientHeight(H);
+    TheFrame->move(10, 10);
+    TheFrame->show();
+    while (!TheFrame->windowHandle()->isExposed())
         QCoreApplication::processEvents();
 
-    MainForm->FormMouseDown(Qt::LeftButton, 5, 5);
+    TheFrame->FormMouseDown(Qt::LeftButton, 5, 5);
     int step = 1; // to and fro, so that the frame stays where it is
     for (auto _ : state) {
-        MainForm->FormMouseMove(5 + step, 5);
+        TheFrame->FormMouseMove(5 + step, 5);
         step = -step;
-        MainForm->repaint();
+        TheFrame->repaint();
         QCoreApplication::processEvents();
         free(xcb_get_input_focus_reply(conn, xcb_get_input_focus(conn), nullptr));
     }
-    MainForm->FormMouseUp(Qt::LeftButton, 5, 5);
-    MainForm->hide();
+    TheFrame->FormMouseUp(Qt::LeftButton, 5, 5);
+    TheFrame->hide();
     state.counters["frame_w"] = W;
     state.counters["frame_h"] = H;
     state.counters["moves_per_s"] =
@@ -126,16 +128,13 @@ BENCHMARK(BM_LiveDrag)
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    QTemporaryDir config; // the frame stores its rectangle when it goes
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
     QApplication app(argc, argv);
-    ControlForm = new TControlForm;
-    MainForm = new TMainForm;
+    const QRect place = DefaultFrameRect(platform::PrimaryScreenGeometry());
+    TMainForm frame({place.x(), place.y(), place.width(), place.height()}, true, true);
+    TheFrame = &frame;
     benchmark::RunSpecifiedBenchmarks();
-    delete MainForm;
-    delete ControlForm;
     benchmark::Shutdown();
     return 0;
 }

@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     qputenv("QT_QPA_PLATFORM", "xcb");
     QGuiApplication app(argc, argv);
-    Screen = platform::GrabScreenRect(QGuiApplication::primaryScreen()->geometry());
+    Screen = platform::X11ScreenSource().grab(QGuiApplication::primaryScreen()->geometry());
     for (const Region& region : Regions) {
         const QImage img = Screen.copy(region.Rect(Screen.size()));
         for (const auto& encoder : Encoders) {

@@ -2,6 +2,7 @@
 // the page bitmap and the paint box's repaint) for a 3840 x 2160 capture, at the dialog's
 // design size and at a large size. The counter budget is the time over the 5 ms within
 // which typing never lags; the peer is Qt scaling the same capture to the page's size.
+#include "platform/Desktop.h"
 #include "platform/Printer.h"
 #include "print/PreviewUnit.h"
 
@@ -26,9 +27,9 @@ public:
         Printer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
                                           QMarginsF(12, 12, 12, 12), QPageLayout::Point));
     }
-    bool HasPrinter() override { return true; }
-    QPrinter& Current() override { return Printer; }
-    bool Setup(QWidget*) override { return false; }
+    bool hasPrinter() override { return true; }
+    QPrinter& current() override { return Printer; }
+    bool setup(QWidget*) override { return false; }
     QPrinter Printer{QPrinter::HighResolution};
 };
 
@@ -47,9 +48,12 @@ const QImage& TheCapture() {
     return capture;
 }
 
+LetterPrinting* Printing = nullptr;
+platform::Desktop* Desktop = nullptr;
+
 std::unique_ptr<TPreviewForm> OpenPreview(int width, int height) {
-    auto form = std::make_unique<TPreviewForm>(nullptr, TheCapture());
-    form->SetBounds(0, 0, width, height);
+    auto form = std::make_unique<TPreviewForm>(nullptr, TheCapture(), *Printing, *Desktop);
+    form->setOuterBounds(0, 0, width, height);
     form->show();
     QCoreApplication::processEvents();
     form->edXOffset->setText("1");
@@ -70,7 +74,7 @@ void BM_OffsetKeystroke(benchmark::State& state) {
     const std::chrono::duration<double, std::milli> elapsed =
         std::chrono::steady_clock::now() - start;
     state.counters["budget"] = elapsed.count() / double(state.iterations()) / 5.0;
-    state.counters["page_px"] = double(form->PageBitmap.width()) * form->PageBitmap.height();
+    state.counters["page_px"] = double(form->pageBitmap().width()) * form->pageBitmap().height();
 }
 BENCHMARK(BM_OffsetKeystroke)
     ->Args({PrintSettingsFile::DesignWidth, PrintSettingsFile::DesignHeight})
@@ -80,7 +84,7 @@ BENCHMARK(BM_OffsetKeystroke)
 
 void BM_PeerQtScaled(benchmark::State& state) {
     auto form = OpenPreview(int(state.range(0)), int(state.range(1)));
-    const QSize page = form->PageBitmap.size();
+    const QSize page = form->pageBitmap().size();
     for (auto _ : state) {
         QImage scaled = TheCapture().scaled(page, Qt::IgnoreAspectRatio, Qt::FastTransformation);
         benchmark::DoNotOptimize(scaled.constBits());
@@ -101,10 +105,11 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     LetterPrinting printing;
-    platform::setPrinting(&printing);
+    platform::Desktop desktop;
+    Printing = &printing;
+    Desktop = &desktop;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    platform::setPrinting(nullptr);
     return 0;
 }

@@ -1,6 +1,6 @@
 #include "capture/CaptureMath.h"
 
-#include "print/NumberForms.h"
+#include "platform/Numbers.h"
 
 #include <algorithm>
 

@@ -1,20 +1,25 @@
-#include "app/Application.h"
+#include "capture/CaptureUnit.h"
+
 #include "capture/CaptureMath.h"
-#include "frame/MainUnit.h"
 #include "platform/Screen.h"
 #include "platform/ScreenGrabber.h"
-#include "remote/ControlUnit.h"
 
 #include <QClipboard>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QTimer>
+#include <QWidget>
+
+// The black picture is compiled into the static library, whose resources must be asked for.
+static void initResources() {
+    Q_INIT_RESOURCE(capture);
+}
 
 namespace {
 
 // Lets windows uncovered by the remote control repaint before the copy; other handlers,
 // a nested capture among them, may run meanwhile.
-void WaitDispatching(int ms) {
+void waitDispatching(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
@@ -22,38 +27,43 @@ void WaitDispatching(int ms) {
 
 } // namespace
 
-void TControlForm::sbRecordClick() {
-    MainForm->raise();
-    // Kept for the way back: the preferences may change during the wait.
-    const bool hideRemote = HideRemote;
-    if (hideRemote) hide();
-    WaitDispatching(100);
+CaptureFlow::CaptureFlow(platform::ScreenSource& screen, CaptureFrame& frame, QWidget& remote)
+    : Screen(screen), Frame(frame), Remote(remote) {
+    static const bool resources = (initResources(), true);
+    Q_UNUSED(resources);
+    Current = QImage(QStringLiteral(":/black.bmp"));
+}
 
-    const bool frameVisible = MainForm->isVisible();
+void CaptureFlow::setCurrent(const QImage& capture) {
+    Current = capture; // the previous capture goes here
+    emit captureChanged(Current);
+}
+
+void CaptureFlow::run(bool hideRemote) {
+    QWidget& frame = *Frame.frameWidget();
+    frame.raise();
+    if (hideRemote) Remote.hide();
+    waitDispatching(100);
+
+    const bool frameVisible = frame.isVisible();
     // Showing the remote control shows the frame too; in full-screen mode it stays hidden.
     const auto restoreRemote = [&] {
         if (hideRemote) {
-            show();
-            MainForm->setVisible(frameVisible);
+            Remote.show();
+            frame.setVisible(frameVisible);
         } else {
-            update();
+            Remote.update();
         }
     };
     QImage shot;
     try {
-        shot = platform::GrabScreenRect(CaptureRect(frameVisible, MainForm->HoleScreenRect(),
-                                                    platform::PrimaryScreenGeometry()));
+        shot = Screen.grab(
+            CaptureRect(frameVisible, Frame.HoleScreenRect(), platform::PrimaryScreenGeometry()));
     } catch (...) {
         restoreRemote();
         throw;
     }
-    Image1 = std::move(shot); // the previous capture goes here
+    setCurrent(std::move(shot));
     restoreRemote();
-    sbPrint->setEnabled(true);
-    sbSave->setEnabled(true);
-    QGuiApplication::clipboard()->setImage(Image1);
-}
-
-void TControlForm::SpeedButton1Click() {
-    MainForm->setVisible(!SpeedButton1->isChecked());
+    QGuiApplication::clipboard()->setImage(Current);
 }

@@ -1,8 +1,8 @@
 #include "capture/ImageFiles.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Error.h"
 
-#include <QSaveFile>
 #include <QtEndian>
 #include <algorithm>
 #include <csetjmp>
@@ -21,20 +21,13 @@ QImage Rgb32(const QImage& img) {
     return img.format() == QImage::Format_RGB32 ? img : img.convertToFormat(QImage::Format_RGB32);
 }
 
-// A file may take part of a write and fail only on the rest (a full disk), and only that
-// failing call tells why.
-bool WriteAll(QIODevice& out, const char* data, qint64 size) {
-    while (size > 0) {
-        const qint64 n = out.write(data, size);
-        if (n <= 0) return false;
-        data += n;
-        size -= n;
-    }
-    return true;
+// The devices written to take a write whole or fail it (the atomic file writes all).
+bool Write(QIODevice& out, const char* data, qint64 size) {
+    return out.write(data, size) == size;
 }
 
 void WriteOrThrow(QIODevice& out, const char* data, qint64 size) {
-    if (!WriteAll(out, data, size)) throw Exception(out.errorString());
+    if (!Write(out, data, size)) throw Exception(out.errorString());
 }
 
 } // namespace
@@ -105,7 +98,7 @@ void ErrorExit(j_common_ptr info) {
 }
 
 void Flush(JpegJob& job, size_t size) {
-    if (!WriteAll(*job.Out, reinterpret_cast<const char*>(job.Buffer), qint64(size))) {
+    if (!Write(*job.Out, reinterpret_cast<const char*>(job.Buffer), qint64(size))) {
         job.WriteFailed = true;
         Fail(job);
     }
@@ -337,11 +330,9 @@ void WritePng(const QImage& img, QIODevice& out) {
 }
 
 void SaveImageFile(const QImage& img, const QString& path, ImageFormat format) {
-    QSaveFile file(path); // discards its temporary file unless committed
+    platform::AtomicFile file(path); // discards its temporary file unless committed
     const auto createError = [&] { return Exception(QString("Cannot create file %1").arg(path)); };
-    // Unbuffered: the writers hand over large blocks anyway, and a buffered save file can
-    // lose a short write in its final flush yet still replace the old file.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw createError();
+    if (!file.open(QIODevice::WriteOnly)) throw createError();
     const auto writeError = [&](const QString& reason) {
         return Exception(QString("Cannot write file %1: %2").arg(path, reason));
     };
@@ -360,9 +351,6 @@ void SaveImageFile(const QImage& img, const QString& path, ImageFormat format) {
     } catch (const Exception& e) {
         throw writeError(e.Message);
     }
-    // The temporary file may have no name yet; whether the final name can be made at all
-    // shows only when it is given.
-    if (!file.commit())
-        throw file.error() == QFileDevice::RenameError ? createError()
-                                                       : writeError(file.errorString());
+    // Whether the final name can be made at all shows only when it is given.
+    if (!file.commit()) throw file.renameFailed() ? createError() : writeError(file.errorString());
 }

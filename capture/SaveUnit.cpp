@@ -1,13 +1,14 @@
-#include "app/Application.h"
+#include "capture/SaveUnit.h"
+
 #include "capture/CaptureMath.h"
 #include "capture/ImageFiles.h"
-#include "frame/MainUnit.h"
 #include "platform/SaveDialog.h"
-#include "remote/ControlUnit.h"
+#include "platform/ScopedHide.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QWidget>
 
 namespace {
 const QList<platform::FileType> SaveTypes = {
@@ -34,33 +35,31 @@ SaveFormat FormatOfType(int filterIndex) {
 }
 } // namespace
 
-void TControlForm::sbSaveClick() {
-    const QImage picture = Image1; // shares the pixels; the writers convert their own copy
-    const bool frameWasVisible = MainForm->isVisible();
-    MainForm->hide();
-    const auto restore = qScopeGuard([&] {
-        MainForm->setVisible(frameWasVisible);
-        update();
-    });
+SaveAs::SaveAs(platform::SaveDialogs& dialogs, QWidget& owner, QWidget& frame)
+    : Dialogs(dialogs), Owner(owner), Frame(frame) {}
+
+void SaveAs::run(const QImage& capture) {
+    const QImage picture = capture; // shares the pixels; the writers convert their own copy
+    const auto repaint = qScopeGuard([this] { Owner.update(); });
+    const platform::ScopedHide hidden(Frame);
 
     const platform::SaveDialogResult chosen =
-        platform::saveDialogs().Save(this, SaveTypes, SaveDialog1.FilterIndex, SaveDialog1.FileName,
-                                     [this] { SaveDialog1TypeChange(); });
+        Dialogs.save(&Owner, SaveTypes, Dialog.FilterIndex, Dialog.FileName,
+                     [this] { SaveDialog1TypeChange(); });
     if (!chosen.Accepted) return;
-    SaveDialog1.FilterIndex = chosen.FilterIndex;
-    SaveDialog1.FileName = chosen.FileName;
+    Dialog.FilterIndex = chosen.FilterIndex;
+    Dialog.FileName = chosen.FileName;
 
     const SaveFormat format = FormatOfType(chosen.FilterIndex);
     const QString path = ChangeFileExt(chosen.FileName, format.Extension);
     // The dialog asked about the name it returned, not about this one.
     if (path != chosen.FileName && QFileInfo::exists(path) &&
-        !platform::saveDialogs().Confirm(
-            this, QStringLiteral("%1 already exists.\nDo you want to replace it?")
-                      .arg(QDir::toNativeSeparators(path))))
+        !Dialogs.confirm(&Owner, QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                                     .arg(QDir::toNativeSeparators(path))))
         return;
     SaveImageFile(picture, path, format.Format);
 }
 
-void TControlForm::SaveDialog1TypeChange() {
-    SaveDialog1.FileName.clear();
+void SaveAs::SaveDialog1TypeChange() {
+    Dialog.FileName.clear();
 }

@@ -1,8 +1,8 @@
 # Installs the build into a scratch prefix and checks what a user's system gets: every
 # file in its place, help pages whose links and anchors all resolve, help contexts that
 # name existing pages, and a tree that AppStream accepts.
-# cmake -DBUILD=... -DPREFIX=... -DHELPDIR=... -DDATADIR=... -DBINDIR=... -DICON_SIZES=...
-#       -DAPPSTREAMCLI=... -P CheckInstall.cmake
+# cmake -DBUILD=... -DPREFIX=... -DHELPDIR=... -DDATADIR=... -DBINDIR=... -DGUIDIR=...
+#       -DICON_SIZES=... -DAPPSTREAMCLI=... -P CheckInstall.cmake
 
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
@@ -15,8 +15,11 @@ set(help ${PREFIX}/${HELPDIR})
 set(pages index remote frame capture saving printing preferences)
 set(expected
     ${BINDIR}/orv
+    ${GUIDIR}/orv-gui
     ${DATADIR}/applications/orv.desktop
     ${DATADIR}/metainfo/orv.metainfo.xml
+    ${DATADIR}/man/man1/orv.1
+    ${DATADIR}/bash-completion/completions/orv
     ${DATADIR}/icons/hicolor/scalable/apps/orv.svg
     ${HELPDIR}/style.css
     ${HELPDIR}/contexts.ini
@@ -34,6 +37,13 @@ foreach(f ${expected})
         string(APPEND problems "missing: ${f}\n")
     endif()
 endforeach()
+
+# The installed `orv` finds the windows' program: without a display, that is what says so.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY ${PREFIX}/${BINDIR}/orv
+                RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE err)
+if(NOT result EQUAL 1 OR NOT err MATCHES "^orv: cannot connect to an X display")
+    string(APPEND problems "orv without a display: ${result} ${err}\n")
+endif()
 
 # Every link and picture in the help book points at a file that is there, and every
 # #anchor at an id on the page it names.

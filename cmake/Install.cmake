@@ -7,6 +7,7 @@ configure_file(${PROJECT_SOURCE_DIR}/resources/orv.metainfo.xml.in
                ${PROJECT_BINARY_DIR}/orv.metainfo.xml @ONLY)
 
 install(TARGETS orv RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS orv-gui RUNTIME DESTINATION ${ORV_GUI_INSTALL_DIR})
 # The program looks for its help in this folder (ORV_HELP_INSTALL_DIR).
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/help/ DESTINATION ${CMAKE_INSTALL_DATADIR}/orv/help)
 foreach(size ${ORV_ICON_SIZES})
@@ -16,6 +17,9 @@ foreach(size ${ORV_ICON_SIZES})
 endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/orv.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/orv.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/completion/orv
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/orv.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_BINARY_DIR}/orv.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
@@ -63,7 +67,8 @@ if(ORV_TESTS)
              COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR}
                      -DPREFIX=${PROJECT_BINARY_DIR}/install-test
                      -DHELPDIR=${CMAKE_INSTALL_DATADIR}/orv/help -DDATADIR=${CMAKE_INSTALL_DATADIR}
-                     -DBINDIR=${CMAKE_INSTALL_BINDIR} "-DICON_SIZES=${ORV_ICON_SIZES}"
+                     -DBINDIR=${CMAKE_INSTALL_BINDIR} -DGUIDIR=${ORV_GUI_INSTALL_DIR}
+                     "-DICON_SIZES=${ORV_ICON_SIZES}"
                      -DAPPSTREAMCLI=${APPSTREAMCLI}
                      -P ${PROJECT_SOURCE_DIR}/cmake/CheckInstall.cmake)
     set_tests_properties(install.desktop_entry install.metainfo install.tree

@@ -15,6 +15,13 @@ QRect HoleRect(QPoint clientOrigin, QSize clientSize, int b) {
                  clientSize.height() - 2 * b);
 }
 
+QRect FrameWindowHole(const QRect& window, int ppi) {
+    const int band = BandWidthForPpi(ppi), border = SizingBorderForPpi(ppi);
+    const QSize client(std::max(window.width() - 2 * border, MinimumClientSize(band)),
+                       std::max(window.height() - 2 * border, MinimumClientSize(band)));
+    return HoleRect(window.topLeft() + QPoint(border, border), client, band);
+}
+
 QRect DefaultFrameRect(QRect screen) {
     return QRect(screen.x() + screen.width() / 4, screen.y() + screen.height() / 4,
                  screen.width() / 2, screen.height() / 2);

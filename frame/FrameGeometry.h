@@ -17,6 +17,10 @@ inline int MinimumClientSize(int bandWidth) {
 // The hole in screen coordinates, from the client origin and size.
 QRect HoleRect(QPoint clientOrigin, QSize clientSize, int bandWidth);
 
+// The hole of a frame window whose outer rectangle is `window`, at `ppi`: inside the sizing
+// border and the band, the client area kept at its smallest size at least.
+QRect FrameWindowHole(const QRect& window, int ppi);
+
 // First-run places, centred on the primary screen's geometry (its origin need not be
 // (0, 0) where there are several monitors).
 QRect DefaultFrameRect(QRect screen);

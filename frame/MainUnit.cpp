@@ -1,39 +1,34 @@
 #include "frame/MainUnit.h"
 
-#include "app/Application.h"
-#include "app/Settings.h"
 #include "frame/FrameGeometry.h"
 #include "frame/Rulers.h"
 #include "platform/Canvas.h"
-#include "platform/Guard.h"
 #include "platform/Screen.h"
 #include "platform/X11.h"
-#include "remote/ControlUnit.h"
 
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <qdrawutil.h>
 
-TMainForm::TMainForm()
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+TMainForm::TMainForm(const FrameSettings& stored, bool showRulers, bool updateRulers)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      ShowRulers(showRulers), UpdateRulers(updateRulers) {
     setWindowTitle(QStringLiteral("ORV! Capture frame"));
     platform::FloatAtOwnGeometry(this);
     setAttribute(Qt::WA_OpaquePaintEvent); // every paint covers the window: no erase
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true); // resize cursors over the sizing border
     setFocusPolicy(Qt::StrongFocus);
-    ExitSizeMoveTimer.setSingleShot(true);
-    ExitSizeMoveTimer.setInterval(150);
-    connect(&ExitSizeMoveTimer, &QTimer::timeout, this, [this] { WMExitSizeMove(); });
-    FormCreate();
+    MoveSizeEndTimer.setSingleShot(true);
+    MoveSizeEndTimer.setInterval(150);
+    connect(&MoveSizeEndTimer, &QTimer::timeout, this, &TMainForm::WMExitSizeMove);
+    FormCreate(stored);
 }
 
-TMainForm::~TMainForm() {
-    RunGuarded([this] { FormDestroy(); });
-}
+TMainForm::~TMainForm() = default;
 
-void TMainForm::FormCreate() {
+void TMainForm::FormCreate(const FrameSettings& stored) {
     UpdateDragMode();
     Dragging = false;
 
@@ -55,47 +50,36 @@ void TMainForm::FormCreate() {
                 PatternBitmap.setPixelColor(p + QPoint(ox, oy), pal.color(QPalette::Dark));
         }
 
-    TRegistry reg;
-    reg.RootKey = HKEY_LOCAL_MACHINE;
-    reg.OpenKey(SettingsKey, true);
-    const QRect d = DefaultFrameRect(platform::PrimaryScreenGeometry());
-    SetLeft(ReadIntegerOr(reg, QStringLiteral("CropLeft"), d.x()));
-    SetTop(ReadIntegerOr(reg, QStringLiteral("CropTop"), d.y()));
-    resize(ReadIntegerOr(reg, QStringLiteral("CropWidth"), d.width()), height());
-    resize(width(), ReadIntegerOr(reg, QStringLiteral("CropHeight"), d.height()));
-    reg.CloseKey();
+    moveTo(QPoint(stored.CropLeft, y()));
+    moveTo(QPoint(x(), stored.CropTop));
+    resize(stored.CropWidth, height());
+    resize(width(), stored.CropHeight);
 
     WMExitSizeMove();
 }
 
-void TMainForm::FormDestroy() {
-    PatternBitmap = QImage();
-    TRegistry reg;
-    reg.RootKey = HKEY_LOCAL_MACHINE;
-    reg.OpenKey(SettingsKey, true);
-    reg.WriteInteger(QStringLiteral("CropLeft"), Left());
-    reg.WriteInteger(QStringLiteral("CropTop"), Top());
-    reg.WriteInteger(QStringLiteral("CropWidth"), Width());
-    reg.WriteInteger(QStringLiteral("CropHeight"), Height());
+void TMainForm::setShowRulers(bool on) {
+    ShowRulers = on;
+    update();
 }
 
-void TMainForm::MoveTo(QPoint topLeft) {
+void TMainForm::moveTo(QPoint topLeft) {
     platform::MoveWindow(this, topLeft);
 }
 
 QRect TMainForm::HoleScreenRect() const {
-    return HoleRect(ClientOrigin(), QSize(ClientWidth(), ClientHeight()), BandWidth);
+    return HoleRect(clientOrigin(), QSize(clientWidth(), clientHeight()), BandWidth);
 }
 
 void TMainForm::RebuildFrameRegion() {
-    const QRect hole(Border + BandWidth, Border + BandWidth, ClientWidth() - 2 * BandWidth,
-                     ClientHeight() - 2 * BandWidth);
-    setMask(QRegion(0, 0, Width(), Height()) - QRegion(hole));
+    const QRect hole(Border + BandWidth, Border + BandWidth, clientWidth() - 2 * BandWidth,
+                     clientHeight() - 2 * BandWidth);
+    setMask(QRegion(0, 0, width(), height()) - QRegion(hole));
 }
 
 void TMainForm::FormResize() {
-    if (ClientWidth() <= 2 * BandWidth) SetClientWidth(MinimumClientSize(BandWidth));
-    if (ClientHeight() <= 2 * BandWidth) SetClientHeight(MinimumClientSize(BandWidth));
+    if (clientWidth() <= 2 * BandWidth) setClientWidth(MinimumClientSize(BandWidth));
+    if (clientHeight() <= 2 * BandWidth) setClientHeight(MinimumClientSize(BandWidth));
 }
 
 void TMainForm::WMSizing() {
@@ -113,21 +97,13 @@ void TMainForm::WMExitSizeMove() {
 }
 
 void TMainForm::FormClose() {
-    if (ControlForm) ControlForm->close();
+    emit closed();
 }
 
 // --- drag modes -----------------------------------------------------------------
 
 void TMainForm::UpdateDragMode() {
-    if (!ControlForm || ControlForm->UpdateRulers) {
-        OnMouseDown = &TMainForm::FormMouseDown;
-        OnMouseMove = &TMainForm::FormMouseMove;
-        OnMouseUp = &TMainForm::FormMouseUp;
-    } else {
-        OnMouseDown = &TMainForm::SystemDragMouseDown;
-        OnMouseMove = nullptr;
-        OnMouseUp = nullptr;
-    }
+    Mode = UpdateRulers ? DragMode::Live : DragMode::System;
 }
 
 void TMainForm::FormMouseDown(Qt::MouseButton button, int X, int Y) {
@@ -139,13 +115,13 @@ void TMainForm::FormMouseDown(Qt::MouseButton button, int X, int Y) {
 
 void TMainForm::FormMouseMove(int X, int Y) {
     if (!Dragging) return;
-    MoveTo(QPoint(Left() + X - DragStartX, Top() + Y - DragStartY));
+    moveTo(QPoint(x() + X - DragStartX, y() + Y - DragStartY));
     update();
 }
 
 void TMainForm::FormMouseUp(Qt::MouseButton, int X, int Y) {
     if (!Dragging) return;
-    MoveTo(QPoint(Left() + X - DragStartX, Top() + Y - DragStartY));
+    moveTo(QPoint(x() + X - DragStartX, y() + Y - DragStartY));
     Dragging = false;
 }
 
@@ -192,7 +168,10 @@ void TMainForm::mousePressEvent(QMouseEvent* event) {
         OwnResizePointer = event->globalPosition().toPoint();
         return;
     }
-    if (OnMouseDown) (this->*OnMouseDown)(event->button(), p.x() - Border, p.y() - Border);
+    if (Mode == DragMode::Live)
+        FormMouseDown(event->button(), p.x() - Border, p.y() - Border);
+    else
+        SystemDragMouseDown(event->button(), p.x() - Border, p.y() - Border);
 }
 
 // The movement handlers take client coordinates from the pointer's global position and
@@ -200,7 +179,7 @@ void TMainForm::mousePressEvent(QMouseEvent* event) {
 // relative to wherever the window was when the event was made, and moves the window
 // manager has still to carry out would be counted again.
 QPoint TMainForm::clientPoint(const QMouseEvent* event) const {
-    return event->globalPosition().toPoint() - ClientOrigin();
+    return event->globalPosition().toPoint() - clientOrigin();
 }
 
 void TMainForm::mouseMoveEvent(QMouseEvent* event) {
@@ -219,10 +198,7 @@ void TMainForm::mouseMoveEvent(QMouseEvent* event) {
     }
     if (event->buttons() == Qt::NoButton) setCursor(cursorFor(edgesAt(p)));
     const QPoint c = clientPoint(event);
-    if (FallbackDrag)
-        FormMouseMove(c.x(), c.y());
-    else if (OnMouseMove)
-        (this->*OnMouseMove)(c.x(), c.y());
+    if (FallbackDrag || Mode == DragMode::Live) FormMouseMove(c.x(), c.y());
 }
 
 void TMainForm::mouseReleaseEvent(QMouseEvent* event) {
@@ -236,8 +212,8 @@ void TMainForm::mouseReleaseEvent(QMouseEvent* event) {
         FormMouseUp(event->button(), c.x(), c.y());
         FallbackDrag = false;
         WMExitSizeMove();
-    } else if (OnMouseUp) {
-        (this->*OnMouseUp)(event->button(), c.x(), c.y());
+    } else if (Mode == DragMode::Live) {
+        FormMouseUp(event->button(), c.x(), c.y());
     }
 }
 
@@ -259,7 +235,7 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     FormResize();
     WMSizing();
-    ExitSizeMoveTimer.start();
+    MoveSizeEndTimer.start();
 }
 
 // Every move is the window manager's report, live drags included: it alone says where
@@ -267,7 +243,7 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
 void TMainForm::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
     WMMoving();
-    ExitSizeMoveTimer.start();
+    MoveSizeEndTimer.start();
 }
 
 void TMainForm::paintSizingBorder(QPainter& p) {
@@ -291,9 +267,9 @@ void TMainForm::paintEvent(QPaintEvent*) {
 void TMainForm::FormPaint(QPainter& painter) {
     const QPalette pal = palette(); // the system colours of this moment
     TCanvas canvas(painter, platform::ScreenPixelsPerInch());
-    const QPoint origin = ClientOrigin();
-    PaintBand(canvas, {ClientWidth(), ClientHeight(), BandWidth, origin.x(), origin.y()},
-              !ControlForm || ControlForm->ShowRulers,
+    const QPoint origin = clientOrigin();
+    PaintBand(canvas, {clientWidth(), clientHeight(), BandWidth, origin.x(), origin.y()},
+              ShowRulers,
               {pal.color(QPalette::Button), pal.color(QPalette::Dark), pal.color(QPalette::Light)},
               PatternBitmap);
 }

@@ -2,15 +2,12 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QProcess>
 #include <QScreen>
 
 namespace platform {
 
 namespace {
-QPointer<QWidget> messageOwner;
-
 // Qt centres a box over its parent, the small remote control, which may sit at the
 // screen's edge; the program's boxes stand in the middle of the owner's screen instead.
 class ProgramMessageBox : public QMessageBox {
@@ -20,7 +17,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override {
         QMessageBox::showEvent(event); // gives the box its final size
-        QScreen* screen = messageOwner ? messageOwner->screen() : QGuiApplication::primaryScreen();
+        QWidget* owner = parentWidget();
+        QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
         QRect place(QPoint(), frameGeometry().size());
         place.moveCenter(screen->availableGeometry().center());
         move(place.topLeft());
@@ -29,59 +27,45 @@ protected:
 } // namespace
 
 QMessageBox::StandardButton RunMessageBox(QMessageBox::Icon icon, const QString& text,
-                                          QMessageBox::StandardButtons buttons,
-                                          QMessageBox::StandardButton defaultButton,
-                                          QWidget* parent) {
-    ProgramMessageBox box(icon, QStringLiteral("Orvilo!"), text, buttons,
-                          parent ? parent : messageOwner.data(),
+                                          QWidget* owner, QMessageBox::StandardButtons buttons,
+                                          QMessageBox::StandardButton defaultButton) {
+    ProgramMessageBox box(icon, ProgramTitle, text, buttons, owner,
                           Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint);
     box.setDefaultButton(defaultButton);
     return QMessageBox::StandardButton(box.exec());
 }
 
-void Desktop::ShowError(const QString& text) {
-    RunMessageBox(QMessageBox::Critical, text);
+Desktop::Desktop() : Reports(std::make_unique<QObject>()) {}
+
+Desktop::~Desktop() = default;
+
+void Desktop::showError(const QString& text) {
+    RunMessageBox(QMessageBox::Critical, text, MessageOwner);
 }
 
-void Desktop::ShowMessage(const QString& text) {
-    RunMessageBox(QMessageBox::Information, text);
+void Desktop::showMessage(const QString& text) {
+    RunMessageBox(QMessageBox::Information, text, MessageOwner);
 }
 
-void Desktop::OpenUrl(const QUrl& url, const QString& failure) {
+void Desktop::openUrl(const QUrl& url, const QString& failure) {
     // QDesktopServices reports success as soon as xdg-open starts, before it has found a
     // program (it exits non-zero when it finds none); so xdg-open runs here, and its end
     // is awaited without holding up the user.
     auto* opener = new QProcess(QCoreApplication::instance());
-    const auto end = [opener, failure](bool opened) {
+    const auto end = [this, opener, failure](bool opened) {
         opener->deleteLater();
-        if (!opened) desktop().ShowMessage(failure);
+        if (!opened) showMessage(failure);
     };
-    QObject::connect(opener, &QProcess::finished, opener,
+    QObject::connect(opener, &QProcess::finished, Reports.get(),
                      [end](int code, QProcess::ExitStatus status) {
                          end(status == QProcess::NormalExit && code == 0);
                      });
-    QObject::connect(opener, &QProcess::errorOccurred, opener, [end](QProcess::ProcessError e) {
-        if (e == QProcess::FailedToStart) end(false);
-    });
+    QObject::connect(opener, &QProcess::errorOccurred, Reports.get(),
+                     [end](QProcess::ProcessError e) {
+                         if (e == QProcess::FailedToStart) end(false);
+                     });
     opener->start(QStringLiteral("xdg-open"),
                   {url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded)});
-}
-
-namespace {
-Desktop realDesktop;
-Desktop* current = &realDesktop;
-} // namespace
-
-Desktop& desktop() {
-    return *current;
-}
-
-void setDesktop(Desktop* replacement) {
-    current = replacement ? replacement : &realDesktop;
-}
-
-void SetMessageOwner(QWidget* owner) {
-    messageOwner = owner;
 }
 
 } // namespace platform

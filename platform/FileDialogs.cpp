@@ -52,9 +52,6 @@ private:
     QLabel* Caption;
 };
 
-FileDialogs realDialogs;
-FileDialogs* current = &realDialogs;
-
 } // namespace
 
 QFileDialog* CreatePictureDialog(QWidget* parent, const QString& folder, const QString& filter) {
@@ -71,18 +68,10 @@ QFileDialog* CreatePictureDialog(QWidget* parent, const QString& folder, const Q
     return dialog;
 }
 
-QString FileDialogs::OpenPicture(QWidget* parent, const QString& folder, const QString& filter) {
+QString FileDialogs::openPicture(QWidget* parent, const QString& folder, const QString& filter) {
     std::unique_ptr<QFileDialog> dialog(CreatePictureDialog(parent, folder, filter));
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return {};
     return dialog->selectedFiles().first();
-}
-
-FileDialogs& fileDialogs() {
-    return *current;
-}
-
-void setFileDialogs(FileDialogs* replacement) {
-    current = replacement ? replacement : &realDialogs;
 }
 
 } // namespace platform

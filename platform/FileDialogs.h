@@ -7,21 +7,17 @@ class QWidget;
 
 namespace platform {
 
-// The file dialogs the program runs modally. Tests install a double.
+// The file dialogs the program runs modally.
 class FileDialogs {
 public:
     virtual ~FileDialogs() = default;
     // An open dialog for one existing picture, listing what `filter` admits (without
     // regard to letter case) and previewing the selected picture, starting in `folder`.
     // Returns the chosen file's full path, or "" when the user cancels.
-    virtual QString OpenPicture(QWidget* parent, const QString& folder, const QString& filter);
+    virtual QString openPicture(QWidget* parent, const QString& folder, const QString& filter);
 };
 
-FileDialogs& fileDialogs();
-// Installs a replacement (nullptr restores the real one); the caller keeps ownership.
-void setFileDialogs(FileDialogs* replacement);
-
-// The dialog behind OpenPicture, set up but not run.
+// The dialog behind openPicture, set up but not run.
 QFileDialog* CreatePictureDialog(QWidget* parent, const QString& folder, const QString& filter);
 
 } // namespace platform

@@ -5,16 +5,16 @@
 
 #include <exception>
 
-bool RunGuarded(const std::function<void()>& handler) {
+bool RunGuarded(platform::Desktop& report, const std::function<void()>& work) {
     try {
-        handler();
+        work();
         return true;
     } catch (const Exception& e) {
-        platform::desktop().ShowError(e.Message);
+        report.showError(e.Message);
     } catch (const std::exception& e) {
-        platform::desktop().ShowError(QString::fromLocal8Bit(e.what()));
+        report.showError(QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        platform::desktop().ShowError(QStringLiteral("Unknown error"));
+        report.showError(QStringLiteral("Unknown error"));
     }
     return false;
 }

@@ -2,6 +2,12 @@
 
 #include <functional>
 
-// Runs an event handler so that no exception leaves it: a failure reaches the
-// application's default error report instead. Returns false when it failed.
-bool RunGuarded(const std::function<void()>& handler);
+namespace platform {
+class Desktop;
+}
+
+// Runs `work` so that no exception leaves it: a failure reaches the default error report on
+// `report` instead. Returns false when it failed. The application runs every event under
+// it; the code that runs outside any event (start-up, the stores at exit, a destructor's
+// save) uses it too.
+bool RunGuarded(platform::Desktop& report, const std::function<void()>& work);

@@ -6,9 +6,12 @@
 #include <QFileInfo>
 #include <QUrl>
 
+namespace platform {
+
 namespace {
 QString topicFile(int command, int data) {
-    if (command == HELP_CONTEXT && data == 110) return QStringLiteral("preferences.html");
+    if (command == HELP_CONTEXT && data == PreferencesContext)
+        return QStringLiteral("preferences.html");
     return QStringLiteral("index.html");
 }
 
@@ -23,8 +26,10 @@ QString HelpPage(int command, int data) {
     return helpFolder() + '/' + topicFile(command, data);
 }
 
-void HelpCommand(int command, int data) {
+void HelpBook::HelpCommand(int command, int data) {
     const QString page = HelpPage(command, data);
-    platform::desktop().OpenUrl(QUrl::fromLocalFile(page),
-                                QStringLiteral("Cannot open the help page %1").arg(page));
+    Browser.openUrl(QUrl::fromLocalFile(page),
+                    QStringLiteral("Cannot open the help page %1").arg(page));
 }
+
+} // namespace platform

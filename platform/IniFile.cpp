@@ -1,11 +1,13 @@
 #include "platform/IniFile.h"
 
+#include "platform/AtomicFile.h"
+#include "platform/ConfigPath.h"
 #include "platform/Error.h"
+#include "platform/Text.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cstdint>
 #include <optional>
 
@@ -13,10 +15,6 @@ namespace {
 
 QString decode(const QByteArray& bytes) {
     return QString::fromUtf8(bytes.constData(), bytes.size());
-}
-
-bool same(const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 // One pair of matching quotes, single or double, is dropped from around a value: that is
@@ -124,8 +122,8 @@ qsizetype IniDocument::find(const QString& section, const QString& key) const {
     for (size_t i = 0; i < Lines.size(); ++i) {
         const Line& line = Lines[i];
         if (line.IsHeader)
-            inSection = same(line.Name, section);
-        else if (inSection && line.KeyEnd >= 0 && same(line.Name, key))
+            inSection = SameText(line.Name, section);
+        else if (inSection && line.KeyEnd >= 0 && SameText(line.Name, key))
             return qsizetype(i);
     }
     return -1;
@@ -162,7 +160,7 @@ bool IniDocument::setValue(const QString& section, const QString& key, const QSt
         const Line& line = Lines[j];
         if (line.IsHeader) {
             if (inSection) break;
-            inSection = same(line.Name, s);
+            inSection = SameText(line.Name, s);
         }
         if (inSection && (line.IsHeader || line.KeyEnd >= 0)) at = qsizetype(j);
     }
@@ -214,16 +212,12 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
     Exception failure(QStringLiteral("Unable to write to %1").arg(Path));
     IniDocument next = Document;
     if (!Writable || !next.setValue(section, key, value)) throw failure;
-    if (!QDir().mkpath(QFileInfo(Path).absolutePath())) throw failure;
-    QSaveFile file(Path);
-    QByteArray bytes = next.serialize();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!QDir().mkpath(QFileInfo(Path).absolutePath()) ||
+        !platform::AtomicFile::save(Path, next.serialize()))
         throw failure;
     Document = std::move(next);
 }
 
 QString PrintSettingsPath() {
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty() || QDir::isRelativePath(base)) base = QDir::homePath() + "/.config";
-    return base + QStringLiteral("/Quenmark/orv.ini");
+    return platform::ConfigFilePath(QStringLiteral("orv.ini"));
 }

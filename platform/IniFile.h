@@ -36,7 +36,7 @@ private:
 };
 
 // A TIniFile-like handle on one profile file. The file is read once; each write saves the
-// whole file at once, atomically (a temporary file in the same folder, then a rename).
+// whole file at once, atomically (platform::AtomicFile).
 class TIniFile {
 public:
     // Files larger than this are not read; reads then give defaults and writes refuse,
@@ -51,7 +51,7 @@ public:
     int ReadInteger(const QString& section, const QString& key, int def) const;
     bool ReadBool(const QString& section, const QString& key, bool def) const;
 
-    // Raises "Unable to write to <path>" when the value cannot be stored; the file and this
+    // Throws "Unable to write to <path>" when the value cannot be stored; the file and this
     // object then keep their earlier contents.
     void WriteString(const QString& section, const QString& key, const QString& value);
 

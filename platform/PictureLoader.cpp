@@ -1,9 +1,9 @@
 #include "platform/PictureLoader.h"
 
 #include "platform/Error.h"
+#include "platform/PictureDecoder.h"
 
 #include <QBuffer>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -31,9 +31,8 @@ namespace {
 // Anything larger cannot hold a picture within the pixel limit.
 constexpr qint64 MaxFileBytes = 128 * 1024 * 1024;
 // A metafile is a program: its drawing grows with its size (as SVG text, several times
-// over), so it is held to a size no skin comes near, and to a time.
+// over), so it is held to a size no skin comes near. Its time is the decoder process's.
 constexpr qsizetype MaxMetafileBytes = 4 * 1024 * 1024;
-constexpr int MaxDrawMilliseconds = 10000;
 
 // What libwmf may allocate for one metafile besides the picture itself.
 constexpr size_t MaxWmfHeapBytes = 256 * 1024 * 1024;
@@ -150,7 +149,6 @@ QImage readWithQt(const QByteArray& data, const char* format, PictureType type) 
 
 struct WmfContext {
     size_t HeapUsed = 0;
-    QDeadlineTimer Deadline{MaxDrawMilliseconds};
     QByteArray Png;
 };
 
@@ -176,10 +174,6 @@ void wmfFree(void* context, void* mem) {
     size_t& used = static_cast<WmfContext*>(context)->HeapUsed;
     used -= std::min(used, malloc_usable_size(mem));
     std::free(mem);
-}
-
-int wmfStatus(void* context, float) {
-    return static_cast<WmfContext*>(context)->Deadline.hasExpired() ? 1 : 0;
 }
 
 int wmfPngSink(void* context, char* buffer, int length) {
@@ -249,7 +243,6 @@ QImage decodeWmf(const QByteArray& data) {
     const wmf_error_t created = wmf_api_create(&api, flags, &options);
     const std::unique_ptr<wmfAPI, decltype(&wmf_api_destroy)> owner(api, wmf_api_destroy);
     if (created != wmf_E_None) fail(QStringLiteral("Metafiles cannot be drawn"));
-    wmf_status_function(api, &context, wmfStatus);
 
     QByteArray bytes = data; // libwmf reads through a non-const pointer
     if (wmf_mem_open(api, reinterpret_cast<unsigned char*>(bytes.data()), long(bytes.size())) !=
@@ -270,7 +263,6 @@ QImage decodeWmf(const QByteArray& data) {
     device->width = width;
     device->height = height;
     const wmf_error_t played = wmf_play(api, 0, &bbox);
-    if (played == wmf_E_UserExit) fail(QStringLiteral("Metafile takes too long to draw"));
     if (played != wmf_E_None) fail(invalid);
     QImage image = QImage::fromData(context.Png, "PNG");
     if (image.isNull()) fail(invalid);
@@ -382,7 +374,7 @@ QImage LoadPicture(const QString& fileName) {
         fail(QStringLiteral("Cannot read file \"%1\". %2").arg(shown, file.errorString()));
     if (data.size() > MaxFileBytes)
         fail(QStringLiteral("Picture file \"%1\" is too large").arg(shown));
-    return DecodePicture(data, *type);
+    return DecodePictureApart(data, *type);
 }
 
 } // namespace platform

@@ -18,11 +18,13 @@ std::optional<PictureType> PictureTypeFor(const QString& extension);
 constexpr int MaxPictureSide = 8192;
 constexpr qint64 MaxPicturePixels = 16 * 1024 * 1024;
 
-// Loads a picture file, its type chosen by its extension and never by its content.
-// Raises Exception: unknown extension, unreadable file, damaged or too large picture.
+// Loads a picture file, its type chosen by its extension and never by its content, and
+// decodes it in a decoder process (PictureDecoder.h). Throws Exception: unknown
+// extension, unreadable file, damaged or too large picture, a decoder that failed.
 QImage LoadPicture(const QString& fileName);
 
-// Decodes a picture file's bytes as the given type. Raises Exception as LoadPicture.
+// Decodes a picture file's bytes as the given type, in this process: the decoder's own
+// work. Throws Exception as LoadPicture.
 QImage DecodePicture(const QByteArray& data, PictureType type);
 
 } // namespace platform

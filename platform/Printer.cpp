@@ -1,9 +1,7 @@
 #include "platform/Printer.h"
 
 #include "platform/Error.h"
-#include "print/PageLayout.h"
 
-#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -15,13 +13,6 @@
 namespace platform {
 
 namespace {
-
-std::unique_ptr<QPrinter> currentPrinter;
-
-// Released while the application still exists: the printer's engine belongs to a plugin.
-void releasePrinter() {
-    currentPrinter.reset();
-}
 
 // QPrinter starts at its own resolution (72 or 1200 dpi) whatever the queue says; the
 // metrics are to be the printer's.
@@ -67,12 +58,16 @@ QString JobRefusal(const QPrinter& printer) {
     return reason.isEmpty() ? QString::fromUtf8(ippErrorString(status)) : reason;
 }
 
-bool Printing::HasPrinter() {
+Printing::Printing() = default;
+// The printer goes with its service, while the application and its print plugin still exist.
+Printing::~Printing() = default;
+
+bool Printing::hasPrinter() {
     return !QPrinterInfo::availablePrinterNames().isEmpty();
 }
 
-QPrinter& Printing::Current() {
-    if (currentPrinter) return *currentPrinter;
+QPrinter& Printing::current() {
+    if (Printer) return *Printer;
     QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull()) {
         const QList<QPrinterInfo> all = QPrinterInfo::availablePrinters();
@@ -83,13 +78,12 @@ QPrinter& Printing::Current() {
     applyQueueResolution(*printer, info);
     // Also takes the paper's printable margins from the queue.
     printer->setPageSize(info.defaultPageSize());
-    currentPrinter = std::move(printer);
-    qAddPostRoutine(releasePrinter);
-    return *currentPrinter;
+    Printer = std::move(printer);
+    return *Printer;
 }
 
-bool Printing::Setup(QWidget* parent) {
-    QPrinter& printer = Current();
+bool Printing::setup(QWidget* parent) {
+    QPrinter& printer = current();
     const QString before = printer.printerName();
     QPrintDialog dialog(&printer, parent);
     dialog.setWindowTitle(QStringLiteral("Print Setup"));
@@ -102,19 +96,6 @@ bool Printing::Setup(QWidget* parent) {
     if (printer.printerName() != before)
         applyQueueResolution(printer, QPrinterInfo::printerInfo(printer.printerName()));
     return true;
-}
-
-namespace {
-Printing realPrinting;
-Printing* current = &realPrinting;
-} // namespace
-
-Printing& printing() {
-    return *current;
-}
-
-void setPrinting(Printing* replacement) {
-    current = replacement ? replacement : &realPrinting;
 }
 
 PrinterMetrics MetricsOf(const QPrinter& printer) {

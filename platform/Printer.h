@@ -1,32 +1,40 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 class QPrinter;
 class QWidget;
-struct PrinterMetrics;
+
+// The current printer's page geometry, in printer dots (LPX and LPY in dots per inch).
+struct PrinterMetrics {
+    int LPX = 0, LPY = 0; // resolution
+    int POX = 0, POY = 0; // paper edge to printable area
+    int HR = 0, VR = 0;   // printable area
+    int PW = 0, PH = 0;   // paper
+};
 
 namespace platform {
 
 // The printing platform: Qt Print Support over CUPS. The current printer is made on first
 // use from CUPS's default queue (else its first), at that queue's default paper and
 // resolution, and kept for the whole run, so a choice made in printer setup holds for
-// later dialogs too. Tests install a double, since a printer or a modal dialog would block.
+// later dialogs too.
 class Printing {
 public:
-    virtual ~Printing() = default;
+    Printing();
+    virtual ~Printing();
     // False when CUPS offers no printer at all.
-    virtual bool HasPrinter();
-    // Raises when there is no printer.
-    virtual QPrinter& Current();
+    virtual bool hasPrinter();
+    // Throws when there is no printer.
+    virtual QPrinter& current();
     // The system's printer setup (printer, paper, orientation) on the current printer;
     // true when the user confirmed it, and the printer then holds the new choice.
-    virtual bool Setup(QWidget* parent);
-};
+    virtual bool setup(QWidget* parent);
 
-Printing& printing();
-// Installs a replacement (nullptr restores the real one); the caller keeps ownership.
-void setPrinting(Printing* replacement);
+private:
+    std::unique_ptr<QPrinter> Printer;
+};
 
 // The printer's eight metrics: its page layout at its resolution, in printer dots.
 PrinterMetrics MetricsOf(const QPrinter& printer);

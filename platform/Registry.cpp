@@ -1,29 +1,36 @@
 #include "platform/Registry.h"
 
+#include "platform/AtomicFile.h"
+#include "platform/ConfigPath.h"
 #include "platform/Error.h"
+#include "platform/Text.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <exception>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
 // A larger store is not ours to read or rewrite.
 constexpr qint64 MaxStoreSize = 16 * 1024 * 1024;
+// How long a write waits for the store's lock. Another copy holds it for one rewrite; any
+// longer it is held by someone else, and the end of the program must not wait for them.
+constexpr int LockWaitMs = 3000;
 
 constexpr uint32_t code(RegType type) {
     return static_cast<uint32_t>(type);
-}
-
-bool sameText(const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 bool isBlank(char c) {
@@ -175,7 +182,7 @@ QByteArray lineBreak(const QByteArray& text) {
 }
 
 struct Fd {
-    explicit Fd(int fd) : Value(fd) {}
+    explicit Fd(int fd = -1) : Value(fd) {}
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     ~Fd() {
@@ -202,33 +209,35 @@ std::optional<QByteArray> readStore(const QString& path) {
     }
 }
 
-bool writeAll(int fd, const QByteArray& data) {
-    for (qsizetype done = 0; done < data.size();) {
-        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += n;
+// The store's lock, taken; -1 when it stays held for LockWaitMs or is not a regular file.
+// A link in its place is not followed, or it would make a file wherever it points. Only
+// its user may open it: anyone who can open it can hold it.
+int lockStore(const QString& path) {
+    Fd lock(::open(QFile::encodeName(path).constData(),
+                   O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+    struct stat st {};
+    if (lock.Value < 0 || ::fstat(lock.Value, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    if ((st.st_mode & 077) != 0) ::fchmod(lock.Value, st.st_mode & 0700); // an older one
+    const QDeadlineTimer deadline(LockWaitMs);
+    while (::flock(lock.Value, LOCK_EX | LOCK_NB) != 0) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return true;
+    return std::exchange(lock.Value, -1);
 }
 
-// Writes a temporary file beside the store and renames it over the store, so that a
-// reader or a crash sees either the old file or the new one, never a part.
-bool saveStore(const QString& path, const QByteArray& data) {
-    const QByteArray target = QFile::encodeName(path);
-    QByteArray temporary = target + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st {};
-    bool ok = (::stat(target.constData(), &st) != 0 || ::fchmod(fd, st.st_mode & 07777) == 0) &&
-              writeAll(fd, data) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && ::rename(temporary.constData(), target.constData()) == 0) return true;
-    ::unlink(temporary.constData());
-    return false;
+Exception writeFailure(const QString& name) {
+    return Exception(QString("Failed to set data for '%1'").arg(name));
 }
 
 } // namespace
+
+struct TRegistry::Batch {
+    Fd Lock;
+    RegFile File;      // the store as read under the lock, with the update's values
+    QString FirstName; // whose failure a failed rewrite reports
+    bool Changed = false;
+};
 
 RegFile::Line RegFile::makeLine(const QByteArray& text, const QString& key) {
     Line line;
@@ -284,12 +293,12 @@ QByteArray RegFile::serialize() const {
 
 bool RegFile::hasKey(const QString& key) const {
     return std::any_of(Lines.begin(), Lines.end(),
-                       [&](const Line& l) { return l.IsSection && sameText(l.Key, key); });
+                       [&](const Line& l) { return l.IsSection && SameText(l.Key, key); });
 }
 
 std::optional<RegValue> RegFile::value(const QString& key, const QString& name) const {
     for (auto line = Lines.rbegin(); line != Lines.rend(); ++line)
-        if (line->IsValue && sameText(line->Name, name) && sameText(line->Key, key))
+        if (line->IsValue && SameText(line->Name, name) && SameText(line->Key, key))
             return line->Value;
     return {};
 }
@@ -301,8 +310,8 @@ void RegFile::setValue(const QString& key, const QString& name, const RegValue& 
     const QByteArray text = formatValue(name, value);
     qsizetype found = -1, last = -1;
     for (qsizetype i = 0; i < qsizetype(Lines.size()); ++i) {
-        if (!sameText(Lines[i].Key, key)) continue;
-        if (Lines[i].IsValue && sameText(Lines[i].Name, name)) found = i;
+        if (!SameText(Lines[i].Key, key)) continue;
+        if (Lines[i].IsValue && SameText(Lines[i].Name, name)) found = i;
         if (!Lines[i].Text.trimmed().isEmpty()) last = i;
     }
     if (found >= 0) {
@@ -332,9 +341,7 @@ void RegFile::setValue(const QString& key, const QString& name, const RegValue& 
 }
 
 QString RegistryFilePath() {
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty() || QDir::isRelativePath(base)) base = QDir::homePath() + "/.config";
-    return base + "/Quenmark/orv.reg";
+    return platform::ConfigFilePath(QStringLiteral("orv.reg"));
 }
 
 TRegistry::TRegistry(QString filePath) : FilePath(std::move(filePath)) {}
@@ -406,22 +413,45 @@ void TRegistry::WriteString(const QString& name, const QString& value) {
 }
 
 void TRegistry::write(const QString& name, const RegValue& value) {
-    const Exception failed(QString("Failed to set data for '%1'").arg(name));
-    if (!Open || !QDir().mkpath(QFileInfo(FilePath).absolutePath())) throw failed;
-    // Under the lock, so that a second copy's write in between is not lost.
-    const Fd lock(::open(QFile::encodeName(FilePath + ".lock").constData(),
-                         O_RDWR | O_CREAT | O_CLOEXEC, 0666));
-    if (lock.Value < 0) throw failed;
-    while (::flock(lock.Value, LOCK_EX) != 0)
-        if (errno != EINTR) throw failed;
-    const auto text = readStore(FilePath);
-    if (!text) throw failed;
-    RegFile file = RegFile::parse(*text);
+    if (!Updating) return Update([&] { write(name, value); });
+    const Exception failed = writeFailure(name);
+    if (!Pending) {
+        // Under the lock from here to the rewrite, so that no other copy's values come in
+        // between and none of theirs is lost.
+        if (!Open || !QDir().mkpath(QFileInfo(FilePath).absolutePath())) throw failed;
+        auto batch = std::make_unique<Batch>();
+        batch->Lock.Value = lockStore(FilePath + ".lock");
+        const auto text = batch->Lock.Value < 0 ? std::nullopt : readStore(FilePath);
+        if (!text) throw failed;
+        batch->File = RegFile::parse(*text);
+        batch->FirstName = name;
+        Pending = std::move(batch);
+    }
     try {
-        file.setValue(CurrentKey, name, value);
+        Pending->File.setValue(CurrentKey, name, value);
     } catch (const Exception&) {
         throw failed;
     }
-    if (!saveStore(FilePath, file.serialize())) throw failed;
-    Snapshot = std::move(file);
+    Pending->Changed = true;
+}
+
+void TRegistry::Update(const std::function<void()>& writes) {
+    std::exception_ptr failure;
+    Updating = true;
+    try {
+        writes();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    Updating = false;
+    const std::unique_ptr<Batch> batch = std::move(Pending); // unlocks after the rewrite
+    // A reader or a crash sees the old file or the new one, never a part; a store made here
+    // is the user's alone.
+    if (batch && batch->Changed) {
+        if (platform::AtomicFile::save(FilePath, batch->File.serialize(), 0600))
+            Snapshot = batch->File;
+        else
+            failure = std::make_exception_ptr(writeFailure(batch->FirstName));
+    }
+    if (failure) std::rethrow_exception(failure);
 }

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -34,7 +36,7 @@ public:
     // The value's last definition in the key; none when missing or unreadable.
     std::optional<RegValue> value(const QString& key, const QString& name) const;
     // Replaces the value's line in place, or adds it to its section (or a new one).
-    // Raises when the key is empty or a name holds a line break.
+    // Throws when the key is empty or a name holds a line break.
     void setValue(const QString& key, const QString& name, const RegValue& value);
 
 private:
@@ -59,7 +61,8 @@ QString RegistryFilePath();
 enum HKEY { HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE };
 
 // A TRegistry-like handle over the store. Reads raise when the value is missing or of
-// another type; each write is saved at once, atomically and under a lock.
+// another type; each write is saved at once, atomically and under the store's lock, unless
+// it is part of an Update().
 class TRegistry {
 public:
     explicit TRegistry(QString filePath = RegistryFilePath());
@@ -74,18 +77,28 @@ public:
     bool ReadBool(const QString& name) const;
     QString ReadString(const QString& name) const;
 
-    // Raise "Failed to set data for '%s'" when the value cannot be stored. A string that
+    // Throw "Failed to set data for '%s'" when the value cannot be stored. A string that
     // reads back as the stored one keeps the stored bytes, UTF-8 or not.
     void WriteInteger(const QString& name, int32_t value);
     void WriteBool(const QString& name, bool value);
     void WriteString(const QString& name, const QString& value);
 
+    // Runs `writes`, this handle's writes, as one update of the store: the first write takes
+    // the store's lock and holds it to the end, and all values written are saved in one
+    // rewrite when `writes` returns, or throws at a write that fails (the ones before it
+    // are kept). Throws the first write's failure when that rewrite fails.
+    void Update(const std::function<void()>& writes);
+
 private:
-    RegValue find(const QString& name) const; // raises when missing
+    struct Batch; // an update's lock and file, from its first write to its end
+
+    RegValue find(const QString& name) const; // throws when missing
     void write(const QString& name, const RegValue& value);
 
     QString FilePath;
     QString CurrentKey; // with its root, as in the file's section names
     bool Open = false;
     RegFile Snapshot; // the file as read at opening and after each write
+    bool Updating = false;
+    std::unique_ptr<Batch> Pending; // from an update's first write to its end
 };

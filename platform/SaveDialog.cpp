@@ -29,9 +29,6 @@ void UseTypeSuffix(QFileDialog& dialog, const FileType& type) {
                                                     : QFileInfo(type.Patterns.first()).suffix());
 }
 
-SaveDialogs realDialogs;
-SaveDialogs* current = &realDialogs;
-
 } // namespace
 
 QFileDialog* CreateSaveDialog(QWidget* parent, const QList<FileType>& types, int filterIndex,
@@ -64,7 +61,7 @@ int SelectedType(const QFileDialog& dialog, const QList<FileType>& types) {
     return 1;
 }
 
-SaveDialogResult SaveDialogs::Save(QWidget* parent, const QList<FileType>& types, int filterIndex,
+SaveDialogResult SaveDialogs::save(QWidget* parent, const QList<FileType>& types, int filterIndex,
                                    const QString& fileName,
                                    const std::function<void()>& typeChanged) {
     std::unique_ptr<QFileDialog> dialog(CreateSaveDialog(parent, types, filterIndex, fileName));
@@ -78,17 +75,9 @@ SaveDialogResult SaveDialogs::Save(QWidget* parent, const QList<FileType>& types
     return result;
 }
 
-bool SaveDialogs::Confirm(QWidget* parent, const QString& question) {
-    return RunMessageBox(QMessageBox::Question, question, QMessageBox::Yes | QMessageBox::No,
-                         QMessageBox::No, parent) == QMessageBox::Yes;
-}
-
-SaveDialogs& saveDialogs() {
-    return *current;
-}
-
-void setSaveDialogs(SaveDialogs* replacement) {
-    current = replacement ? replacement : &realDialogs;
+bool SaveDialogs::confirm(QWidget* parent, const QString& question) {
+    return RunMessageBox(QMessageBox::Question, question, parent,
+                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 } // namespace platform

@@ -22,25 +22,21 @@ struct SaveDialogResult {
     int FilterIndex = 1;
 };
 
-// The save dialog and the question that may follow it. Tests install a double.
+// The save dialog and the question that may follow it.
 class SaveDialogs {
 public:
     virtual ~SaveDialogs() = default;
     // A modal save dialog opening on type `filterIndex` (1-based) and `fileName`; it asks
     // before it returns the name of an existing file. `typeChanged` runs each time the user
     // selects another type.
-    virtual SaveDialogResult Save(QWidget* parent, const QList<FileType>& types, int filterIndex,
+    virtual SaveDialogResult save(QWidget* parent, const QList<FileType>& types, int filterIndex,
                                   const QString& fileName,
                                   const std::function<void()>& typeChanged);
     // A yes/no question; true when the user answers yes.
-    virtual bool Confirm(QWidget* parent, const QString& question);
+    virtual bool confirm(QWidget* parent, const QString& question);
 };
 
-SaveDialogs& saveDialogs();
-// Installs a replacement (nullptr restores the real one); the caller keeps ownership.
-void setSaveDialogs(SaveDialogs* replacement);
-
-// The dialog behind Save, set up but not run.
+// The dialog behind save, set up but not run.
 QFileDialog* CreateSaveDialog(QWidget* parent, const QList<FileType>& types, int filterIndex,
                               const QString& fileName);
 // The 1-based index of the type whose filter `dialog` shows.

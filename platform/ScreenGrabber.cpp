@@ -190,6 +190,11 @@ void CopyRows(const uchar* src, qsizetype srcStride, uchar* dst, qsizetype dstSt
                         .arg(size.height()));
 }
 
+xcb_connection_t* qtConnection() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
 int DefaultScreenNumber() {
     int screen = 0;
     char* host = nullptr;
@@ -266,9 +271,11 @@ struct ScreenGrabber::State {
     }
 };
 
-ScreenGrabber::ScreenGrabber(bool allowShm) : d(std::make_unique<State>()) {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    d->Conn = x11 ? x11->connection() : nullptr;
+ScreenGrabber::ScreenGrabber(bool allowShm) : ScreenGrabber(qtConnection(), allowShm) {}
+
+ScreenGrabber::ScreenGrabber(xcb_connection_t* connection, bool allowShm)
+    : d(std::make_unique<State>()) {
+    d->Conn = connection;
     if (!d->Conn) throw Exception("Screen capture needs an X11 display");
     const xcb_setup_t* setup = xcb_get_setup(d->Conn);
     auto screens = xcb_setup_roots_iterator(setup);
@@ -278,8 +285,9 @@ ScreenGrabber::ScreenGrabber(bool allowShm) : d(std::make_unique<State>()) {
     d->Format = RootFormat(setup, screens.data);
     d->Pool = std::make_shared<SegmentPool>(d->Conn);
 
-    const xcb_query_extension_reply_t* shm = xcb_get_extension_data(d->Conn, &xcb_shm_id);
-    if (allowShm && shm && shm->present) {
+    const xcb_query_extension_reply_t* shm =
+        allowShm ? xcb_get_extension_data(d->Conn, &xcb_shm_id) : nullptr;
+    if (shm && shm->present) {
         Reply<xcb_shm_query_version_reply_t> version(
             xcb_shm_query_version_reply(d->Conn, xcb_shm_query_version(d->Conn), nullptr));
         d->Shm = version != nullptr;
@@ -333,25 +341,13 @@ QImage ScreenGrabber::Grab(const QRect& rect) {
     return image;
 }
 
-ScreenGrabber& ScreenGrabber::Instance() {
-    static ScreenGrabber grabber;
-    return grabber;
+ScreenGrabber& X11ScreenSource::grabber() {
+    if (!Grabber) Grabber.emplace();
+    return *Grabber;
 }
 
-namespace {
-ScreenSource& replacedSource() {
-    static ScreenSource source;
-    return source;
-}
-} // namespace
-
-QImage GrabScreenRect(const QRect& rect) {
-    if (const ScreenSource& source = replacedSource()) return source(rect);
-    return ScreenGrabber::Instance().Grab(rect);
-}
-
-void setScreenSource(ScreenSource source) {
-    replacedSource() = std::move(source);
+QImage X11ScreenSource::grab(const QRect& rect) {
+    return grabber().Grab(rect);
 }
 
 } // namespace platform

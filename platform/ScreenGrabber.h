@@ -2,8 +2,10 @@
 
 #include <QImage>
 #include <QRect>
-#include <functional>
 #include <memory>
+#include <optional>
+
+struct xcb_connection_t;
 
 namespace platform {
 
@@ -15,32 +17,42 @@ class ScreenGrabber {
 public:
     // `allowShm` false always takes the plain GetImage path.
     explicit ScreenGrabber(bool allowShm = true);
+    // A grabber on another connection to the display of $DISPLAY, which must outlive it
+    // and every image it made.
+    explicit ScreenGrabber(xcb_connection_t* connection, bool allowShm = true);
     ~ScreenGrabber();
     ScreenGrabber(const ScreenGrabber&) = delete;
     ScreenGrabber& operator=(const ScreenGrabber&) = delete;
 
     // The screen pixels of `rect` (screen coordinates, at least 1 x 1) in a new image of
-    // its size; whatever lies outside the root window comes black. Raises Exception when
+    // its size; whatever lies outside the root window comes black. Throws Exception when
     // the screen cannot be read or the image cannot be made.
     QImage Grab(const QRect& rect);
     // Whether captures go through shared memory.
     bool UsesShm() const;
-
-    // The program's grabber, made at first use.
-    static ScreenGrabber& Instance();
 
 private:
     struct State;
     std::unique_ptr<State> d;
 };
 
-// The program's screen copy: ScreenGrabber::Instance().Grab(rect), or the source that
-// setScreenSource installed.
-QImage GrabScreenRect(const QRect& rect);
+// Where captures come from: the screen pixels of a rectangle in screen coordinates, in a
+// new image of its size. Throws Exception when the screen cannot be read.
+class ScreenSource {
+public:
+    virtual ~ScreenSource() = default;
+    virtual QImage grab(const QRect& rect) = 0;
+};
 
-// Puts another source of screen pixels behind GrabScreenRect, for tests without an X
-// server; an empty function restores the real screen.
-using ScreenSource = std::function<QImage(const QRect&)>;
-void setScreenSource(ScreenSource source);
+// The X server's screen, through a grabber made at the first capture (when the
+// application's X connection exists) and kept for the later ones.
+class X11ScreenSource : public ScreenSource {
+public:
+    QImage grab(const QRect& rect) override;
+    ScreenGrabber& grabber();
+
+private:
+    std::optional<ScreenGrabber> Grabber;
+};
 
 } // namespace platform

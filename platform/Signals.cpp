@@ -14,10 +14,10 @@ void onSignal(int) {
 }
 } // namespace
 
-void InstallTerminationHandler(std::function<void()> onTerminate) {
+void InstallTerminationHandler(QObject* context, std::function<void()> onTerminate) {
     if (pipeFds[0] < 0 && pipe(pipeFds) != 0) return;
     auto* notifier = new QSocketNotifier(pipeFds[0], QSocketNotifier::Read, qApp);
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier,
+    QObject::connect(notifier, &QSocketNotifier::activated, context,
                      [onTerminate = std::move(onTerminate)] {
                          char byte;
                          [[maybe_unused]] ssize_t n = read(pipeFds[0], &byte, 1);

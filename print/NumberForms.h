@@ -6,16 +6,6 @@
 
 struct PrinterMetrics;
 
-// Nearest integer, an exact half going to the even neighbour (2.5 -> 2, 3.5 -> 4).
-// Values beyond the int range saturate and NaN gives 0, so a broken printer cannot
-// turn the layout into undefined behaviour.
-int rnd(double x);
-
-// n / 2 truncated toward zero (7 -> 3, -7 -> -3).
-inline int half(int n) {
-    return n / 2;
-}
-
 // v with `decimals` fixed decimals, the integer part grouped by thousands, the locale's
 // separators, ASCII digits and a leading '-' when the rounded text is not zero.
 QString FixedText(double v, int decimals, const QLocale& locale);

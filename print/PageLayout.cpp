@@ -1,6 +1,7 @@
 #include "print/PageLayout.h"
 
 #include "platform/IniFile.h"
+#include "platform/Numbers.h"
 #include "print/NumberForms.h"
 
 #include <algorithm>
@@ -25,9 +26,9 @@ void readAndClamp(double& offset, const QString& text, const QLocale& locale, do
 
 } // namespace
 
-IntRect ComputeImageRect(PrintSettings& settings, const PrinterMetrics& m, double ppi, QSize image,
-                         double s, int pageW, int pageH, const QString& xText, const QString& yText,
-                         const QLocale& locale) {
+IntRect ImageRectOnPage(PrintSettings& settings, const PrinterMetrics& m, double ppi, QSize image,
+                        double s, int pageW, int pageH, const QString& xText, const QString& yText,
+                        const QLocale& locale) {
     double d = UnitDivisor(settings.Inches);
     readAndClamp(settings.OffsetX, xText, locale, d, m.POX, m.HR, m.LPX, image.width(), ppi);
     readAndClamp(settings.OffsetY, yText, locale, d, m.POY, m.VR, m.LPY, image.height(), ppi);
@@ -39,7 +40,7 @@ IntRect ComputeImageRect(PrintSettings& settings, const PrinterMetrics& m, doubl
     return {left, top, left + w, top + h};
 }
 
-double PreviewScale(int paintW, int paintH, const PrinterMetrics& m) {
+double FitScale(int paintW, int paintH, const PrinterMetrics& m) {
     double byWidth = double(paintW - 8) / m.PW;
     double byHeight = double(paintH - 8) / m.PH;
     return byWidth < byHeight ? byWidth : byHeight;
@@ -71,8 +72,8 @@ OffsetTexts UnitSwitchTexts(double offsetX, double offsetY, bool inches, const Q
     return {OffsetText(offsetY * k, locale), OffsetText(offsetX * k, locale)};
 }
 
-PrintSettingsFile PrintSettingsFile::Load(const TIniFile& ini, QSize screen, const QLocale& locale,
-                                          QSize design) {
+PrintSettingsFile PrintSettingsFile::Load(const TIniFile& ini, const QRect& screen,
+                                          const QLocale& locale, QSize design) {
     PrintSettingsFile f;
     PrintSettings& p = f.Settings;
     p.Inches = ini.ReadBool(Section, "Inches", true);
@@ -80,8 +81,8 @@ PrintSettingsFile PrintSettingsFile::Load(const TIniFile& ini, QSize screen, con
     f.Texts.Y = ini.ReadString(Section, "YOffset", "0");
     // The position defaults centre the dialog at its design size, as it is before Width
     // and Height are applied.
-    f.Left = ini.ReadInteger(Section, "Left", half(screen.width() - design.width()));
-    f.Top = ini.ReadInteger(Section, "Top", half(screen.height() - design.height()));
+    f.Left = ini.ReadInteger(Section, "Left", screen.x() + half(screen.width() - design.width()));
+    f.Top = ini.ReadInteger(Section, "Top", screen.y() + half(screen.height() - design.height()));
     f.Width = ini.ReadInteger(Section, "Width", design.width());
     f.Height = ini.ReadInteger(Section, "Height", design.height());
     p.CenterVert = ini.ReadBool(Section, "CenterVert", true);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Printer.h"
+
 #include <QLocale>
 #include <QPoint>
 #include <QRect>
@@ -7,14 +9,6 @@
 #include <QString>
 
 class TIniFile;
-
-// The current printer's page geometry, in printer dots (LPX and LPY in dots per inch).
-struct PrinterMetrics {
-    int LPX = 0, LPY = 0; // resolution
-    int POX = 0, POY = 0; // paper edge to printable area
-    int HR = 0, VR = 0;   // printable area
-    int PW = 0, PH = 0;   // paper
-};
 
 // Left and top inclusive, right and bottom exclusive.
 struct IntRect {
@@ -41,12 +35,12 @@ inline double UnitDivisor(bool inches) {
 // pixels per printer dot and pageW x pageH the paper in device pixels. First reads the two
 // offset texts (an invalid text keeps the offset it had) and clamps the offsets to the
 // printable area, storing the result in `settings`.
-IntRect ComputeImageRect(PrintSettings& settings, const PrinterMetrics& m, double ppi, QSize image,
-                         double s, int pageW, int pageH, const QString& xText, const QString& yText,
-                         const QLocale& locale);
+IntRect ImageRectOnPage(PrintSettings& settings, const PrinterMetrics& m, double ppi, QSize image,
+                        double s, int pageW, int pageH, const QString& xText, const QString& yText,
+                        const QLocale& locale);
 
 // Preview pixels per printer dot: the page fits the paint box with 4 pixels free each side.
-double PreviewScale(int paintW, int paintH, const PrinterMetrics& m);
+double FitScale(int paintW, int paintH, const PrinterMetrics& m);
 QSize PageBitmapSize(const PrinterMetrics& m, double scale);
 // The printable area on the page bitmap.
 IntRect PrintableOutline(const PrinterMetrics& m, double scale);
@@ -73,11 +67,12 @@ struct PrintSettingsFile {
     int Left = 0, Top = 0; // the dialog's bounds, screen pixels
     int Width = DesignWidth, Height = DesignHeight;
 
-    // Never fails: absent or unreadable values give their defaults; a stored offset that
-    // does not parse sets both offsets to 0.
-    static PrintSettingsFile Load(const TIniFile& ini, QSize screen, const QLocale& locale,
+    // Never fails: absent or unreadable values give their defaults (the window centred on
+    // `screen`, the primary screen's geometry); a stored offset that does not parse sets
+    // both offsets to 0.
+    static PrintSettingsFile Load(const TIniFile& ini, const QRect& screen, const QLocale& locale,
                                   QSize design = {DesignWidth, DesignHeight});
-    // Writes Settings and the bounds (not Texts). Raises at the first key that cannot be
+    // Writes Settings and the bounds (not Texts). Throws at the first key that cannot be
     // written; the keys after it are not written.
     void Save(TIniFile& ini, const QLocale& locale) const;
 };

@@ -1,7 +1,9 @@
 #include "print/PreviewUnit.h"
 
+#include "platform/Error.h"
 #include "platform/Guard.h"
 #include "platform/IniFile.h"
+#include "platform/Numbers.h"
 #include "platform/Printer.h"
 #include "platform/Screen.h"
 #include "platform/X11.h"
@@ -91,14 +93,15 @@ void TStatusBar::paintEvent(QPaintEvent*) {
 }
 
 void TStatusBar::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && OnDblClick) OnDblClick();
+    if (event->button() == Qt::LeftButton) emit doubleClicked();
 }
 
-TPreviewForm::TPreviewForm(QWidget* owner, const QImage& capture)
+TPreviewForm::TPreviewForm(QWidget* owner, const QImage& capture, platform::Printing& printing,
+                           platform::Desktop& desktop)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                          Qt::WindowCloseButtonHint),
-      Capture(capture) {
+      Printing(printing), Desktop(desktop), Capture(capture) {
     setWindowTitle(QStringLiteral("ORV! Print Preview"));
     platform::FloatAtOwnGeometry(this);
     // Arial's metrics, closest to the narrow system font the side panel's 155 pixels were
@@ -150,9 +153,9 @@ TPreviewForm::TPreviewForm(QWidget* owner, const QImage& capture)
 
     Panel3 = new TBevelPanel(this);
     PaintBox1 = new TPaintBox(Panel3);
-    PaintBox1->OnPaint = [this](QPainter& p, const QRect& clip) { FormPaint(p, clip); };
+    connect(PaintBox1, &TPaintBox::paint, this, &TPreviewForm::FormPaint);
     StatusBar1 = new TStatusBar(this, 2);
-    StatusBar1->OnDblClick = [this] { RunGuarded([this] { btPrinterSetupClick(); }); };
+    connect(StatusBar1, &TStatusBar::doubleClicked, this, &TPreviewForm::btPrinterSetupClick);
 
     setTabOrder(btPrint, btPrinterSetup);
     setTabOrder(btPrinterSetup, btClose);
@@ -164,44 +167,44 @@ TPreviewForm::TPreviewForm(QWidget* owner, const QImage& capture)
     setTabOrder(edXOffset, cbBackground);
     setTabOrder(cbBackground, SpinEdit1);
 
-    SetBounds(0, 0, scaled(PrintSettingsFile::DesignWidth),
-              scaled(PrintSettingsFile::DesignHeight));
+    setOuterBounds(0, 0, scaled(PrintSettingsFile::DesignWidth),
+                   scaled(PrintSettingsFile::DesignHeight));
     FormCreate();
-    Bind(); // after loading: setting the boxes there must not count as the user's changes
+    bind(); // after loading: setting the boxes there must not count as the user's changes
 }
 
+// The settings file is written however the dialog goes; a failure is reported here, since
+// nothing may leave a destructor.
 TPreviewForm::~TPreviewForm() {
-    RunGuarded([this] { FormDestroy(); });
+    RunGuarded(Desktop, [this] { FormDestroy(); });
 }
 
-void TPreviewForm::Bind() {
-    auto redraw = [this] { RunGuarded([this] { cbCenterVertClick(); }); };
-    connect(cbCenterVert, &QCheckBox::toggled, this, redraw);
-    connect(cbCenterHorz, &QCheckBox::toggled, this, redraw);
-    connect(edYOffset, &QLineEdit::textChanged, this, redraw);
-    connect(edXOffset, &QLineEdit::textChanged, this, redraw);
-    connect(ComboBox1, &QComboBox::editTextChanged, this,
-            [this] { RunGuarded([this] { ComboBox1Change(); }); });
-    connect(btPrinterSetup, &QPushButton::clicked, this,
-            [this] { RunGuarded([this] { btPrinterSetupClick(); }); });
+void TPreviewForm::bind() {
+    for (QCheckBox* box : {cbCenterVert, cbCenterHorz})
+        connect(box, &QCheckBox::toggled, this, &TPreviewForm::cbCenterVertClick);
+    for (QLineEdit* box : {edYOffset, edXOffset})
+        connect(box, &QLineEdit::textChanged, this, &TPreviewForm::cbCenterVertClick);
+    connect(ComboBox1, &QComboBox::editTextChanged, this, &TPreviewForm::ComboBox1Change);
+    connect(btPrinterSetup, &QPushButton::clicked, this, &TPreviewForm::btPrinterSetupClick);
     connect(btClose, &QPushButton::clicked, this, &QDialog::reject);
     // The result is set before printing. A job that failed keeps the dialog open, so the
     // user loses nothing and may try again.
     connect(btPrint, &QPushButton::clicked, this, [this] {
         setResult(QDialog::Accepted);
-        if (RunGuarded([this] { btPrintClick(); })) done(QDialog::Accepted);
+        btPrintClick(); // a failure leaves before the dialog closes
+        done(QDialog::Accepted);
     });
 }
 
-void TPreviewForm::SetBounds(int left, int top, int width, int height) {
+void TPreviewForm::setOuterBounds(int left, int top, int width, int height) {
     move(left, top);
     resize(width - FrameWidth, height - FrameHeight);
-    ArrangeComponents();
+    arrangeComponents();
 }
 
 // The designed alignment: Panel2 on the right, the status bar at the bottom, Panel3 and
 // its paint box filling the rest.
-void TPreviewForm::ArrangeComponents() {
+void TPreviewForm::arrangeComponents() {
     const int w = width(), h = height() - scaled(StatusBarHeight), side = scaled(Panel2Width);
     StatusBar1->setGeometry(0, h, w, scaled(StatusBarHeight));
     Panel2->setGeometry(w - side, 0, side, h);
@@ -212,20 +215,20 @@ void TPreviewForm::ArrangeComponents() {
 
 void TPreviewForm::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    ArrangeComponents();
-    RunGuarded([this] { FormResize(); });
+    arrangeComponents();
+    FormResize();
 }
 
 void TPreviewForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // Qt delivers the first size notification before the window counts as shown.
-    if (!event->spontaneous()) RunGuarded([this] { FormResize(); });
+    if (!event->spontaneous()) FormResize();
 }
 
 void TPreviewForm::FormCreate() {
     Updating = false;
     LoadPrintSettings();
-    ShowPrinterName();
+    showPrinterName();
     PageBitmap = QImage();
     UpdatePrinterInfo();
     if (!Settings.Inches) {
@@ -235,9 +238,8 @@ void TPreviewForm::FormCreate() {
     }
 }
 
-void TPreviewForm::ShowPrinterName() {
-    const QString text =
-        QStringLiteral("   Printer: ") + platform::printing().Current().printerName();
+void TPreviewForm::showPrinterName() {
+    const QString text = QStringLiteral("   Printer: ") + Printing.current().printerName();
     StatusBar1->SetPanelText(0, text);
     StatusBar1->SetPanelWidth(0, rnd(1.1 * StatusBar1->fontMetrics().horizontalAdvance(text)));
 }
@@ -257,7 +259,7 @@ void TPreviewForm::FormDestroy() {
 void TPreviewForm::LoadPrintSettings() {
     const TIniFile ini(PrintSettingsPath());
     const PrintSettingsFile file = PrintSettingsFile::Load(
-        ini, platform::PrimaryScreenSize(), QLocale::system(),
+        ini, platform::PrimaryScreenGeometry(), QLocale::system(),
         {scaled(PrintSettingsFile::DesignWidth), scaled(PrintSettingsFile::DesignHeight)});
     Settings = file.Settings;
     edXOffset->setText(file.Texts.X);
@@ -266,7 +268,7 @@ void TPreviewForm::LoadPrintSettings() {
     const QRect bounds =
         FitBounds(file.Left, file.Top, file.Width, file.Height,
                   platform::AvailableAreaAt({file.Left, file.Top}), {MinWidth, MinHeight});
-    SetBounds(bounds.x(), bounds.y(), bounds.width(), bounds.height());
+    setOuterBounds(bounds.x(), bounds.y(), bounds.width(), bounds.height());
     cbCenterVert->setChecked(Settings.CenterVert);
     cbCenterHorz->setChecked(Settings.CenterHorz);
     if (!Settings.Inches) {
@@ -280,22 +282,22 @@ void TPreviewForm::SavePrintSettings() {
     file.Settings = Settings;
     file.Settings.CenterVert = cbCenterVert->isChecked();
     file.Settings.CenterHorz = cbCenterHorz->isChecked();
-    file.Left = Left();
-    file.Top = Top();
-    file.Width = Width();
-    file.Height = Height();
+    file.Left = x();
+    file.Top = y();
+    file.Width = outerWidth();
+    file.Height = outerHeight();
     TIniFile ini(PrintSettingsPath());
     file.Save(ini, QLocale::system());
 }
 
 void TPreviewForm::ReadPrinterMetrics() {
-    Metrics = platform::MetricsOf(platform::printing().Current());
+    Metrics = platform::MetricsOf(Printing.current());
 }
 
 void TPreviewForm::UpdatePrinterInfo() {
     ReadPrinterMetrics();
     StatusBar1->SetPanelText(1, PaperSizeText(Metrics, Settings.Inches, QLocale::system()));
-    PreviewScale = ::PreviewScale(PaintBox1->width(), PaintBox1->height(), Metrics);
+    PreviewScale = FitScale(PaintBox1->width(), PaintBox1->height(), Metrics);
     PageBitmap = QImage(PageBitmapSize(Metrics, PreviewScale), QImage::Format_RGB32);
     PaintBox1->update(); // the background: FormPaint paints it
 }
@@ -303,9 +305,8 @@ void TPreviewForm::UpdatePrinterInfo() {
 IntRect TPreviewForm::ComputeImageRect(double s, int pageW, int pageH) {
     Settings.CenterHorz = cbCenterHorz->isChecked();
     Settings.CenterVert = cbCenterVert->isChecked();
-    return ::ComputeImageRect(Settings, Metrics, platform::ScreenPixelsPerInch(), Capture.size(), s,
-                              pageW, pageH, edXOffset->text(), edYOffset->text(),
-                              QLocale::system());
+    return ImageRectOnPage(Settings, Metrics, platform::ScreenPixelsPerInch(), Capture.size(), s,
+                           pageW, pageH, edXOffset->text(), edYOffset->text(), QLocale::system());
 }
 
 void TPreviewForm::DrawPreview() {
@@ -335,6 +336,12 @@ void TPreviewForm::FormPaint(QPainter& canvas, const QRect& clip) {
 }
 
 void TPreviewForm::cbCenterVertClick() {
+    redrawPlacement();
+}
+
+// A placement box changed: the page shows the new place, unless the unit switch itself
+// is rewriting the boxes.
+void TPreviewForm::redrawPlacement() {
     if (Active() && !Updating) DrawPreview();
 }
 
@@ -353,8 +360,30 @@ void TPreviewForm::ComboBox1Change() {
 }
 
 void TPreviewForm::btPrinterSetupClick() {
-    if (!platform::printing().Setup(this)) return;
-    ShowPrinterName(); // another printer may have been chosen
+    if (!Printing.setup(this)) return;
+    showPrinterName(); // another printer may have been chosen
     UpdatePrinterInfo();
     DrawPreview();
+}
+
+void TPreviewForm::btPrintClick() {
+    const QImage copy = Capture.convertToFormat(QImage::Format_RGB888);
+    QPrinter& printer = Printing.current();
+    printer.setDocName(QString());
+    printer.setFullPage(false); // the canvas starts at the printable area
+    printer.setCopyCount(SpinEdit1->value());
+    QPainter canvas;
+    if (!canvas.begin(&printer))
+        throw Exception(QStringLiteral("Unable to print on %1").arg(printer.printerName()));
+    const IntRect r = ComputeImageRect(1, Metrics.PW, Metrics.PH);
+    // Whole printer dots per pixel and no smoothing keep a screen capture crisp; without the
+    // lossless hint the PDF that CUPS receives would hold the picture as JPEG.
+    canvas.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    canvas.setRenderHint(QPainter::LosslessImageRendering, true);
+    canvas.drawImage(QRect(r.Left - Metrics.POX, r.Top - Metrics.POY, r.width(), r.height()), copy);
+    if (!canvas.end())
+        throw Exception(QStringLiteral("Unable to print on %1").arg(printer.printerName()));
+    if (const QString refusal = platform::JobRefusal(printer); !refusal.isEmpty())
+        throw Exception(
+            QStringLiteral("Unable to print on %1: %2").arg(printer.printerName(), refusal));
 }

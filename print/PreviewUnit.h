@@ -1,12 +1,11 @@
 #pragma once
 
+#include "platform/PaintBox.h"
 #include "print/PageLayout.h"
-#include "remote/Components.h"
 
 #include <QDialog>
 #include <QImage>
 #include <QString>
-#include <functional>
 #include <vector>
 
 class QCheckBox;
@@ -17,26 +16,38 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 
+namespace platform {
+class Desktop;
+class Printing;
+} // namespace platform
+
 // A status bar of sunken panels; the last one runs to the bar's right end.
 class TStatusBar : public QWidget {
+    Q_OBJECT
 public:
-    struct Panel {
-        QString Text;
-        int Width = 100;
-    };
     explicit TStatusBar(QWidget* parent, int panels);
-    std::vector<Panel> Panels;
+    const QString& panelText(int index) const { return Panels[index].Text; }
     void SetPanelText(int index, const QString& text);
     void SetPanelWidth(int index, int width);
-    std::function<void()> OnDblClick;
+
+signals:
+    // A double-click of the left button.
+    void doubleClicked();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    struct Panel {
+        QString Text;
+        int Width = 100;
+    };
+    std::vector<Panel> Panels;
 };
 
 // The print preview dialog: the paper at reduced scale with the printable area and the
-// capture where it will print, and the settings that place it.
+// capture where it will print, and the settings that place it. Its Print button prints.
 class TPreviewForm : public QDialog {
     Q_OBJECT
 public:
@@ -46,7 +57,9 @@ public:
     static constexpr int FrameWidth = 8, FrameHeight = 27;
     static constexpr int MinWidth = 375, MinHeight = 375;
 
-    TPreviewForm(QWidget* owner, const QImage& capture);
+    // `desktop` reports a settings file that cannot be written when the dialog goes.
+    TPreviewForm(QWidget* owner, const QImage& capture, platform::Printing& printing,
+                 platform::Desktop& desktop);
     ~TPreviewForm() override;
 
     // Components.
@@ -72,29 +85,36 @@ public:
     TPaintBox* PaintBox1 = nullptr;
     TStatusBar* StatusBar1 = nullptr;
 
-    // State.
-    QImage Capture; // the current capture, shared, never changed
-    PrintSettings Settings;
-    PrinterMetrics Metrics;
-    double PreviewScale = 0;
-    QImage PageBitmap;
-    bool Updating = false;
+    // The state the dialog keeps while it is open.
+    const PrintSettings& settings() const { return Settings; }
+    const PrinterMetrics& metrics() const { return Metrics; }
+    double previewScale() const { return PreviewScale; }
+    const QImage& pageBitmap() const { return PageBitmap; }
 
-    // The outer bounds in the classic frame (see FrameWidth).
-    int Left() const { return x(); }
-    int Top() const { return y(); }
-    int Width() const { return width() + FrameWidth; }
-    int Height() const { return height() + FrameHeight; }
-    void SetBounds(int left, int top, int width, int height);
+    // The outer size in the classic frame (see FrameWidth); the position is the client
+    // area's, as x() and y().
+    int outerWidth() const { return width() + FrameWidth; }
+    int outerHeight() const { return height() + FrameHeight; }
+    void setOuterBounds(int left, int top, int width, int height);
 
+    // Prints the capture as one page where the preview shows it. Throws when the printer
+    // refuses the job.
+    void btPrintClick();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
     void FormCreate();
     void FormResize();
     void FormPaint(QPainter& canvas, const QRect& clip);
+    void FormDestroy();
+    // The designer bound the centring boxes and both offset boxes to this one handler.
     void cbCenterVertClick();
+    void redrawPlacement();
     void ComboBox1Change();
     void btPrinterSetupClick();
-    void btPrintClick();
-    void FormDestroy();
     void UpdatePrinterInfo();
     void DrawPreview();
     void ReadPrinterMetrics();
@@ -102,14 +122,18 @@ public:
     void SavePrintSettings();
     IntRect ComputeImageRect(double s, int pageW, int pageH);
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
-private:
     // Created and shown: the handlers of the boxes and of resizing do nothing before.
     bool Active() const { return isVisible(); }
-    void ArrangeComponents();
-    void Bind();
-    void ShowPrinterName();
+    void arrangeComponents();
+    void bind();
+    void showPrinterName();
+
+    platform::Printing& Printing;
+    platform::Desktop& Desktop;
+    QImage Capture; // the current capture, shared, never changed
+    PrintSettings Settings;
+    PrinterMetrics Metrics;
+    double PreviewScale = 0;
+    QImage PageBitmap;
+    bool Updating = false;
 };

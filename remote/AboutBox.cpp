@@ -1,7 +1,6 @@
 #include "remote/AboutBox.h"
 
 #include "platform/Desktop.h"
-#include "platform/Guard.h"
 #include "platform/Help.h"
 #include "platform/X11.h"
 
@@ -27,18 +26,19 @@ QPushButton* linkButton(const QString& text, QWidget* parent) {
 
 } // namespace
 
-TAboutBox::TAboutBox(QWidget* owner)
+TAboutBox::TAboutBox(QWidget* owner, platform::Desktop& desktop, platform::HelpBook& help)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                         Qt::WindowCloseButtonHint) {
+                         Qt::WindowCloseButtonHint),
+      Desktop(desktop), Help(help) {
     setObjectName(QStringLiteral("AboutBox"));
-    setWindowTitle(QStringLiteral("About Orvilo!"));
+    setWindowTitle(QStringLiteral("About ") + platform::ProgramTitle);
     platform::FloatAtOwnGeometry(this);
 
     ProgramIcon = new QLabel(this);
     ProgramIcon->setPixmap(QPixmap(QStringLiteral(":/logo.png")));
     ProgramIcon->setAlignment(Qt::AlignTop);
 
-    ProductName = new QLabel(QStringLiteral("Orvilo!"), this);
+    ProductName = new QLabel(platform::ProgramTitle, this);
     QFont big = ProductName->font();
     big.setPointSize(big.pointSize() * 2);
     big.setBold(true);
@@ -84,29 +84,22 @@ TAboutBox::TAboutBox(QWidget* owner)
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    auto guarded = [this](void (TAboutBox::*handler)()) {
-        return [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); };
-    };
-    connect(WebButton, &QPushButton::clicked, this, guarded(&TAboutBox::WebButtonClick));
-    connect(MailButton, &QPushButton::clicked, this, guarded(&TAboutBox::MailButtonClick));
-    connect(HelpButton, &QPushButton::clicked, this, guarded(&TAboutBox::HelpButtonClick));
+    connect(WebButton, &QPushButton::clicked, this, &TAboutBox::WebButtonClick);
+    connect(MailButton, &QPushButton::clicked, this, &TAboutBox::MailButtonClick);
+    connect(HelpButton, &QPushButton::clicked, this, &TAboutBox::HelpButtonClick);
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 void TAboutBox::WebButtonClick() {
-    platform::desktop().OpenUrl(QUrl(QStringLiteral(ORV_WEBSITE)),
-                                QStringLiteral("Can't execute default browser"));
+    Desktop.openUrl(QUrl(QStringLiteral(ORV_WEBSITE)),
+                    QStringLiteral("Can't execute default browser"));
 }
 
 void TAboutBox::MailButtonClick() {
-    platform::desktop().OpenUrl(QUrl(QStringLiteral("mailto:" ORV_EMAIL)),
-                                QStringLiteral("Can't execute default emailer"));
+    Desktop.openUrl(QUrl(QStringLiteral("mailto:" ORV_EMAIL)),
+                    QStringLiteral("Can't execute default emailer"));
 }
 
 void TAboutBox::HelpButtonClick() {
-    HelpCommand(HELP_CONTENTS, 0);
-}
-
-int TAboutBox::ShowModal() {
-    return RunModal ? RunModal(*this) : exec();
+    Help.showContents();
 }

@@ -1,17 +1,21 @@
 #pragma once
 
 #include <QDialog>
-#include <functional>
 
 class QLabel;
 class QPushButton;
+
+namespace platform {
+class Desktop;
+class HelpBook;
+} // namespace platform
 
 // The about box: the product's name, version and logo, the help, the maker's web site
 // and a mail to its support.
 class TAboutBox : public QDialog {
     Q_OBJECT
 public:
-    explicit TAboutBox(QWidget* owner);
+    TAboutBox(QWidget* owner, platform::Desktop& desktop, platform::HelpBook& help);
 
     QLabel* ProgramIcon = nullptr;
     QLabel* ProductName = nullptr;
@@ -25,7 +29,7 @@ public:
     void MailButtonClick();
     void HelpButtonClick();
 
-    // Runs the box modally. Tests set RunModal to act on the box instead of a modal loop.
-    int ShowModal();
-    static inline std::function<int(TAboutBox&)> RunModal;
+private:
+    platform::Desktop& Desktop;
+    platform::HelpBook& Help;
 };

@@ -16,29 +16,12 @@ void TImage::SetAutoSize(bool on) {
 
 void TImage::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    if (Stretch && !AutoSize)
-        p.drawImage(rect(), Picture);
-    else
+    if (AutoSize)
         p.drawImage(0, 0, Picture);
+    else
+        p.drawImage(rect(), Picture);
 }
 
 void TImage::mousePressEvent(QMouseEvent* event) {
-    if (OnMouseDown)
-        OnMouseDown(event);
-    else
-        QWidget::mousePressEvent(event);
-}
-
-void TPaintBox::paintEvent(QPaintEvent* event) {
-    QPainter p(this);
-    if (OnPaint) OnPaint(p, event->rect());
-}
-
-// Presses on the thumbnail are its own: they never reach the window beneath to move it.
-void TPaintBox::mousePressEvent(QMouseEvent* event) {
-    event->accept();
-}
-
-void TPaintBox::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && OnDblClick) OnDblClick();
+    emit mousePressed(event);
 }

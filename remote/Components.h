@@ -2,34 +2,27 @@
 
 #include <QImage>
 #include <QWidget>
-#include <functional>
 
 // An image control: shows its picture stretched to its bounds, or takes the picture's
 // size when auto-size is on.
 class TImage : public QWidget {
+    Q_OBJECT
 public:
     using QWidget::QWidget;
-    QImage Picture;
-    bool AutoSize = false;
-    bool Stretch = true;
+
+    const QImage& picture() const { return Picture; }
     void SetPicture(const QImage& picture);
+    bool autoSize() const { return AutoSize; }
     void SetAutoSize(bool on);
-    std::function<void(QMouseEvent*)> OnMouseDown;
+
+signals:
+    void mousePressed(QMouseEvent* event);
 
 protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* event) override;
-};
 
-// A paint box: a plain area whose painting and double-click belong to its owner.
-class TPaintBox : public QWidget {
-public:
-    using QWidget::QWidget;
-    std::function<void(QPainter&, const QRect& clip)> OnPaint;
-    std::function<void()> OnDblClick;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
+private:
+    QImage Picture;
+    bool AutoSize = false;
 };

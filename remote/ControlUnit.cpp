@@ -1,24 +1,20 @@
 #include "remote/ControlUnit.h"
 
-#include "app/Application.h"
-#include "app/Settings.h"
-#include "frame/FrameGeometry.h"
-#include "frame/MainUnit.h"
+#include "capture/Thumbnail.h"
 #include "platform/Desktop.h"
-#include "platform/Guard.h"
 #include "platform/Help.h"
 #include "platform/PictureLoader.h"
-#include "platform/Screen.h"
+#include "platform/ScopedHide.h"
+#include "platform/Services.h"
+#include "platform/SkinMark.h"
 #include "platform/X11.h"
 #include "remote/AboutBox.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
 #include <QMouseEvent>
-#include <QScopeGuard>
 #include <QToolTip>
-
-bool FrameWasVisible = true;
 
 // The pictures are compiled into the static library, whose resources must be asked for.
 static void initResources() {
@@ -54,60 +50,53 @@ QIcon glyphIcon(const QString& path) {
     return icon;
 }
 
-// A handler as a slot: a failure ends it and reaches the default error report.
-auto guarded(TControlForm* form, void (TControlForm::*handler)()) {
-    return [form, handler] { RunGuarded([form, handler] { (form->*handler)(); }); };
-}
-
 } // namespace
 
-TControlForm::TControlForm()
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
-    setWindowTitle(QStringLiteral("Orvilo!")); // what the task bar shows
+TControlForm::TControlForm(platform::Services& services, const RemoteSettings& stored)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      Services(services) {
+    setWindowTitle(platform::ProgramTitle); // what the task bar shows
     platform::FloatAtOwnGeometry(this);
     setObjectName(QStringLiteral("ControlForm"));
     setContextMenuPolicy(Qt::NoContextMenu); // the menu opens from sbClose only
-    platform::SetMessageOwner(this);
+    Services.desktop.setMessageOwner(this);  // the program's message boxes belong here
     static const bool resources = (initResources(), true);
     Q_UNUSED(resources);
-    CreateComponents();
-    FormCreate();
+    createComponents();
+    FormCreate(stored);
 }
 
-void TControlForm::CreateComponents() {
-    Image1 = QImage(QStringLiteral(":/black.bmp"));
-    SpeedButton1 = CreateSpeedButton("SpeedButton1", {10, 172, 36, 22}, "Full screen", "fullscreen",
+void TControlForm::createComponents() {
+    SpeedButton1 = createSpeedButton("SpeedButton1", {10, 172, 36, 22}, "Full screen", "fullscreen",
                                      &TControlForm::SpeedButton1Click);
     SpeedButton1->setCheckable(true);
-    sbRecord = CreateSpeedButton("sbRecord", {10, 144, 80, 22}, "Capture", "record",
+    sbRecord = createSpeedButton("sbRecord", {10, 144, 80, 22}, "Capture", "record",
                                  &TControlForm::sbRecordClick);
-    sbSave = CreateSpeedButton("sbSave", {54, 116, 36, 22}, "Save as...", "save",
+    sbSave = createSpeedButton("sbSave", {54, 116, 36, 22}, "Save as...", "save",
                                &TControlForm::sbSaveClick);
     sbSave->setEnabled(false);
-    sbPrint = CreateSpeedButton("sbPrint", {10, 116, 36, 22}, "Print...", "print",
+    sbPrint = createSpeedButton("sbPrint", {10, 116, 36, 22}, "Print...", "print",
                                 &TControlForm::sbPrintClick);
     sbPrint->setEnabled(false);
-    sbPreferences = CreateSpeedButton("sbPreferences", {54, 172, 36, 22}, "Preferences...",
+    sbPreferences = createSpeedButton("sbPreferences", {54, 172, 36, 22}, "Preferences...",
                                       "preferences", &TControlForm::sbPreferencesClick);
 
     PaintBox1 = new TPaintBox(this);
     PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
     PaintBox1->setGeometry(10, 29, 80, 80);
     PaintBox1->setToolTip(QStringLiteral("Double-click to view"));
-    PaintBox1->OnPaint = [this](QPainter& canvas, const QRect& clip) {
-        RunGuarded([&] { PaintBox1Paint(canvas, clip); });
-    };
-    PaintBox1->OnDblClick = [this] { RunGuarded([this] { PaintBox1DblClick(); }); };
+    connect(PaintBox1, &TPaintBox::paint, this, &TControlForm::PaintBox1Paint);
+    connect(PaintBox1, &TPaintBox::doubleClicked, this, &TControlForm::PaintBox1DblClick);
 
     imBody = new TImage(this);
     imBody->setObjectName(QStringLiteral("imBody"));
     imBody->setGeometry(0, 0, 100, 260);
     imBody->setToolTip(QStringLiteral("Remote control"));
     imBody->SetPicture(QImage(QStringLiteral(":/body.bmp")));
-    imBody->OnMouseDown = [this](QMouseEvent* e) { BodyMouseDown(e); };
+    connect(imBody, &TImage::mousePressed, this, &TControlForm::bodyMouseDown);
     imBody->lower(); // beneath every other control
 
-    sbClose = CreateSpeedButton("sbClose", {64, 8, 17, 17}, "Close", "close",
+    sbClose = createSpeedButton("sbClose", {64, 8, 17, 17}, "Close", "close",
                                 &TControlForm::sbCloseClick);
 
     PopupMenu1 = new QMenu(this);
@@ -115,7 +104,7 @@ void TControlForm::CreateComponents() {
     auto item = [this](const char* name, const char* caption, void (TControlForm::*handler)()) {
         auto* action = new QAction(QString::fromLatin1(caption), this);
         action->setObjectName(QString::fromLatin1(name));
-        connect(action, &QAction::triggered, this, guarded(this, handler));
+        connect(action, &QAction::triggered, this, handler);
         return action;
     };
     Help1 = item("Help1", "Help", &TControlForm::Help1Click);
@@ -133,7 +122,7 @@ void TControlForm::CreateComponents() {
         child->installEventFilter(this);
 }
 
-QToolButton* TControlForm::CreateSpeedButton(const char* name, QRect place, const QString& hint,
+QToolButton* TControlForm::createSpeedButton(const char* name, QRect place, const QString& hint,
                                              const QString& glyph,
                                              void (TControlForm::*handler)()) {
     auto* button = new QToolButton(this);
@@ -152,15 +141,13 @@ QToolButton* TControlForm::CreateSpeedButton(const char* name, QRect place, cons
     button->setFocusPolicy(Qt::NoFocus);
     button->setIconSize(QSize(16, 16));
     button->setIcon(glyphIcon(QStringLiteral(":/glyphs/%1.bmp").arg(glyph)));
-    connect(button, &QToolButton::clicked, this, guarded(this, handler));
+    connect(button, &QToolButton::clicked, this, handler);
     return button;
 }
 
-TControlForm::~TControlForm() {
-    RunGuarded([this] { FormDestroy(); });
-}
+TControlForm::~TControlForm() = default;
 
-void TControlForm::FormCreate() {
+void TControlForm::FormCreate(const RemoteSettings& stored) {
     // The capsule: straight sides with a flat top cap and a longer bottom cap.
     setMask(QRegion(0, 31, 100, 148) | QRegion(0, 0, 100, 62, QRegion::Ellipse) |
             QRegion(0, 98, 100, 162, QRegion::Ellipse));
@@ -168,25 +155,18 @@ void TControlForm::FormCreate() {
 
     FrameWasVisible = true;
 
-    TRegistry reg;
-    reg.RootKey = HKEY_LOCAL_MACHINE;
-    reg.OpenKey(SettingsKey, true);
-    const QPoint d = DefaultRemotePos(platform::PrimaryScreenGeometry());
-    platform::MoveWindow(this, QPoint(ReadIntegerOr(reg, QStringLiteral("Left"), d.x()), y()));
-    platform::MoveWindow(this, QPoint(x(), ReadIntegerOr(reg, QStringLiteral("Top"), d.y())));
-    UpdateRulers = ReadBoolOr(reg, QStringLiteral("UpdateRulers"), true);
-    ShowRulers = ReadBoolOr(reg, QStringLiteral("ShowRulers"), true);
-    HideRemote = ReadBoolOr(reg, QStringLiteral("HideRemote"), true);
-    SetShowHint(ReadBoolOr(reg, QStringLiteral("ShowHint"), true));
-    Skin = ReadStringOr(reg, QStringLiteral("Skin"), QString());
-    reg.CloseKey();
-    reg.RootKey = HKEY_CURRENT_USER;
-    reg.OpenKey(DesktopKey, true);
-    DragFullWindows = ReadStringOr(reg, QStringLiteral("DragFullWindows"), QString()) == "1";
-    reg.CloseKey();
+    platform::MoveWindow(this, QPoint(stored.Left, y()));
+    platform::MoveWindow(this, QPoint(x(), stored.Top));
+    UpdateRulers = stored.UpdateRulers;
+    ShowRulers = stored.ShowRulers;
+    HideRemote = stored.HideRemote;
+    SetShowHint(stored.ShowHint);
+    Skin = stored.Skin;
+    DragFullWindows = stored.DragFullWindows;
 
     try {
         imBody->SetAutoSize(false);
+        const platform::StartupSkinMark mark(Skin); // unless this skin ended the last start
         LoadSkin(Skin);
         imBody->SetAutoSize(true);
     } catch (...) {
@@ -194,17 +174,20 @@ void TControlForm::FormCreate() {
     }
 }
 
-void TControlForm::FormDestroy() {
-    TRegistry reg;
-    reg.RootKey = HKEY_LOCAL_MACHINE;
-    reg.OpenKey(SettingsKey, true);
-    reg.WriteBool(QStringLiteral("ShowRulers"), ShowRulers);
-    reg.WriteBool(QStringLiteral("UpdateRulers"), UpdateRulers);
-    reg.WriteBool(QStringLiteral("HideRemote"), HideRemote);
-    reg.WriteBool(QStringLiteral("ShowHint"), ShowHint());
-    reg.WriteString(QStringLiteral("Skin"), Skin);
-    reg.WriteInteger(QStringLiteral("Top"), y());
-    reg.WriteInteger(QStringLiteral("Left"), x());
+RemoteSettings TControlForm::settings() const {
+    return {x(), y(), ShowRulers, UpdateRulers, HideRemote, ShowHintOn, Skin, DragFullWindows};
+}
+
+void TControlForm::setShowRulers(bool on) {
+    if (on == ShowRulers) return;
+    ShowRulers = on;
+    emit showRulersChanged(on);
+}
+
+void TControlForm::setUpdateRulers(bool on) {
+    if (on == UpdateRulers) return;
+    UpdateRulers = on;
+    emit updateRulersChanged(on);
 }
 
 void TControlForm::SetShowHint(bool on) {
@@ -220,7 +203,7 @@ bool TControlForm::eventFilter(QObject* watched, QEvent* event) {
     if (control && control != this && !control->isEnabled()) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
-            BodyMouseDown(static_cast<QMouseEvent*>(event));
+            bodyMouseDown(static_cast<QMouseEvent*>(event));
             return true;
         case QEvent::MouseMove:
             mouseMoveEvent(static_cast<QMouseEvent*>(event));
@@ -236,23 +219,22 @@ bool TControlForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TControlForm::FormShow() {
-    if (!MainForm) return;
-    MainForm->show();
-    MainForm->raise();
+    Frame->show();
+    Frame->raise();
 }
 
 void TControlForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!event->spontaneous()) RunGuarded([this] { FormShow(); });
+    if (!event->spontaneous()) FormShow();
 }
 
 void TControlForm::AppMinimize() {
-    FrameWasVisible = MainForm && MainForm->isVisible();
-    if (MainForm) MainForm->hide();
+    FrameWasVisible = Frame->isVisible();
+    Frame->hide();
 }
 
 void TControlForm::AppRestore() {
-    if (MainForm) MainForm->setVisible(FrameWasVisible);
+    Frame->setVisible(FrameWasVisible);
 }
 
 void TControlForm::changeEvent(QEvent* event) {
@@ -273,7 +255,7 @@ void TControlForm::closeEvent(QCloseEvent* event) {
 // Presses on the window itself, where a skin smaller than the window leaves it bare, and
 // those a control passes on (a button's right press).
 void TControlForm::mousePressEvent(QMouseEvent* event) {
-    BodyMouseDown(event);
+    bodyMouseDown(event);
 }
 
 void TControlForm::mouseMoveEvent(QMouseEvent* event) {
@@ -284,7 +266,7 @@ void TControlForm::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) OwnMove = false;
 }
 
-void TControlForm::BodyMouseDown(QMouseEvent* event) {
+void TControlForm::bodyMouseDown(QMouseEvent* event) {
     OwnMoveGrip = event->globalPosition().toPoint() - pos();
     imBodyMouseDown(event->button());
 }
@@ -298,31 +280,63 @@ void TControlForm::imBodyMouseDown(Qt::MouseButton button) {
 void TControlForm::LoadSkin(const QString& fileName) {
     // Loaded whole before anything changes, so a failure keeps the picture in use.
     imBody->SetPicture(platform::LoadPicture(fileName));
+    platform::ForgetStartupSkinMark();
 }
 
 void TControlForm::sbCloseClick() {
     PopupMenu1->exec(pos() + QPoint(80, 10));
 }
 
+// The application minimizes with its main window, and AppMinimize hides the frame.
 void TControlForm::Minimize1Click() {
-    if (auto* app = dynamic_cast<TApplication*>(qApp)) app->Minimize();
+    showMinimized();
 }
 
 void TControlForm::miAboutClick() {
-    const bool frameWasVisible = MainForm && MainForm->isVisible();
-    if (MainForm) MainForm->hide();
-    // Runs after the box is gone, however it ends.
-    const auto restore = qScopeGuard([&] {
-        if (MainForm) MainForm->setVisible(frameWasVisible);
-    });
-    TAboutBox box(this);
-    box.ShowModal();
+    const platform::ScopedHide hidden(*Frame); // first: it ends after the box is gone
+    TAboutBox box(this, Services.desktop, Services.help);
+    box.exec();
 }
 
 void TControlForm::Help1Click() {
-    HelpCommand(HELP_CONTENTS, 0);
+    Services.help.showContents();
 }
 
 void TControlForm::Exit1Click() {
     close();
+}
+
+void TControlForm::sbRecordClick() {
+    emit captureRequested(HideRemote);
+}
+
+void TControlForm::SpeedButton1Click() {
+    Frame->setVisible(!SpeedButton1->isChecked());
+}
+
+void TControlForm::sbSaveClick() {
+    emit saveRequested();
+}
+
+void TControlForm::sbPrintClick() {
+    emit printRequested();
+}
+
+void TControlForm::sbPreferencesClick() {
+    emit preferencesRequested();
+}
+
+void TControlForm::PaintBox1Paint(QPainter& canvas, const QRect& clip) {
+    PaintThumbnail(canvas, clip, PaintBox1->size(), Image1);
+}
+
+void TControlForm::PaintBox1DblClick() {
+    emit viewRequested();
+}
+
+void TControlForm::setCapture(const QImage& capture) {
+    Image1 = capture;
+    sbPrint->setEnabled(true);
+    sbSave->setEnabled(true);
+    PaintBox1->update();
 }

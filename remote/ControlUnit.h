@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/PaintBox.h"
 #include "remote/Components.h"
 
 #include <QImage>
@@ -7,32 +8,56 @@
 #include <QToolButton>
 #include <QWidget>
 
-// Kept between openings of the save dialog for the whole run.
-struct TSaveDialog {
-    int FilterIndex = 1;
-    QString FileName;
+namespace platform {
+struct Services;
+}
+
+// The remote control's part of the settings model, as stored.
+struct RemoteSettings {
+    int Left = 0, Top = 0;
+    bool ShowRulers = true;
+    bool UpdateRulers = true;
+    bool HideRemote = true;
+    bool ShowHint = true;
+    QString Skin;
+    bool DragFullWindows = false; // the desktop's own setting, only read
 };
 
-// The remote control: the program's main window, a capsule-shaped, skinnable panel.
+// The remote control: the program's main window, a capsule-shaped, skinnable panel. Its
+// buttons ask for the capture, the viewer, Save as, Print and the preferences, which the
+// program's feature objects carry out; it keeps the settings model meanwhile.
 class TControlForm : public QWidget {
     Q_OBJECT
 public:
-    TControlForm();
+    TControlForm(platform::Services& services, const RemoteSettings& stored);
     ~TControlForm() override;
 
-    // The settings model.
-    bool HideRemote = true;
-    QString Skin;
-    bool ShowRulers = true;
-    bool UpdateRulers = true;
-    bool DragFullWindows = false;
+    // The capture frame, which this window shows, hides with the application and steps
+    // aside for the about box. Set once, before the window is first shown.
+    void setFrame(QWidget& frame) { Frame = &frame; }
 
+    // What is stored when the program ends.
+    RemoteSettings settings() const;
+
+    // The settings model.
+    bool hideRemote() const { return HideRemote; }
+    void setHideRemote(bool on) { HideRemote = on; }
+    const QString& skin() const { return Skin; }
+    void setSkin(const QString& path) { Skin = path; } // the picture is LoadSkin's
+    bool showRulers() const { return ShowRulers; }
+    void setShowRulers(bool on);
+    bool updateRulers() const { return UpdateRulers; }
+    void setUpdateRulers(bool on);
+    bool dragFullWindows() const { return DragFullWindows; }
+    void setDragFullWindows(bool on) { DragFullWindows = on; }
     bool ShowHint() const { return ShowHintOn; }
     void SetShowHint(bool on);
 
+    // Replaces the body picture with a picture file. Throws on failure and keeps the
+    // picture in use.
+    void LoadSkin(const QString& fileName);
+
     // Components.
-    QImage Image1; // the current capture: an image control that is never shown
-    TSaveDialog SaveDialog1;
     QToolButton* SpeedButton1 = nullptr;
     QToolButton* sbRecord = nullptr;
     QToolButton* sbSave = nullptr;
@@ -48,27 +73,30 @@ public:
     QAction* Exit1 = nullptr;
     QAction* miAbout = nullptr;
 
-    void LoadSkin(const QString& fileName);
-
-    void FormCreate();
-    void FormShow();
-    void FormDestroy();
-    void AppMinimize();
-    void AppRestore();
-    void imBodyMouseDown(Qt::MouseButton button);
+    // The handlers of the buttons and the menu.
+    void sbRecordClick();
+    void SpeedButton1Click();
+    void sbSaveClick();
+    void sbPrintClick();
+    void sbPreferencesClick();
+    void PaintBox1DblClick();
     void sbCloseClick();
     void Minimize1Click();
     void miAboutClick();
     void Help1Click();
     void Exit1Click();
-    void sbRecordClick();
-    void SpeedButton1Click();
-    void PaintBox1Paint(QPainter& canvas, const QRect& clip);
-    void PaintBox1DblClick();
-    void sbSaveClick();
-    void SaveDialog1TypeChange();
-    void sbPrintClick();
-    void sbPreferencesClick();
+
+    // A new current capture: the thumbnail shows it, and Save as and Print are enabled.
+    void setCapture(const QImage& capture);
+
+signals:
+    void captureRequested(bool hideRemote);
+    void viewRequested();
+    void saveRequested();
+    void printRequested();
+    void preferencesRequested();
+    void showRulersChanged(bool on);
+    void updateRulersChanged(bool on);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -80,17 +108,33 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void CreateComponents();
-    QToolButton* CreateSpeedButton(const char* name, QRect place, const QString& hint,
-                                   const QString& glyph, void (TControlForm::*handler)());
-    void BodyMouseDown(QMouseEvent* event);
+    void FormCreate(const RemoteSettings& stored);
+    void FormShow();
+    void AppMinimize();
+    void AppRestore();
+    void imBodyMouseDown(Qt::MouseButton button);
+    void PaintBox1Paint(QPainter& canvas, const QRect& clip);
 
+    void createComponents();
+    QToolButton* createSpeedButton(const char* name, QRect place, const QString& hint,
+                                   const QString& glyph, void (TControlForm::*handler)());
+    void bodyMouseDown(QMouseEvent* event);
+
+    platform::Services& Services;
+    QWidget* Frame = nullptr;
+    QImage Image1; // the current capture, as the thumbnail shows it
+
+    bool HideRemote = true;
+    QString Skin;
+    bool ShowRulers = true;
+    bool UpdateRulers = true;
+    bool DragFullWindows = false;
     bool ShowHintOn = true;
+
+    // Whether the frame was visible when the application was last minimized.
+    bool FrameWasVisible = true;
     bool WasMinimized = false;
     // Where no window manager moves the window, it follows the pointer itself.
     bool OwnMove = false;
     QPoint OwnMoveGrip; // the pointer's place in the window when the move began
 };
-
-// Whether the frame was visible when the application was last minimized.
-extern bool FrameWasVisible;

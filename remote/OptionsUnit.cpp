@@ -1,15 +1,14 @@
 #include "remote/OptionsUnit.h"
 
-#include "app/Application.h"
-#include "frame/MainUnit.h"
 #include "platform/FileDialogs.h"
 #include "platform/Help.h"
+#include "platform/ScopedHide.h"
 #include "platform/Screen.h"
+#include "platform/Services.h"
 #include "platform/X11.h"
 #include "remote/ControlUnit.h"
 
 #include <QCoreApplication>
-#include <QScopeGuard>
 #include <QStyle>
 #include <memory>
 
@@ -27,9 +26,10 @@ T* place(QWidget* parent, const char* name, const QString& caption, QRect geomet
 }
 } // namespace
 
-TOptionsForm::TOptionsForm(QWidget* owner)
+TOptionsForm::TOptionsForm(QWidget* owner, platform::FileDialogs& dialogs, platform::HelpBook& help)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                         Qt::WindowCloseButtonHint) {
+                         Qt::WindowCloseButtonHint),
+      Dialogs(dialogs), Help(help) {
     setObjectName(QStringLiteral("OptionsForm"));
     setWindowTitle(QStringLiteral("ORV! Preferences"));
     platform::FloatAtOwnGeometry(this);
@@ -84,12 +84,12 @@ TOptionsForm::TOptionsForm(QWidget* owner)
 
 void TOptionsForm::Button4Click() {
     const QString folder = SkinBrowseFolder(edSkin->text(), QCoreApplication::applicationDirPath());
-    const QString chosen = platform::fileDialogs().OpenPicture(this, folder, PictureFilter);
+    const QString chosen = Dialogs.openPicture(this, folder, PictureFilter);
     if (!chosen.isEmpty()) edSkin->setText(chosen);
 }
 
 void TOptionsForm::Button3Click() {
-    HelpCommand(HELP_CONTEXT, 110);
+    Help.showPreferencesPage();
 }
 
 QString SkinBrowseFolder(const QString& skinPath, const QString& programFolder) {
@@ -97,36 +97,33 @@ QString SkinBrowseFolder(const QString& skinPath, const QString& programFolder) 
     return folder.isEmpty() ? programFolder : folder;
 }
 
-void TControlForm::sbPreferencesClick() {
-    const bool frameWasVisible = MainForm && MainForm->isVisible();
-    if (MainForm) MainForm->hide();
-    // Runs after the dialog is gone, however this ends.
-    const auto restore = qScopeGuard([&] {
-        if (MainForm) MainForm->setVisible(frameWasVisible);
-    });
-    const auto dialog = std::make_unique<TOptionsForm>(this);
-    dialog->cbShowRulers->setChecked(ShowRulers);
+EditPreferences::EditPreferences(platform::Services& services, TControlForm& remote, QWidget& frame)
+    : Services(services), Remote(remote), Frame(frame) {}
+
+void EditPreferences::run() {
+    const platform::ScopedHide hidden(Frame); // first: it ends after the dialog is gone
+    const auto dialog =
+        std::make_unique<TOptionsForm>(&Remote, Services.fileDialogs, Services.help);
+    const bool dragFullWindows = Remote.dragFullWindows();
+    dialog->cbShowRulers->setChecked(Remote.showRulers());
     // The system drags whole windows: the rulers follow anyway, so the choice is moot.
-    dialog->cbUpdateRulers->setChecked(DragFullWindows || UpdateRulers);
-    dialog->cbUpdateRulers->setEnabled(!DragFullWindows);
-    dialog->cbHide->setChecked(HideRemote);
-    dialog->cbHints->setChecked(ShowHint());
-    dialog->edSkin->setText(Skin);
+    dialog->cbUpdateRulers->setChecked(dragFullWindows || Remote.updateRulers());
+    dialog->cbUpdateRulers->setEnabled(!dragFullWindows);
+    dialog->cbHide->setChecked(Remote.hideRemote());
+    dialog->cbHints->setChecked(Remote.ShowHint());
+    dialog->edSkin->setText(Remote.skin());
 
     if (dialog->exec() != QDialog::Accepted) return;
 
-    ShowRulers = dialog->cbShowRulers->isChecked();
-    if (!DragFullWindows) {
-        UpdateRulers = dialog->cbUpdateRulers->isChecked();
-        if (MainForm) MainForm->UpdateDragMode();
-    }
-    SetShowHint(dialog->cbHints->isChecked());
-    HideRemote = dialog->cbHide->isChecked();
+    Remote.setShowRulers(dialog->cbShowRulers->isChecked());
+    if (!dragFullWindows) Remote.setUpdateRulers(dialog->cbUpdateRulers->isChecked());
+    Remote.SetShowHint(dialog->cbHints->isChecked());
+    Remote.setHideRemote(dialog->cbHide->isChecked());
     // Read on every OK, so a file changed on disk takes effect. A picture that cannot
     // be read keeps the skin in use and its path, without a message.
     try {
-        LoadSkin(dialog->edSkin->text());
-        Skin = dialog->edSkin->text();
+        Remote.LoadSkin(dialog->edSkin->text());
+        Remote.setSkin(dialog->edSkin->text());
     } catch (...) {
     }
 }

@@ -63,20 +63,6 @@ int BandDifference(const QImage& screen, QRect window, bool rulers) {
     return differ;
 }
 
-// A settings store under `home` holding these DWORDs.
-void WriteStore(const QString& home, std::initializer_list<std::pair<const char*, int>> values) {
-    QByteArray text = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quenmark\\Orvilo!]\n";
-    for (const auto& [name, value] : values)
-        text += QString("\"%1\"=dword:%2\n")
-                    .arg(name)
-                    .arg(uint32_t(value), 8, 16, QChar('0'))
-                    .toLatin1();
-    QDir().mkpath(home + "/Quenmark");
-    QFile store(home + "/Quenmark/orv.reg");
-    store.open(QIODevice::WriteOnly);
-    store.write(text);
-}
-
 } // namespace
 
 // The band is dragged with the mouse in both modes: the frame ends where the pointer
@@ -318,48 +304,35 @@ TEST(FrameDrag, ASystemDragEndsWithTheReleaseOfItsOwnButton) {
 }
 
 // Desktops export Qt's scaling variables (KDE with display scaling sets
-// QT_SCREEN_SCALE_FACTORS) and a launcher may pass Qt's own options: the program keeps
-// one unit per screen pixel, so both windows stand where and as large as stored, and the
-// rulers count screen pixels.
-TEST(FrameDrag, QtsScalingVariablesAndOptionsLeaveOnePixelPerUnit) {
+// QT_SCREEN_SCALE_FACTORS): the program keeps one unit per screen pixel, so both windows
+// stand where and as large as stored, and the rulers count screen pixels. Qt's own options
+// from a launcher are bad usage (CommandLineDesktop).
+TEST(FrameDrag, QtsScalingVariablesLeaveOnePixelPerUnit) {
     struct Case {
         const char* name;
         QStringList environment;
-        QStringList arguments;
     } cases[] = {
-        {"scale-factor", {"QT_SCALE_FACTOR=1.5"}, {}},
-        {"screen-factors", {"QT_SCREEN_SCALE_FACTORS=1.5"}, {}},
+        {"scale-factor", {"QT_SCALE_FACTOR=1.5"}},
+        {"screen-factors", {"QT_SCREEN_SCALE_FACTORS=1.5"}},
         {"all-variables",
          {"QT_ENABLE_HIGHDPI_SCALING=1", "QT_AUTO_SCREEN_SCALE_FACTOR=1", "QT_USE_PHYSICAL_DPI=1",
-          "QT_SCALE_FACTOR=2"},
-         {}},
-        {"qt-options", {}, {"-qwindowgeometry", "300x300+10+10", "-reverse", "-style", "fusion"}},
+          "QT_SCALE_FACTOR=2"}},
     };
     const QRect remote(40, 30, 100, 260), frame(300, 250, 400, 300);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir home;
-        QDir().mkpath(home.path() + "/Quenmark");
-        QFile store(home.path() + "/Quenmark/orv.reg");
-        ASSERT_TRUE(store.open(QIODevice::WriteOnly));
-        store.write(
-            QString("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quenmark\\Orvilo!]\n"
-                    "\"Left\"=dword:%1\n\"Top\"=dword:%2\n\"CropLeft\"=dword:%3\n"
-                    "\"CropTop\"=dword:%4\n\"CropWidth\"=dword:%5\n\"CropHeight\"=dword:%6\n")
-                .arg(remote.x(), 8, 16, QChar('0'))
-                .arg(remote.y(), 8, 16, QChar('0'))
-                .arg(frame.x(), 8, 16, QChar('0'))
-                .arg(frame.y(), 8, 16, QChar('0'))
-                .arg(frame.width(), 8, 16, QChar('0'))
-                .arg(frame.height(), 8, 16, QChar('0'))
-                .toLatin1());
-        store.close();
+        WriteStore(home.path(), {{"Left", remote.x()},
+                                 {"Top", remote.y()},
+                                 {"CropLeft", frame.x()},
+                                 {"CropTop", frame.y()},
+                                 {"CropWidth", frame.width()},
+                                 {"CropHeight", frame.height()}});
         OrvProcess orv(home.path());
         QProcessEnvironment env = orv.process().processEnvironment();
         for (const QString& variable : c.environment)
             env.insert(variable.section('=', 0, 0), variable.section('=', 1));
         orv.process().setProcessEnvironment(env);
-        orv.process().setArguments(c.arguments);
         ASSERT_TRUE(orv.start());
         EXPECT_EQ(WindowGeometry(orv.remoteWindow), remote);
         EXPECT_EQ(WindowGeometry(orv.frameWindow), frame);

@@ -1,8 +1,16 @@
 #include "tests/support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 namespace {
@@ -75,6 +83,35 @@ void Click(QPoint at) {
     XDo({"mousemove", "--sync", num(at.x()), num(at.y()), "click", "1"});
 }
 
+// Presses sbRecord of the remote control at `remote`; true once the capture is on the
+// clipboard.
+bool CaptureWith(QPoint remote) {
+    const uint32_t before = ClipboardOwner();
+    Click(remote + QPoint(50, 155));
+    return WaitFor([&] { return ClipboardOwner() != before && ClipboardOwner() != 0; });
+}
+
+// Moves the remote control to `place`.
+bool MoveRemote(OrvProcess& orv, QPoint place) {
+    XDo({"windowmove", "--sync", orv.remoteWindow, num(place.x()), num(place.y())});
+    return WaitFor([&] { return WindowGeometry(orv.remoteWindow).topLeft() == place; });
+}
+
+// The next message box of the program, one that is not among `known` ("" when none opens).
+QString WaitForMessageBox(OrvProcess& orv, const QStringList& known = {}, int ms = 5000) {
+    QString found;
+    WaitFor(
+        [&] {
+            for (const QString& w : XDo({"search", "--all", "--onlyvisible", "--pid",
+                                         num(orv.process().processId()), "--name", "^Orvilo!$"})
+                                        .split('\n', Qt::SkipEmptyParts))
+                if (w != orv.remoteWindow && !known.contains(w)) found = w;
+            return !found.isEmpty();
+        },
+        ms);
+    return found;
+}
+
 } // namespace
 
 // Whatever raises it (a handler's own message, an error that reaches the error display, a
@@ -94,11 +131,7 @@ TEST(MessageDesktop, MessageBoxesOpenAboveTheProgramCentredAndFocused) {
     const QString failingPath = bin.path() + ':' + qEnvironmentVariable("PATH");
 
     const QPoint remote(40, 60); // far from the middle of the screen
-    auto capture = [&] {
-        const uint32_t before = ClipboardOwner();
-        Click(remote + QPoint(50, 155)); // sbRecord
-        return WaitFor([&] { return ClipboardOwner() != before && ClipboardOwner() != 0; });
-    };
+    auto capture = [&] { return CaptureWith(remote); };
     struct Case {
         const char* what;
         QStringList environment;                // NAME=value for the program
@@ -146,19 +179,12 @@ TEST(MessageDesktop, MessageBoxesOpenAboveTheProgramCentredAndFocused) {
             env.insert(setting.section('=', 0, 0), setting.section('=', 1));
         orv.process().setProcessEnvironment(env);
         ASSERT_TRUE(orv.start());
-        XDo({"windowmove", "--sync", orv.remoteWindow, num(remote.x()), num(remote.y())});
-        ASSERT_TRUE(WaitFor([&] { return WindowGeometry(orv.remoteWindow).topLeft() == remote; }));
+        ASSERT_TRUE(MoveRemote(orv, remote));
         const QStringList before = OtherWindows(orv);
         ASSERT_TRUE(c.raise(orv));
 
-        QString found;
-        ASSERT_TRUE(WaitFor([&] {
-            for (const QString& w : XDo({"search", "--all", "--onlyvisible", "--pid",
-                                         num(orv.process().processId()), "--name", "^Orvilo!$"})
-                                        .split('\n', Qt::SkipEmptyParts))
-                if (w != orv.remoteWindow && !before.contains(w)) found = w;
-            return !found.isEmpty();
-        }));
+        const QString found = WaitForMessageBox(orv, before);
+        ASSERT_FALSE(found.isEmpty());
         const uint32_t box = found.toUInt();
         EXPECT_EQ(Property(box, "WM_TRANSIENT_FOR"), QList<uint32_t>{orv.remoteWindow.toUInt()});
         EXPECT_TRUE(WaitFor([&] {
@@ -174,5 +200,115 @@ TEST(MessageDesktop, MessageBoxesOpenAboveTheProgramCentredAndFocused) {
         EXPECT_TRUE(WaitFor([&] { return InputFocus() == box; })) << "focus " << InputFocus();
         XDo({"key", "Return"}); // the keyboard reaches the box and closes it
         EXPECT_TRUE(WaitFor([&] { return !IsViewable(found); }));
+    }
+}
+
+// A file-size limit (`ulimit -f`) fails the save, not the program: an error box opens, the
+// old file stays, and the run's settings are stored at the end. (The box's text, "Cannot
+// write file <name>: File too large", is the image files' logic test's: Qt's message box
+// on X11 offers no way to copy it.)
+TEST(MessageDesktop, AFileSizeLimitFailsTheSaveAndTheSettingsAreStillStored) {
+    QTemporaryDir home, shots;
+    const QString old = shots.filePath("old.bmp");
+    QFile file(old);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("old picture");
+    file.close();
+    OrvProcess orv(home.path());
+    orv.process().setChildProcessModifier([] {
+        // As a shell starts it: SIGXFSZ as the system has it, files up to 64 KiB.
+        std::signal(SIGXFSZ, SIG_DFL);
+        const rlimit limit{64 * 1024, 64 * 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    ASSERT_TRUE(orv.start());
+    const QPoint remote(40, 60);
+    ASSERT_TRUE(MoveRemote(orv, remote));
+    ASSERT_TRUE(CaptureWith(remote)); // the hole's 480 x 352 pixels: a BMP of 495 KiB
+    Click(remote + QPoint(72, 127));  // sbSave
+    const QString dialog = WaitForNewWindow(orv);
+    ASSERT_TRUE(WaitFor([&] { return InputFocus() == dialog.toUInt(); }));
+    XDo({"type", old});
+    XDo({"key", "Return"});
+    const QString question = WaitForNewWindow(orv, {dialog}); // whether to replace the file
+    ASSERT_TRUE(WaitFor([&] { return InputFocus() == question.toUInt(); }));
+    XDo({"key", "alt+y"});
+
+    const QString box = WaitForMessageBox(orv);
+    ASSERT_FALSE(box.isEmpty()) << "no message, the program "
+                                << (orv.process().state() == QProcess::NotRunning ? "ended"
+                                                                                  : "runs");
+    XDo({"key", "Return"});
+    EXPECT_TRUE(WaitFor([&] { return !IsViewable(box); }));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "old picture");
+    EXPECT_EQ(QDir(shots.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.bmp"});
+
+    orv.terminate();
+    ASSERT_TRUE(orv.waitForExit());
+    EXPECT_EQ(orv.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(orv.process().exitCode(), 0);
+    EXPECT_EQ(StoredInteger(home.path(), "Left"), remote.x());
+    EXPECT_EQ(StoredInteger(home.path(), "CropLeft"), 256);
+}
+
+// A store's lock that cannot be taken, held by another process as `flock -s orv.reg.lock
+// sleep 40` holds it or made a symbolic link, does not hold up the end: each window's store
+// fails, shown as an error, the program ends, the store keeps its old values and a linked
+// lock makes nothing where it points.
+TEST(MessageDesktop, ALockThatCannotBeTakenFailsTheStoresAndTheProgramEnds) {
+    struct Case {
+        const char* what;
+        std::function<bool(const QString& lock, const QString& elsewhere, QProcess& holder)> make;
+    } cases[] = {
+        {"held by another process",
+         [](const QString& lock, const QString&, QProcess& holder) {
+             holder.setChildProcessModifier([] { setpgid(0, 0); }); // ended with its sleep
+             holder.start("flock", {"-s", lock, "sleep", "40"});
+             return WaitFor([&] {
+                 const int fd = ::open(QFile::encodeName(lock).constData(), O_RDONLY | O_CLOEXEC);
+                 const bool held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+                 if (fd >= 0) ::close(fd);
+                 return held;
+             });
+         }},
+        {"a symbolic link",
+         [](const QString& lock, const QString& elsewhere, QProcess&) {
+             return QFile::link(elsewhere + "/orv.reg.lock", lock);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir home, elsewhere;
+        const QByteArray stored =
+            StoreText("\"CropLeft\"=dword:00000064\n\"Left\"=dword:00000032\n");
+        WriteStoreFile(home.path(), stored);
+        QProcess holder;
+        const auto endHolder = qScopeGuard([&] {
+            if (holder.state() == QProcess::NotRunning) return;
+            ::kill(-pid_t(holder.processId()), SIGKILL);
+            holder.waitForFinished();
+        });
+        ASSERT_TRUE(c.make(home.path() + "/Quenmark/orv.reg.lock", elsewhere.path(), holder));
+        OrvProcess orv(home.path());
+        ASSERT_TRUE(orv.start());
+        ASSERT_TRUE(MoveRemote(orv, QPoint(40, 60)));
+        orv.terminate();
+        // The frame's values fail first, then the remote control's.
+        for (int window = 0; window < 2; ++window) {
+            const QString box = WaitForMessageBox(orv, {}, 30000);
+            ASSERT_FALSE(box.isEmpty()) << "no message for window " << window;
+            ASSERT_TRUE(WaitFor([&] { return InputFocus() == box.toUInt(); }));
+            XDo({"key", "Return"});
+            ASSERT_TRUE(WaitFor([&] { return !IsViewable(box); }));
+        }
+        EXPECT_TRUE(orv.waitForExit(30000));
+        QFile store(home.path() + "/Quenmark/orv.reg");
+        ASSERT_TRUE(store.open(QIODevice::ReadOnly));
+        EXPECT_EQ(store.readAll(), stored);
+        EXPECT_EQ(
+            QDir(elsewhere.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList());
     }
 }

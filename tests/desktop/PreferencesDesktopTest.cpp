@@ -2,15 +2,9 @@
 #include "platform/Screen.h"
 #include "tests/support/TestSupport.h"
 
-#include <QDir>
-#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
-
-QString storePath(const QTemporaryDir& home) {
-    return home.path() + "/Quenmark/orv.reg";
-}
 
 QString findDialog(OrvProcess& orv) {
     return XDo({"search", "--all", "--onlyvisible", "--pid",
@@ -42,13 +36,7 @@ void clearHintsInTheDialog(OrvProcess& orv) {
 // nothing, and the next run starts from the old settings.
 TEST(PreferencesDesktop, ChangesAreStoredAtANormalExitAndLostWhenKilled) {
     QTemporaryDir home;
-    QDir().mkpath(home.path() + "/Quenmark");
-    {
-        QFile store(storePath(home));
-        ASSERT_TRUE(store.open(QIODevice::WriteOnly));
-        store.write("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quenmark\\Orvilo!]\n"
-                    "\"ShowHint\"=dword:00000001\n");
-    }
+    WriteStoreFile(home.path(), StoreText("\"ShowHint\"=dword:00000001\n"));
     {
         OrvProcess orv(home.path());
         ASSERT_TRUE(orv.start());

@@ -1,4 +1,4 @@
-#include "app/Application.h"
+#include "capture/CaptureUnit.h"
 #include "frame/MainUnit.h"
 #include "platform/IniFile.h"
 #include "platform/Printer.h"
@@ -131,9 +131,9 @@ private:
 
 TEST(PrintDesktop, TheCurrentPrinterIsTheDefaultQueueAtItsOwnPaperAndResolution) {
     ASSERT_TRUE(useCups("letter"));
-    platform::Printing& printing = platform::printing();
-    ASSERT_TRUE(printing.HasPrinter());
-    QPrinter& printer = printing.Current();
+    platform::Printing printing;
+    ASSERT_TRUE(printing.hasPrinter());
+    QPrinter& printer = printing.current();
     EXPECT_EQ(printer.printerName(), "orvtest");
     // The queue offers 300 dpi first; its default is 600.
     EXPECT_EQ(platform::QueueDefaultResolution("orvtest"), 600);
@@ -146,23 +146,22 @@ TEST(PrintDesktop, TheCurrentPrinterIsTheDefaultQueueAtItsOwnPaperAndResolution)
     EXPECT_EQ(m.VR, 6400);
     EXPECT_EQ(m.PW, 5100);
     EXPECT_EQ(m.PH, 6600);
-    EXPECT_EQ(&printing.Current(), &printer); // kept for the run
+    EXPECT_EQ(&printing.current(), &printer); // kept for the run
 }
 
 TEST(PrintDesktop, NoQueueAtAllSaysNoPrinterInstalledAndOpensNoDialog) {
     ASSERT_TRUE(useCups("none"));
-    TempConfigHome home;
-    RecordingDesktop desktop;
-    OrvForms forms;
-    MainForm->show();
+    OrvHarness orv;
+    orv.start();
+    orv.MainForm->show();
     bool dialog = false;
     QTimer::singleShot(0, [&] { dialog = QApplication::activeModalWidget() != nullptr; });
-    ControlForm->sbPrintClick();
+    orv.ControlForm->sbPrintClick();
     QCoreApplication::processEvents();
-    EXPECT_EQ(desktop.Messages, QStringList{"No printer installed"});
+    EXPECT_EQ(orv.Services.Desktop.Messages, QStringList{"No printer installed"});
     EXPECT_FALSE(dialog);
-    EXPECT_TRUE(MainForm->isVisible());
-    EXPECT_FALSE(QFile::exists(home.path() + "/Quenmark/orv.ini"));
+    EXPECT_TRUE(orv.MainForm->isVisible());
+    EXPECT_FALSE(QFile::exists(orv.Home.path() + "/Quenmark/orv.ini"));
 }
 
 // The capture goes through the dialog's Print to the real queue; the PDF that lands in the
@@ -185,10 +184,9 @@ TEST(PrintDesktop, PrintsTheCaptureCrispAtItsPlaceThroughCups) {
     };
     const QImage picture = TestPicture();
     for (const Case& c : cases) {
-        TempConfigHome home;
-        RecordingDesktop desktop;
-        OrvForms forms;
-        ControlForm->Image1 = picture;
+        OrvHarness orv;
+        orv.start();
+        orv.App->capture().setCurrent(picture);
         QFile::remove(output);
         QTimer::singleShot(0, [&] {
             auto* dialog = qobject_cast<TPreviewForm*>(QApplication::activeModalWidget());
@@ -198,12 +196,13 @@ TEST(PrintDesktop, PrintsTheCaptureCrispAtItsPlaceThroughCups) {
             dialog->edXOffset->setText(c.left);
             dialog->edYOffset->setText(c.top);
             dialog->SpinEdit1->setValue(c.copies);
-            EXPECT_EQ(dialog->StatusBar1->Panels[0].Text, "   Printer: orvtest");
-            EXPECT_EQ(dialog->StatusBar1->Panels[1].Text, "Paper size: 8.5 x 11.0 inches");
+            EXPECT_EQ(dialog->StatusBar1->panelText(0), "   Printer: orvtest");
+            EXPECT_EQ(dialog->StatusBar1->panelText(1), "Paper size: 8.5 x 11.0 inches");
             QTest::mouseClick(dialog->btPrint, Qt::LeftButton);
         });
-        ControlForm->sbPrintClick();
-        EXPECT_TRUE(desktop.Errors.isEmpty()) << desktop.Errors.join('\n').toStdString();
+        orv.ControlForm->sbPrintClick();
+        const QStringList& errors = orv.Services.Desktop.Errors;
+        EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
         ASSERT_TRUE(waitForJob(output)) << c.name;
 
         const QString info = RunCommand("pdfinfo", {output});
@@ -233,9 +232,11 @@ TEST(PrintDesktop, AJobCupsRefusesIsReportedAndThePreviewStaysOpen) {
     OwnCups cups;
     ASSERT_FALSE(cups.Server.isEmpty());
     TempConfigHome home;
-    RecordingDesktop desktop;
-    auto open = [] {
-        auto form = std::make_unique<TPreviewForm>(nullptr, TestPicture());
+    TestServices services;
+    RecordingDesktop& desktop = services.Desktop;
+    auto open = [&] {
+        auto form =
+            std::make_unique<TPreviewForm>(nullptr, TestPicture(), *services.Printing, desktop);
         form->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         return form;
@@ -286,7 +287,7 @@ TEST(PrintDesktop, TheDialogsBoundsComeBackUnchanged) {
     };
     for (const Case& c : cases) {
         TempConfigHome home;
-        RecordingDesktop desktop;
+        TestServices services;
         const QString ini = home.path() + "/Quenmark/orv.ini";
         QDir().mkpath(home.path() + "/Quenmark");
         QFile f(ini);
@@ -294,7 +295,8 @@ TEST(PrintDesktop, TheDialogsBoundsComeBackUnchanged) {
         f.write(c.file);
         f.close();
         for (int round = 0; round < 2; ++round) {
-            auto form = std::make_unique<TPreviewForm>(nullptr, TestPicture());
+            auto form = std::make_unique<TPreviewForm>(nullptr, TestPicture(), *services.Printing,
+                                                       services.Desktop);
             form->show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
             // Once the window manager has framed it, the frame stands at the stored place.
@@ -309,7 +311,7 @@ TEST(PrintDesktop, TheDialogsBoundsComeBackUnchanged) {
                       c.bounds)
                 << c.name << " round " << round;
         }
-        EXPECT_TRUE(desktop.Errors.isEmpty());
+        EXPECT_TRUE(services.Desktop.Errors.isEmpty());
     }
 }
 
@@ -318,15 +320,18 @@ TEST(PrintDesktop, TheDialogsBoundsComeBackUnchanged) {
 TEST(PrintDesktop, AMaximizedDialogReopensWithinTheScreen) {
     ASSERT_TRUE(useCups("letter"));
     TempConfigHome home;
-    RecordingDesktop desktop;
+    TestServices services;
+    RecordingDesktop& desktop = services.Desktop;
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     {
-        auto form = std::make_unique<TPreviewForm>(nullptr, TestPicture());
+        auto form =
+            std::make_unique<TPreviewForm>(nullptr, TestPicture(), *services.Printing, desktop);
         form->showMaximized();
         ASSERT_TRUE(WaitFor([&] { return form->isMaximized() && form->frameGeometry() == area; }));
     }
     for (int round = 0; round < 2; ++round) {
-        auto form = std::make_unique<TPreviewForm>(nullptr, TestPicture());
+        auto form =
+            std::make_unique<TPreviewForm>(nullptr, TestPicture(), *services.Printing, desktop);
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         ASSERT_TRUE(WaitFor([&] { return form->frameGeometry() != form->geometry(); }));

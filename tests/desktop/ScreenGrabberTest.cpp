@@ -128,14 +128,14 @@ INSTANTIATE_TEST_SUITE_P(Transport, ScreenGrabberTest, testing::Values(true, fal
 // Memory must not grow with the number of captures: a released capture's memory goes back
 // for the next one, and a capture still held is never written over.
 TEST(ScreenGrabber, SharedMemoryIsReused) {
-    ScreenGrabber& grabber = ScreenGrabber::Instance();
-    ASSERT_TRUE(grabber.UsesShm());
+    platform::X11ScreenSource screen; // the program's source of captures
+    ASSERT_TRUE(screen.grabber().UsesShm());
     const QRect all = RootRect();
     std::set<const uchar*> buffers;
     for (int i = 0; i < 10; ++i) // each capture is released before the next
-        buffers.insert(platform::GrabScreenRect(all).constBits());
+        buffers.insert(screen.grab(all).constBits());
     EXPECT_EQ(buffers.size(), 1u);
-    const QImage held = platform::GrabScreenRect(all);
-    const QImage next = platform::GrabScreenRect(QRect(0, 0, 100, 100));
+    const QImage held = screen.grab(all);
+    const QImage next = screen.grab(QRect(0, 0, 100, 100));
     EXPECT_NE(next.constBits(), held.constBits());
 }

@@ -57,17 +57,12 @@ TEST(Startup, BothWindowsOpenAtTheirStoredPlacesAndSize) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempConfigHome home;
-        home.writeStore(QString("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quenmark\\Orvilo!]\n"
-                                "\"CropLeft\"=dword:%1\n\"CropTop\"=dword:%2\n"
-                                "\"CropWidth\"=dword:%3\n\"CropHeight\"=dword:%4\n"
-                                "\"Left\"=dword:%5\n\"Top\"=dword:%6\n")
-                            .arg(c.frame.x(), 8, 16, QChar('0'))
-                            .arg(c.frame.y(), 8, 16, QChar('0'))
-                            .arg(c.frame.width(), 8, 16, QChar('0'))
-                            .arg(c.frame.height(), 8, 16, QChar('0'))
-                            .arg(c.remote.x(), 8, 16, QChar('0'))
-                            .arg(c.remote.y(), 8, 16, QChar('0'))
-                            .toLatin1());
+        WriteStore(home.path(), {{"CropLeft", c.frame.x()},
+                                 {"CropTop", c.frame.y()},
+                                 {"CropWidth", c.frame.width()},
+                                 {"CropHeight", c.frame.height()},
+                                 {"Left", c.remote.x()},
+                                 {"Top", c.remote.y()}});
         OrvProcess orv(home.path());
         ASSERT_TRUE(orv.start());
         WaitFor([&] { return WindowGeometry(orv.frameWindow) == c.frame; });

@@ -1,10 +1,13 @@
+#include "app/Application.h"
+#include "platform/PictureDecoder.h"
 #include "tests/support/TestSupport.h"
 
-#include <QApplication>
 #include <gtest/gtest.h>
 
 // Desktop tests run on the private X server that the test fixture started.
 int main(int argc, char** argv) {
+    // The skins these tests load are decoded by this program in its decoder mode.
+    if (platform::IsDecoderCall(argc, argv)) return platform::RunDecoder(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     if (testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
     const QString display = TestDisplay();
@@ -15,6 +18,6 @@ int main(int argc, char** argv) {
     qputenv("DISPLAY", display.toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "xcb");
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    QApplication app(argc, argv);
+    TApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,15 +1,18 @@
-// Arbitrary bytes as a skin picture: the loader either returns a picture within the size
-// limits or raises the program's Exception; it never crashes, hangs or throws anything else.
+// Arbitrary bytes as a skin picture, decoded as the program decodes it, in a decoder
+// process (this program in its decoder mode): the load either returns a picture within
+// the size limits or throws the program's Exception; it never crashes, hangs or throws
+// anything else, whatever the decoder libraries do. A fault in the decoder shows in its
+// own sanitizer report on standard error.
 //
 // The first byte picks the type. With its top bit clear the rest of the input is the
 // file; with it set the rest is a list of three-byte edits (offset high, offset low,
 // value) to the test fixture of that type, so that short runs reach deep into each
 // decoder instead of failing at the signature. Bit 6 also cuts the edited file short.
 #include "platform/Error.h"
+#include "platform/PictureDecoder.h"
 #include "platform/PictureLoader.h"
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QString>
 
 #include <cstdint>
@@ -35,9 +38,7 @@ QByteArray edited(QByteArray file, const uint8_t* edits, size_t size, bool cut) 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    new QGuiApplication(*argc, *argv); // text in an EMF needs the font database
+    if (platform::IsDecoderCall(*argc, *argv)) std::exit(platform::RunDecoder(*argc, *argv));
     const QString dir = QString::fromUtf8(__FILE__).section('/', 0, -3) + "/fixtures/";
     for (int i = 0; i < 5; ++i) {
         QFile f(dir + Fixtures[i]);
@@ -53,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         data[0] & 0x80 ? edited(Seeds[kind], data + 1, size - 1, data[0] & 0x40)
                        : QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
     try {
-        const QImage image = platform::DecodePicture(file, Types[kind]);
+        const QImage image = platform::DecodePictureApart(file, Types[kind]);
         if (image.isNull() || image.width() > platform::MaxPictureSide ||
             image.height() > platform::MaxPictureSide)
             std::abort();

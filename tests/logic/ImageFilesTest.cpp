@@ -1,5 +1,6 @@
 #include "capture/ImageFiles.h"
 #include "platform/Error.h"
+#include "tests/support/TestSupport.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -10,11 +11,16 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 #include <libdeflate.h>
 #include <set>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -71,12 +77,12 @@ quint16 U16(const QByteArray& b, int at) {
 void ExpectBmpOf(const QByteArray& bmp, const QImage& src) {
     const int w = src.width(), h = src.height();
     const int rowBytes = (w * 3 + 3) / 4 * 4;
-    ASSERT_EQ(bmp.size(), 54 + rowBytes * h);
+    ASSERT_EQ(bmp.size(), BmpHeaderBytes + rowBytes * h);
     EXPECT_EQ(bmp.left(2), "BM");
     EXPECT_EQ(U32(bmp, 2), quint32(bmp.size()));
     EXPECT_EQ(U16(bmp, 6), 0);
     EXPECT_EQ(U16(bmp, 8), 0);
-    EXPECT_EQ(U32(bmp, 10), 54u);
+    EXPECT_EQ(U32(bmp, 10), quint32(BmpHeaderBytes));
     EXPECT_EQ(U32(bmp, 14), 40u);
     EXPECT_EQ(qint32(U32(bmp, 18)), w);
     EXPECT_EQ(qint32(U32(bmp, 22)), h);
@@ -84,12 +90,12 @@ void ExpectBmpOf(const QByteArray& bmp, const QImage& src) {
     EXPECT_EQ(U16(bmp, 28), 24);
     EXPECT_EQ(U32(bmp, 30), 0u); // no compression
     EXPECT_EQ(U32(bmp, 34), quint32(rowBytes * h));
-    for (int at = 38; at < 54; at += 4)
+    for (int at = 38; at < BmpHeaderBytes; at += 4)
         EXPECT_EQ(U32(bmp, at), 0u) << "header offset " << at;
 
     int wrong = 0;
     for (int y = 0; y < h; ++y) {
-        const uchar* row = reinterpret_cast<const uchar*>(bmp.constData()) + 54 +
+        const uchar* row = reinterpret_cast<const uchar*>(bmp.constData()) + BmpHeaderBytes +
                            qsizetype(h - 1 - y) * rowBytes; // bottom-up
         for (int x = 0; x < w; ++x) {
             const QRgb p = src.pixel(x, y);
@@ -331,13 +337,13 @@ std::string SaveError(const QImage& img, const QString& path, ImageFormat format
 TEST(ImageFiles, BmpHeaderRowsAndPadding) {
     struct Case {
         int w, h;
-        int size;
-    } cases[] = {{176, 126, 66582}, {1, 1, 58}, {3, 2, 78}, {4, 3, 90}, {5, 1, 70}};
+        int rowBytes; // three bytes a pixel, filled to a multiple of 4
+    } cases[] = {{176, 126, 528}, {1, 1, 4}, {3, 2, 12}, {4, 3, 12}, {5, 1, 16}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
         const QImage src = Pattern(c.w, c.h);
         const QByteArray bmp = ToBytes(src, ImageFormat::Bmp);
-        EXPECT_EQ(bmp.size(), c.size);
+        EXPECT_EQ(bmp.size(), BmpHeaderBytes + c.h * c.rowBytes);
         ExpectBmpOf(bmp, src);
         // Another reader agrees.
         EXPECT_EQ(QImage::fromData(bmp, "BMP").convertToFormat(QImage::Format_RGB32), src);
@@ -495,6 +501,65 @@ TEST(ImageFiles, UncreatableFileNamesTheFile) {
         for (const auto& f : Formats)
             EXPECT_EQ(SaveError(Pattern(4, 4), path, f.Format),
                       ("Cannot create file " + path).toStdString());
+}
+
+// A FIFO, a socket or a device in the file's place, or where a link points, stays as it is:
+// the save is refused as a file that cannot be created, without opening it (a FIFO would
+// wait for a reader).
+TEST(ImageFiles, SpecialFilesAreNotReplaced) {
+    QTemporaryDir dir;
+    const auto fifo = [](const QByteArray& path) { return ::mkfifo(path.constData(), 0644) == 0; };
+    const auto socket = [](const QByteArray& path) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const bool made = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        return made;
+    };
+    // A node like /dev/null's (only root may make one), rather than the system's own.
+    const auto device = [](const QByteArray& path) {
+        return ::mknod(path.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    };
+    const auto linkTo = [&](std::function<bool(const QByteArray&)> make) {
+        return [&dir, make](const QByteArray& path) {
+            return make(QFile::encodeName(dir.filePath("special"))) &&
+                   ::symlink("special", path.constData()) == 0;
+        };
+    };
+    const struct {
+        const char* name;
+        ImageFormat format;
+        std::function<bool(const QByteArray&)> make;
+        bool onlyRoot;
+    } cases[] = {
+        {"fifo.bmp", ImageFormat::Bmp, fifo, false},
+        {"socket.jpg", ImageFormat::Jpeg, socket, false},
+        {"null.png", ImageFormat::Png, device, true},
+        {"link-to-fifo.bmp", ImageFormat::Bmp, linkTo(fifo), false},
+        {"link-to-null.bmp", ImageFormat::Bmp, linkTo(device), true},
+    };
+    const auto kind = [](const QString& path, bool follow) {
+        struct stat st {};
+        const QByteArray name = QFile::encodeName(path);
+        const int result = follow ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st);
+        return result == 0 ? std::pair(st.st_mode & S_IFMT, st.st_rdev) : std::pair(0u, dev_t(0));
+    };
+    for (const auto& c : cases) {
+        if (c.onlyRoot && ::geteuid() != 0) continue;
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(c.name);
+        ASSERT_TRUE(c.make(QFile::encodeName(path)));
+        const auto itself = kind(path, false), named = kind(path, true);
+        const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::System);
+        EXPECT_EQ(SaveError(Pattern(4, 4), path, c.format),
+                  ("Cannot create file " + path).toStdString());
+        EXPECT_EQ(kind(path, false), itself);
+        EXPECT_EQ(kind(path, true), named);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System), before);
+        QFile::remove(dir.filePath("special"));
+    }
 }
 
 TEST(ImageFiles, ReadOnlyFolderKeepsTheOldFile) {

@@ -1,4 +1,5 @@
 #include "print/NumberForms.h"
+#include "platform/Numbers.h"
 #include "print/PageLayout.h"
 
 #include <gtest/gtest.h>

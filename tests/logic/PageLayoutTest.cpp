@@ -34,116 +34,28 @@ TEST(PageLayout, ImageRectOnPaper) {
         double OffsetX, OffsetY; // after clamping
     };
     const double third = 10.0 / 3, sixth = 1.0 / 6;
+    // clang-format off
     const Case cases[] = {
-        {"centred on the paper",
-         true,
-         true,
-         Capture,
-         "0",
-         "0",
-         0,
-         {1050, 2175, 4050, 4425},
-         sixth,
-         sixth},
-        {"left 0 meets the margin",
-         false,
-         true,
-         Capture,
-         "0",
-         "0",
-         0,
-         {100, 100, 3100, 2350},
-         sixth,
-         sixth},
+        {"centred on the paper", true, true, Capture, "0", "0", 0, {1050, 2175, 4050, 4425}, sixth, sixth},
+        {"left 0 meets the margin", false, true, Capture, "0", "0", 0, {100, 100, 3100, 2350}, sixth, sixth},
         {"left 3 fits", false, true, Capture, "3", "0", 0, {1800, 100, 4800, 2350}, 3, sixth},
-        {"left 4 is pulled back",
-         false,
-         true,
-         Capture,
-         "4",
-         "0",
-         0,
-         {2000, 100, 5000, 2350},
-         third,
-         sixth},
-        {"top 10 is pulled up",
-         false,
-         true,
-         Capture,
-         "0",
-         "10",
-         0,
-         {100, 4250, 3100, 6500},
-         sixth,
-         6500.0 / 600 - 3.75},
-        {"4.23 mm clamps to the margin",
-         false,
-         false,
-         Capture,
-         "4.23",
-         "0",
-         0,
-         {100, 100, 3100, 2350},
-         sixth,
-         sixth},
-        {"76.2 mm is 3 inches",
-         false,
-         false,
-         Capture,
-         "76.2",
-         "0",
-         0,
-         {1800, 100, 4800, 2350},
-         3,
-         sixth},
-        {"grouped text keeps the offset",
-         false,
-         false,
-         Capture,
-         "1,016.00",
-         "0",
-         2,
-         {1200, 100, 4200, 2350},
-         2,
-         sixth},
-        {"empty text keeps the offset",
-         false,
-         true,
-         Capture,
-         "",
-         "0",
-         2,
-         {1200, 100, 4200, 2350},
-         2,
-         sixth},
-        {"wide image: right edge on the margin",
-         false,
-         true,
-         QSize(960, 360),
-         "0.5",
-         "0",
-         0,
-         {-1000, 100, 5000, 2350},
-         5000.0 / 600 - 10,
-         sixth},
-        {"wide image below the margin",
-         false,
-         true,
-         QSize(960, 360),
-         "0.1",
-         "0",
-         0,
-         {100, 100, 6100, 2350},
-         sixth,
-         sixth},
+        {"left 4 is pulled back", false, true, Capture, "4", "0", 0, {2000, 100, 5000, 2350}, third, sixth},
+        {"top 10 is pulled up", false, true, Capture, "0", "10", 0, {100, 4250, 3100, 6500}, sixth, 6500.0 / 600 - 3.75},
+        {"4.23 mm clamps to the margin", false, false, Capture, "4.23", "0", 0, {100, 100, 3100, 2350}, sixth, sixth},
+        {"76.2 mm is 3 inches", false, false, Capture, "76.2", "0", 0, {1800, 100, 4800, 2350}, 3, sixth},
+        {"grouped text keeps the offset", false, false, Capture, "1,016.00", "0", 2, {1200, 100, 4200, 2350}, 2, sixth},
+        {"empty text keeps the offset", false, true, Capture, "", "0", 2, {1200, 100, 4200, 2350}, 2, sixth},
+        {"wide image: right edge on the margin", false, true, QSize(960, 360), "0.5", "0", 0, {-1000, 100, 5000, 2350}, 5000.0 / 600 - 10, sixth},
+        {"wide image below the margin", false, true, QSize(960, 360), "0.1", "0", 0, {100, 100, 6100, 2350}, sixth, sixth},
     };
+    // clang-format on
     for (const Case& c : cases) {
         PrintSettings p;
         p.Inches = c.Inches;
         p.CenterHorz = p.CenterVert = c.Centre;
         p.OffsetX = c.PreviousX;
         IntRect r =
-            ComputeImageRect(p, Letter, Ppi, c.Image, 1, Letter.PW, Letter.PH, c.X, c.Y, English);
+            ImageRectOnPage(p, Letter, Ppi, c.Image, 1, Letter.PW, Letter.PH, c.X, c.Y, English);
         EXPECT_EQ(r, c.Expected) << c.Name;
         EXPECT_DOUBLE_EQ(p.OffsetX, c.OffsetX) << c.Name;
         EXPECT_DOUBLE_EQ(p.OffsetY, c.OffsetY) << c.Name;
@@ -155,7 +67,7 @@ TEST(PageLayout, ImageRectOnPaper) {
 }
 
 TEST(PageLayout, PreviewOfTheDesignPaintBox) {
-    double s = PreviewScale(311, 311, Letter);
+    double s = FitScale(311, 311, Letter);
     EXPECT_DOUBLE_EQ(s, 303.0 / 6600);
     QSize page = PageBitmapSize(Letter, s);
     EXPECT_EQ(page, QSize(234, 303));
@@ -163,17 +75,17 @@ TEST(PageLayout, PreviewOfTheDesignPaintBox) {
     EXPECT_EQ(PagePosition(311, 311, page), QPoint(38, 4));
 
     PrintSettings p;
-    EXPECT_EQ(ComputeImageRect(p, Letter, Ppi, Capture, s, page.width(), page.height(), "0", "0",
-                               English),
-              (IntRect{48, 100, 186, 203}));
+    EXPECT_EQ(
+        ImageRectOnPage(p, Letter, Ppi, Capture, s, page.width(), page.height(), "0", "0", English),
+        (IntRect{48, 100, 186, 203}));
     p.CenterHorz = p.CenterVert = false;
-    IntRect corner = ComputeImageRect(p, Letter, Ppi, Capture, s, page.width(), page.height(), "0",
-                                      "0", English);
+    IntRect corner =
+        ImageRectOnPage(p, Letter, Ppi, Capture, s, page.width(), page.height(), "0", "0", English);
     EXPECT_EQ(corner.Left, 5);
     EXPECT_EQ(corner.Top, 5);
 }
 
-TEST(PageLayout, PreviewScaleTakesTheWidthRatioOnlyWhenSmaller) {
+TEST(PageLayout, FitScaleTakesTheWidthRatioOnlyWhenSmaller) {
     PrinterMetrics landscape = Letter;
     std::swap(landscape.PW, landscape.PH);
     struct Case {
@@ -188,7 +100,7 @@ TEST(PageLayout, PreviewScaleTakesTheWidthRatioOnlyWhenSmaller) {
         {608, 208, landscape, 200.0 / 5100},
     };
     for (const Case& c : cases)
-        EXPECT_DOUBLE_EQ(PreviewScale(c.W, c.H, c.M), c.Expected) << c.W << 'x' << c.H;
+        EXPECT_DOUBLE_EQ(FitScale(c.W, c.H, c.M), c.Expected) << c.W << 'x' << c.H;
     EXPECT_EQ(PageBitmapSize(landscape, 303.0 / 6600), QSize(303, 234));
 }
 
@@ -252,8 +164,9 @@ protected:
         QFile f(path());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    PrintSettingsFile load(const QLocale& locale = English) const {
-        return PrintSettingsFile::Load(TIniFile(path()), QSize(1024, 768), locale);
+    PrintSettingsFile load(const QLocale& locale = English,
+                           const QRect& screen = {0, 0, 1024, 768}) const {
+        return PrintSettingsFile::Load(TIniFile(path()), screen, locale);
     }
 
     QTemporaryDir Dir;
@@ -272,6 +185,14 @@ TEST_F(PrintSettingsFileTest, MissingFileGivesTheDefaults) {
     EXPECT_EQ(f.Height, 375);
     EXPECT_TRUE(f.Settings.CenterVert);
     EXPECT_TRUE(f.Settings.CenterHorz);
+}
+
+// With the primary screen right of or below another, the first opening centres on it.
+TEST_F(PrintSettingsFileTest, TheDefaultPlaceIsCentredOnThePrimaryScreen) {
+    const PrintSettingsFile right = load(English, {1280, 0, 1024, 768});
+    EXPECT_EQ(QPoint(right.Left, right.Top), QPoint(1280 + 266, 196));
+    const PrintSettingsFile below = load(English, {-200, 900, 1024, 768});
+    EXPECT_EQ(QPoint(below.Left, below.Top), QPoint(-200 + 266, 900 + 196));
 }
 
 TEST_F(PrintSettingsFileTest, SaveWritesTheKeysInOrderAndLoadsBack) {
@@ -299,7 +220,7 @@ TEST_F(PrintSettingsFileTest, SaveWritesTheKeysInOrderAndLoadsBack) {
 TEST_F(PrintSettingsFileTest, ClosingAfterLeftZeroStoresTheClampedOffset) {
     PrintSettingsFile f;
     f.Settings.CenterHorz = f.Settings.CenterVert = false;
-    ComputeImageRect(f.Settings, Letter, Ppi, Capture, 1, Letter.PW, Letter.PH, "0", "0", English);
+    ImageRectOnPage(f.Settings, Letter, Ppi, Capture, 1, Letter.PW, Letter.PH, "0", "0", English);
     TIniFile ini(path());
     f.Save(ini, English);
     EXPECT_EQ(TIniFile(path()).ReadString("Print", "XOffset", ""), "0.17");
@@ -318,8 +239,8 @@ TEST_F(PrintSettingsFileTest, CommaFileUnderPointLocaleZeroesBothOffsets) {
     EXPECT_EQ(back.Settings.OffsetY, 0);
     EXPECT_EQ(back.Texts.X, "0,17"); // still shown as it was stored
     back.Settings.CenterHorz = back.Settings.CenterVert = false;
-    IntRect r = ComputeImageRect(back.Settings, Letter, Ppi, Capture, 1, Letter.PW, Letter.PH,
-                                 back.Texts.X, back.Texts.Y, English);
+    IntRect r = ImageRectOnPage(back.Settings, Letter, Ppi, Capture, 1, Letter.PW, Letter.PH,
+                                back.Texts.X, back.Texts.Y, English);
     EXPECT_EQ(r.Left, 100);
     EXPECT_EQ(r.Top, 100);
 }

@@ -113,6 +113,7 @@ TEST_F(PictureLoader, RefusesWhatIsNotAPictureOfItsTypeWithAClearMessage) {
     const qsizetype wmfDib = wmf.indexOf(dibHeader), emfDib = emf.indexOf(dibHeader);
     ASSERT_GT(wmfDib, 0);
     ASSERT_GT(emfDib, 0);
+    // clang-format off
     struct Case {
         const char* what;
         QString name;
@@ -121,8 +122,7 @@ TEST_F(PictureLoader, RefusesWhatIsNotAPictureOfItsTypeWithAClearMessage) {
     } cases[] = {
         {"no extension", "skin", fixture("skin-120x300.bmp"), "Unknown picture file extension (.)"},
         {"a text file", "notes.txt", text, "Unknown picture file extension (.txt)"},
-        {"the last extension counts", "skin.bmp.gz", fixture("skin-120x300.bmp"),
-         "Unknown picture file extension (.gz)"},
+        {"the last extension counts", "skin.bmp.gz", fixture("skin-120x300.bmp"), "Unknown picture file extension (.gz)"},
         {"text as a bitmap", "text.bmp", text, "Bitmap image is not valid"},
         {"text as a JPEG", "text.jpg", text, "JPEG image is not valid"},
         {"text as an icon", "text.ico", text, "Icon image is not valid"},
@@ -130,43 +130,32 @@ TEST_F(PictureLoader, RefusesWhatIsNotAPictureOfItsTypeWithAClearMessage) {
         {"text as an EMF", "text.emf", text, metafile},
         {"an empty bitmap", "empty.bmp", "", "Bitmap image is not valid"},
         {"a JPEG named bitmap", "jpeg.bmp", jpeg, "Bitmap image is not valid"},
-        {"a bitmap named JPEG", "bitmap.jpg", fixture("skin-120x300.bmp"),
-         "JPEG image is not valid"},
-        {"a bitmap named icon", "bitmap.ico", fixture("skin-120x300.bmp"),
-         "Icon image is not valid"},
+        {"a bitmap named JPEG", "bitmap.jpg", fixture("skin-120x300.bmp"), "JPEG image is not valid"},
+        {"a bitmap named icon", "bitmap.ico", fixture("skin-120x300.bmp"), "Icon image is not valid"},
         {"an EMF named WMF", "emf.wmf", fixture("skin.emf"), metafile},
         {"a WMF named EMF", "wmf.emf", fixture("skin.wmf"), metafile},
-        {"a truncated bitmap", "cut.bmp", fixture("skin-120x300.bmp").left(50000),
-         "Bitmap image is truncated"},
+        {"a truncated bitmap", "cut.bmp", fixture("skin-120x300.bmp").left(50000), "Bitmap image is truncated"},
         {"a bitmap header only", "header.bmp", bitmapHeader(100, 260), "Bitmap image is truncated"},
-        {"a JPEG cut in its scan", "cut.jpg", jpeg.left(jpeg.size() - 100),
-         "JPEG image is truncated"},
+        {"a JPEG cut in its scan", "cut.jpg", jpeg.left(jpeg.size() - 100), "JPEG image is truncated"},
         {"a JPEG cut in its tables", "cut.jpeg", jpeg.left(300), "JPEG image is not valid"},
         {"a truncated icon", "cut.ico", fixture("skin.ico").left(2000), "Icon image is not valid"},
         {"a truncated WMF", "cut.wmf", fixture("skin.wmf").left(100), "Metafile is truncated"},
         {"a truncated EMF", "cut.emf", fixture("skin.emf").left(150), "Metafile is truncated"},
-        {"an EMF whose record overruns it", "long.emf", patched(fixture("skin.emf"), 92, {4000}),
-         "Metafile is truncated"},
-        {"an oversized WMF", "big.wmf", fixture("skin.wmf") + QByteArray(4 << 20, 0),
-         "Metafile is too large"},
-        {"a WMF bitmap longer than its record", "long.wmf", patched(wmf, wmfDib + 8, {200}),
-         "Metafile is truncated"},
+        {"an EMF whose record overruns it", "long.emf", patched(fixture("skin.emf"), 92, {4000}), "Metafile is truncated"},
+        {"an oversized WMF", "big.wmf", fixture("skin.wmf") + QByteArray(4 << 20, 0), "Metafile is too large"},
+        {"a WMF bitmap longer than its record", "long.wmf", patched(wmf, wmfDib + 8, {200}), "Metafile is truncated"},
         {"a huge WMF bitmap", "huge2.wmf", patched(wmf, wmfDib + 4, {20000, 20000}), tooLarge},
-        {"an EMF bitmap longer than its record", "long2.emf", patched(emf, emfDib + 8, {200}),
-         metafile},
+        {"an EMF bitmap longer than its record", "long2.emf", patched(emf, emfDib + 8, {200}), metafile},
         {"a huge EMF bitmap", "huge2.emf", patched(emf, emfDib + 4, {20000, 20000}), metafile},
         {"a huge bitmap", "huge.bmp", bitmapHeader(20000, 20000), tooLarge},
         {"a huge upside-down bitmap", "huge2.bmp", bitmapHeader(20000, -20000), tooLarge},
-        {"a bitmap one pixel too wide", "wide.bmp", bitmapHeader(8193, 1),
-         "Picture is too large (8193 x 1 pixels)"},
-        {"a bitmap of too many pixels", "many.bmp", bitmapHeader(4097, 4096),
-         "Picture is too large (4097 x 4096 pixels)"},
+        {"a bitmap one pixel too wide", "wide.bmp", bitmapHeader(8193, 1), "Picture is too large (8193 x 1 pixels)"},
+        {"a bitmap of too many pixels", "many.bmp", bitmapHeader(4097, 4096), "Picture is too large (4097 x 4096 pixels)"},
         {"a huge JPEG", "huge.jpg", bigEndian16(jpeg, sof + 5, {20000, 20000}), tooLarge},
         {"a huge WMF", "huge.wmf", wmfWithBox(20000, 20000, 96), tooLarge},
-        {"a huge EMF", "huge.emf",
-         patched(fixture("skin.emf"), 32, {20000 * 2540 / 96 + 1, 20000 * 2540 / 96 + 1}),
-         tooLarge},
+        {"a huge EMF", "huge.emf", patched(fixture("skin.emf"), 32, {20000 * 2540 / 96 + 1, 20000 * 2540 / 96 + 1}), tooLarge},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         try {
@@ -180,15 +169,15 @@ TEST_F(PictureLoader, RefusesWhatIsNotAPictureOfItsTypeWithAClearMessage) {
 
 TEST_F(PictureLoader, RefusesFilesItCannotOpenOrThatAreNoFiles) {
     QDir(Dir.path()).mkdir("folder.bmp");
+    // clang-format off
     struct Case {
         QString file;
         QString message;
     } cases[] = {
-        {Dir.filePath("missing.bmp"), QString("Cannot open file \"%1\". No such file or directory")
-                                          .arg(Dir.filePath("missing.bmp"))},
-        {Dir.filePath("folder.bmp"),
-         QString("Cannot open file \"%1\". Not a regular file").arg(Dir.filePath("folder.bmp"))},
+        {Dir.filePath("missing.bmp"), QString("Cannot open file \"%1\". No such file or directory").arg(Dir.filePath("missing.bmp"))},
+        {Dir.filePath("folder.bmp"), QString("Cannot open file \"%1\". Not a regular file").arg(Dir.filePath("folder.bmp"))},
     };
+    // clang-format on
     for (const Case& c : cases) {
         try {
             LoadPicture(c.file);

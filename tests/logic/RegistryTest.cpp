@@ -8,9 +8,13 @@
 #include <QtEndian>
 #include <algorithm>
 #include <atomic>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -31,6 +35,15 @@ protected:
     QByteArray stored() const {
         QFile file(Path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // The message of what `write` throws; "" when it does not throw.
+    static QString failure(const std::function<void()>& write) {
+        try {
+            write();
+        } catch (const Exception& e) {
+            return e.Message;
+        }
+        return {};
     }
     // A handle on the settings key of the stored file.
     std::unique_ptr<TRegistry> open(HKEY root = HKEY_LOCAL_MACHINE, const QString& key = Key) {
@@ -69,7 +82,7 @@ TEST_F(RegistryTest, IntegersComeOnlyFromDwordsOfAtMostFourBytes) {
     const auto reg = open();
     const struct {
         const char* name;
-        std::optional<int32_t> expected; // none: the read raises
+        std::optional<int32_t> expected; // none: the read throws
     } cases[] = {
         {"ShowRulers", 2}, {"HideRemote", 0}, {"Neg", -300},  {"Short", 300},  {"Wrapped", 300},
         {"twice", 2},      {"Left", {}},      {"Long", {}},   {"Big", {}},     {"Bin", {}},
@@ -165,6 +178,7 @@ TEST_F(RegistryTest, AWriteChangesOnlyItsOwnLine) {
     const auto writeInt = [](const char* name, int value) {
         return [=](TRegistry& reg) { reg.WriteInteger(name, value); };
     };
+    // clang-format off
     const struct {
         const char* label;
         std::optional<QByteArray> before; // none: no file yet
@@ -172,44 +186,23 @@ TEST_F(RegistryTest, AWriteChangesOnlyItsOwnLine) {
         std::function<void(TRegistry&)> write;
         QByteArray oldText, newText; // the file after is the file before with this one change
     } cases[] = {
-        {"dword 2 becomes 1", Mixed, Key, [](TRegistry& r) { r.WriteBool("ShowRulers", true); },
-         "dword:00000002", "dword:00000001"},
-        {"string becomes dword in place", Mixed, Key, writeInt("Left", -300), R"("Left"="100")",
-         R"("Left"=dword:fffffed4)"},
-        {"names ignore case", Mixed, Key, writeInt("LEFT", 1), R"("Left"="100")",
-         R"("LEFT"=dword:00000001)"},
-        {"continued hex replaced whole", Mixed, Key,
-         [](TRegistry& r) { r.WriteString("Icon", "x"); }, "hex(2):25,48,4f,4d,\\\n  45,25,00",
-         "\"x\""},
-        {"new value ends its section", Mixed, Key, writeInt("CropLeft", 7), "line\n",
-         "line\n\"CropLeft\"=dword:00000007\n"},
-        {"new section at the end", Mixed, "SOFTWARE\\New", writeInt("CropTop", 1),
-         "dword:00000005\n",
-         "dword:00000005\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\New]\n"
-         "\"CropTop\"=dword:00000001\n"},
-        {"new file", std::nullopt, Key, [](TRegistry& r) { r.WriteString("Skin", R"(C:\a "b")"); },
-         "",
-         "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quenmark\\Orvilo!]\n"
-         "\"Skin\"=\"C:\\\\a \\\"b\\\"\"\n"},
+        {"dword 2 becomes 1", Mixed, Key, [](TRegistry& r) { r.WriteBool("ShowRulers", true); }, "dword:00000002", "dword:00000001"},
+        {"string becomes dword in place", Mixed, Key, writeInt("Left", -300), R"("Left"="100")", R"("Left"=dword:fffffed4)"},
+        {"names ignore case", Mixed, Key, writeInt("LEFT", 1), R"("Left"="100")", R"("LEFT"=dword:00000001)"},
+        {"continued hex replaced whole", Mixed, Key, [](TRegistry& r) { r.WriteString("Icon", "x"); }, "hex(2):25,48,4f,4d,\\\n  45,25,00", "\"x\""},
+        {"new value ends its section", Mixed, Key, writeInt("CropLeft", 7), "line\n", "line\n\"CropLeft\"=dword:00000007\n"},
+        {"new section at the end", Mixed, "SOFTWARE\\New", writeInt("CropTop", 1), "dword:00000005\n", "dword:00000005\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\New]\n" "\"CropTop\"=dword:00000001\n"},
+        {"new file", std::nullopt, Key, [](TRegistry& r) { r.WriteString("Skin", R"(C:\a "b")"); }, "", "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quenmark\\Orvilo!]\n" "\"Skin\"=\"C:\\\\a \\\"b\\\"\"\n"},
         // A text written back as it was read keeps the bytes stored, UTF-8 or not.
-        {"text read back keeps its bytes", Mixed + "\"Skin\"=\"/tmp/caf\xe9.bmp\"\n",
-         "SOFTWARE\\Other", [](TRegistry& r) { r.WriteString("Skin", r.ReadString("Skin")); },
-         "\"/tmp/caf\xe9.bmp\"", "\"/tmp/caf\xe9.bmp\""},
-        {"changed text is UTF-8", Mixed + "\"Skin\"=\"/tmp/caf\xe9.bmp\"\n", "SOFTWARE\\Other",
-         [](TRegistry& r) { r.WriteString("Skin", "/tmp/café.bmp"); }, "\"/tmp/caf\xe9.bmp\"",
-         "\"/tmp/caf\xc3\xa9.bmp\""},
-        {"read back from an expandable string: its bytes, as a string", Mixed, Key,
-         [](TRegistry& r) { r.WriteString("Icon", r.ReadString("Icon")); },
-         "hex(2):25,48,4f,4d,\\\n  45,25,00", "\"%HOME%\""},
-        {"CRLF replaced", crlf(Mixed), Key, writeInt("Left", 1), R"("Left"="100")",
-         R"("Left"=dword:00000001)"},
-        {"CRLF inserted", crlf(Mixed), Key, writeInt("CropLeft", 7), "line\r\n",
-         "line\r\n\"CropLeft\"=dword:00000007\r\n"},
-        {"no final newline", Mixed.chopped(1), "SOFTWARE\\Other", writeInt("Top", 2),
-         "dword:00000005", "dword:00000005\n\"Top\"=dword:00000002\n"},
-        {"hex list cut off at the end", Mixed + "\"Cut\"=hex:01,\\", "SOFTWARE\\Other",
-         writeInt("Top", 2), "hex:01,\\", "hex:01,\\\n\n\"Top\"=dword:00000002\n"},
+        {"text read back keeps its bytes", Mixed + "\"Skin\"=\"/tmp/caf\xe9.bmp\"\n", "SOFTWARE\\Other", [](TRegistry& r) { r.WriteString("Skin", r.ReadString("Skin")); }, "\"/tmp/caf\xe9.bmp\"", "\"/tmp/caf\xe9.bmp\""},
+        {"changed text is UTF-8", Mixed + "\"Skin\"=\"/tmp/caf\xe9.bmp\"\n", "SOFTWARE\\Other", [](TRegistry& r) { r.WriteString("Skin", "/tmp/café.bmp"); }, "\"/tmp/caf\xe9.bmp\"", "\"/tmp/caf\xc3\xa9.bmp\""},
+        {"read back from an expandable string: its bytes, as a string", Mixed, Key, [](TRegistry& r) { r.WriteString("Icon", r.ReadString("Icon")); }, "hex(2):25,48,4f,4d,\\\n  45,25,00", "\"%HOME%\""},
+        {"CRLF replaced", crlf(Mixed), Key, writeInt("Left", 1), R"("Left"="100")", R"("Left"=dword:00000001)"},
+        {"CRLF inserted", crlf(Mixed), Key, writeInt("CropLeft", 7), "line\r\n", "line\r\n\"CropLeft\"=dword:00000007\r\n"},
+        {"no final newline", Mixed.chopped(1), "SOFTWARE\\Other", writeInt("Top", 2), "dword:00000005", "dword:00000005\n\"Top\"=dword:00000002\n"},
+        {"hex list cut off at the end", Mixed + "\"Cut\"=hex:01,\\", "SOFTWARE\\Other", writeInt("Top", 2), "hex:01,\\", "hex:01,\\\n\n\"Top\"=dword:00000002\n"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         QFile::remove(Path);
@@ -255,21 +248,17 @@ TEST_F(RegistryTest, WrittenValuesReadBackWithTheirType) {
 }
 
 TEST_F(RegistryTest, AStoreThatCannotBeUsedFailsEveryReadAndWrite) {
+    // clang-format off
     const struct {
         const char* label;
         QString path;
         std::function<void(const QString&)> make;
     } cases[] = {
-        {"folder under a regular file", Dir.path() + "/file/sub/orv.reg",
-         [&](const QString&) {
-             QFile file(Dir.path() + "/file");
-             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-         }},
-        {"store is a folder", Dir.path() + "/dir/orv.reg",
-         [](const QString& p) { QDir().mkpath(p); }},
-        {"store above 16 MiB", Dir.path() + "/big/orv.reg",
-         [&](const QString& p) { store(Values + QByteArray(16 * 1024 * 1024, ';'), p); }},
+        {"folder under a regular file", Dir.path() + "/file/sub/orv.reg", [&](const QString&) { QFile file(Dir.path() + "/file"); ASSERT_TRUE(file.open(QIODevice::WriteOnly)); }},
+        {"store is a folder", Dir.path() + "/dir/orv.reg", [](const QString& p) { QDir().mkpath(p); }},
+        {"store above 16 MiB", Dir.path() + "/big/orv.reg", [&](const QString& p) { store(Values + QByteArray(16 * 1024 * 1024, ';'), p); }},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         c.make(c.path);
@@ -299,6 +288,105 @@ TEST_F(RegistryTest, OpeningStoresNothingAndAWriteFailsOnceTheStoreTurnsBad) {
     QDir().mkpath(Path);
     EXPECT_THROW(reg.WriteInteger("Left", 1), Exception);
     EXPECT_TRUE(QFileInfo(Path).isDir());
+}
+
+// The store's lock is a regular file of its own beside the store, made for its user alone.
+// One held by someone else is waited for a few seconds; a link in its place is not followed
+// (it would make a file wherever it points). Either way the write fails and changes nothing.
+TEST_F(RegistryTest, ALockThatCannotBeTakenFailsTheWriteAndChangesNothing) {
+    const QString lock = Path + ".lock", elsewhere = Dir.filePath("elsewhere");
+    int holder = -1;
+    const struct {
+        const char* label;
+        std::function<void()> make;
+    } cases[] = {
+        {"held by another",
+         [&] {
+             holder =
+                 ::open(QFile::encodeName(lock).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+             ASSERT_EQ(::flock(holder, LOCK_SH), 0);
+         }},
+        {"a link to nothing yet", [&] { ASSERT_TRUE(QFile::link(elsewhere + "/new", lock)); }},
+        {"a link to a file",
+         [&] {
+             QFile file(elsewhere + "/file");
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(QFile::link(file.fileName(), lock));
+         }},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(lock).constData(), 0600), 0); }},
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkpath(lock)); }},
+    };
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        store(Values);
+        c.make();
+        const QStringList there = QDir(elsewhere).entryList(QDir::AllEntries | QDir::System);
+        const auto reg = open();
+        EXPECT_EQ(failure([&] { reg->WriteInteger("CropLeft", 1); }),
+                  "Failed to set data for 'CropLeft'");
+        EXPECT_EQ(stored(), Values);
+        EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::System), there);
+        if (holder >= 0) ::close(holder);
+        holder = -1;
+        QFile::remove(lock);
+        QDir().rmdir(lock);
+    }
+    // A lock the write makes, and one an older version made open to all, are the user's.
+    for (const bool older : {false, true}) {
+        SCOPED_TRACE(older ? "older lock" : "new lock");
+        if (older) {
+            ASSERT_EQ(::chmod(QFile::encodeName(lock).constData(), 0644), 0);
+        }
+        open()->WriteInteger("CropLeft", 1);
+        struct stat made {};
+        ASSERT_EQ(::lstat(QFile::encodeName(lock).constData(), &made), 0);
+        EXPECT_TRUE(S_ISREG(made.st_mode));
+        EXPECT_EQ(made.st_mode & 077, 0u);
+    }
+}
+
+// An update takes the lock at its first write and saves its values in one rewrite at its
+// end; a write that fails ends it, and the values before it are stored.
+TEST_F(RegistryTest, AnUpdateIsOneRewriteThatKeepsTheWritesBeforeAFailure) {
+    const auto lockIsFree = [&] {
+        const int fd = ::open(QFile::encodeName(Path + ".lock").constData(), O_RDONLY | O_CLOEXEC);
+        const bool free = fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (fd >= 0) ::close(fd);
+        return free;
+    };
+    store(Values);
+    auto reg = open();
+    EXPECT_EQ(failure([&] {
+                  reg->Update([&] {
+                      reg->WriteInteger("A", 1);
+                      EXPECT_FALSE(lockIsFree());
+                      reg->WriteString("B", "two");
+                      EXPECT_EQ(stored(), Values); // nothing saved yet
+                      reg->WriteInteger("Bad\nname", 3);
+                      reg->WriteInteger("C", 4);
+                  });
+              }),
+              "Failed to set data for 'Bad\nname'");
+    EXPECT_TRUE(lockIsFree());
+    reg = open();
+    EXPECT_EQ(reg->ReadInteger("A"), 1);
+    EXPECT_EQ(reg->ReadString("B"), "two");
+    EXPECT_THROW(reg->ReadInteger("C"), Exception);
+
+    // A rewrite that fails is the first value's failure: the one that would have failed alone.
+    const QByteArray before = stored();
+    EXPECT_EQ(failure([&] {
+                  reg->Update([&] {
+                      reg->WriteInteger("A", 5);
+                      QFile::remove(Path);
+                      QDir().mkpath(Path); // the store cannot be replaced any more
+                      reg->WriteInteger("C", 6);
+                  });
+              }),
+              "Failed to set data for 'A'");
+    EXPECT_TRUE(QFileInfo(Path).isDir());
+    EXPECT_TRUE(lockIsFree());
 }
 
 TEST_F(RegistryTest, ConcurrentWritersNeitherTearTheFileNorLoseValues) {

@@ -5,10 +5,11 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
-// The pictures are compiled into the static orvlib, whose resources are registered only
-// when asked for by name.
+// The pictures are compiled into the static libraries, whose resources are registered
+// only when asked for by name.
 static void RegisterResources() {
     Q_INIT_RESOURCE(orv);
+    Q_INIT_RESOURCE(capture);
 }
 
 namespace {

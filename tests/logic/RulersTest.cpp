@@ -34,22 +34,22 @@ std::string describe(const std::vector<RulerLabel>& labels) {
 } // namespace
 
 TEST(Rulers, TicksFallOnScreenMultiplesOfTenAndLongOnFifty) {
+    // clang-format off
     struct Case {
         const char* what;
         int first, end, origin;
         const char* ticks;
     } cases[] = {
-        {"worked example, columns", 112, 288, 100,
-         "20 30 40 50L 60 70 80 90 100L 110 120 130 140 150L 160 170 180 "},
+        {"worked example, columns", 112, 288, 100, "20 30 40 50L 60 70 80 90 100L 110 120 130 140 150L 160 170 180 "},
         {"worked example, rows", 62, 188, 50, "20 30 40 50L 60 70 80 90 100L 110 120 130 "},
-        {"moved 3 right", 115, 291, 103,
-         "17 27 37 47L 57 67 77 87 97L 107 117 127 137 147L 157 167 177 187 "},
+        {"moved 3 right", 115, 291, 103, "17 27 37 47L 57 67 77 87 97L 107 117 127 137 147L 157 167 177 187 "},
         {"left of the primary screen", -57, 15, -69, "19L 29 39 49 59 69L 79 "},
         {"one column on a multiple of 10", 120, 121, 108, "12 "},
         {"one column on a multiple of 50", -150, -149, -162, "12L "},
         {"one column off the tens", 121, 122, 109, ""},
         {"the end is not a column of the hole", 111, 120, 99, ""},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(describe(Ticks(c.first, c.end, c.origin)), c.ticks) << c.what;
 }

@@ -10,11 +10,6 @@ PdfPrinting::PdfPrinting(const QString& pdfPath) {
     Printer.setResolution(600);
     Printer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
                                       QMarginsF(12, 12, 12, 12), QPageLayout::Point));
-    platform::setPrinting(this);
-}
-
-PdfPrinting::~PdfPrinting() {
-    platform::setPrinting(nullptr);
 }
 
 QImage TestPicture() {

@@ -13,10 +13,9 @@
 class PdfPrinting : public platform::Printing {
 public:
     explicit PdfPrinting(const QString& pdfPath);
-    ~PdfPrinting() override;
-    bool HasPrinter() override { return Installed; }
-    QPrinter& Current() override { return Printer; }
-    bool Setup(QWidget*) override {
+    bool hasPrinter() override { return Installed; }
+    QPrinter& current() override { return Printer; }
+    bool setup(QWidget*) override {
         ++SetupCalls;
         return OnSetup ? OnSetup(Printer) : false;
     }

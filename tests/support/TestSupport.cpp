@@ -12,6 +12,7 @@
 #include <climits>
 
 #include "app/Settings.h"
+#include "platform/Registry.h"
 
 TempConfigHome::TempConfigHome() : Previous(qgetenv("XDG_CONFIG_HOME")) {
     qputenv("XDG_CONFIG_HOME", Dir.path().toLocal8Bit());
@@ -22,15 +23,42 @@ TempConfigHome::~TempConfigHome() {
 }
 
 void TempConfigHome::writeStore(const QByteArray& text) const {
-    QDir().mkpath(Dir.path() + "/Quenmark");
-    QFile f(storePath());
-    f.open(QIODevice::WriteOnly);
-    f.write(text);
+    WriteStoreFile(Dir.path(), text);
 }
 
 QByteArray TempConfigHome::readStore() const {
     QFile f(storePath());
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString ProgramKeySection() {
+    return QStringLiteral("HKEY_LOCAL_MACHINE\\") + SettingsKey;
+}
+
+QString DesktopKeySection() {
+    return QStringLiteral("HKEY_CURRENT_USER\\") + DesktopKey;
+}
+
+QByteArray StoreText(const QByteArray& valueLines, const QString& section) {
+    return "REGEDIT4\n\n[" + section.toUtf8() + "]\n" + valueLines;
+}
+
+void WriteStoreFile(const QString& configHome, const QByteArray& text) {
+    QDir().mkpath(configHome + "/Quenmark");
+    QFile f(configHome + "/Quenmark/orv.reg");
+    f.open(QIODevice::WriteOnly);
+    f.write(text);
+}
+
+void WriteStore(const QString& configHome,
+                std::initializer_list<std::pair<const char*, int>> values) {
+    QByteArray lines;
+    for (const auto& [name, value] : values)
+        lines += QString("\"%1\"=dword:%2\n")
+                     .arg(name)
+                     .arg(uint32_t(value), 8, 16, QChar('0'))
+                     .toLatin1();
+    WriteStoreFile(configHome, StoreText(lines));
 }
 
 QString TestXDir() {
@@ -56,6 +84,47 @@ xcb_connection_t* XConnection() {
 
 xcb_screen_t* XScreen() {
     return xcb_setup_roots_iterator(xcb_get_setup(XConnection())).data;
+}
+
+namespace {
+void Sync() {
+    free(xcb_get_input_focus_reply(XConnection(), xcb_get_input_focus(XConnection()), nullptr));
+}
+
+void SetRootBackground(uint32_t mask, uint32_t value) {
+    xcb_change_window_attributes(XConnection(), XScreen()->root, mask, &value);
+    xcb_clear_area(XConnection(), 0, XScreen()->root, 0, 0, 0, 0);
+}
+} // namespace
+
+RootPattern::RootPattern() {
+    xcb_screen_t* s = XScreen();
+    Picture = QImage(s->width_in_pixels, s->height_in_pixels, QImage::Format_RGB32);
+    for (int y = 0; y < Picture.height(); ++y)
+        for (int x = 0; x < Picture.width(); ++x)
+            Picture.setPixel(x, y, qRgb(x & 0xff, y & 0xff, (x >> 8) | (y >> 8) << 4));
+    xcb_connection_t* c = XConnection();
+    const xcb_pixmap_t pixmap = xcb_generate_id(c);
+    xcb_create_pixmap(c, s->root_depth, pixmap, s->root, uint16_t(Picture.width()),
+                      uint16_t(Picture.height()));
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    xcb_create_gc(c, gc, pixmap, 0, nullptr);
+    const int rows = 64 * 1024 / int(Picture.bytesPerLine());
+    for (int y = 0; y < Picture.height(); y += rows) {
+        const int n = std::min(rows, Picture.height() - y);
+        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, uint16_t(Picture.width()),
+                      uint16_t(n), 0, int16_t(y), 0, s->root_depth,
+                      uint32_t(Picture.bytesPerLine() * n), Picture.constScanLine(y));
+    }
+    xcb_free_gc(c, gc);
+    SetRootBackground(XCB_CW_BACK_PIXMAP, pixmap);
+    xcb_free_pixmap(c, pixmap); // the root window keeps its own reference
+    Sync();
+}
+
+RootPattern::~RootPattern() {
+    SetRootBackground(XCB_CW_BACK_PIXEL, XScreen()->black_pixel);
+    Sync();
 }
 
 QString XDo(const QStringList& args) {
@@ -120,7 +189,7 @@ bool IsViewable(const QString& window) {
 int StoredInteger(const QString& configHome, const char* name) {
     QFile f(configHome + "/Quenmark/orv.reg");
     if (!f.open(QIODevice::ReadOnly)) return INT_MIN;
-    const auto v = RegFile::parse(f.readAll()).value("HKEY_LOCAL_MACHINE\\" + SettingsKey, name);
+    const auto v = RegFile::parse(f.readAll()).value(ProgramKeySection(), name);
     if (!v || v->Type != uint32_t(RegType::Dword) || v->Data.size() != 4) return INT_MIN;
     return qFromLittleEndian<qint32>(v->Data.constData());
 }
@@ -171,18 +240,32 @@ void OrvProcess::terminate() {
 #include "frame/MainUnit.h"
 #include "remote/ControlUnit.h"
 
-OrvForms::OrvForms() {
-    ControlForm = new TControlForm;
-    MainForm = new TMainForm;
+TestServices::TestServices() {
+    if (auto* app = dynamic_cast<TApplication*>(qApp)) {
+        PreviousReport = app->errorReport();
+        app->setErrorReport(&Desktop);
+    }
 }
 
-OrvForms::~OrvForms() {
-    destroy();
+TestServices::~TestServices() {
+    if (auto* app = dynamic_cast<TApplication*>(qApp)) app->setErrorReport(PreviousReport);
 }
 
-void OrvForms::destroy() {
-    delete MainForm;
-    MainForm = nullptr;
-    delete ControlForm;
+platform::Services& TestServices::services() {
+    if (!Services)
+        Services.emplace(
+            platform::Services{*Screen, Desktop, *FileDialogs, *SaveDialogs, *Printing, Help});
+    return *Services;
+}
+
+void OrvHarness::start() {
+    App.emplace(Services.services());
+    ControlForm = &App->remote();
+    MainForm = &App->frame();
+}
+
+void OrvHarness::stop() {
+    App.reset();
     ControlForm = nullptr;
+    MainForm = nullptr;
 }

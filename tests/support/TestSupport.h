@@ -1,13 +1,25 @@
 #pragma once
 
+#include "app/Orv.h"
 #include "platform/Desktop.h"
+#include "platform/FileDialogs.h"
+#include "platform/Help.h"
+#include "platform/Printer.h"
+#include "platform/SaveDialog.h"
+#include "platform/ScreenGrabber.h"
+#include "platform/Services.h"
 
 #include <QImage>
 #include <QProcess>
 #include <QRect>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include <optional>
 #include <ostream>
+#include <utility>
 #include <xcb/xcb.h>
 
 // Failed checks show texts as text, places and sizes as numbers.
@@ -27,21 +39,65 @@ inline void PrintTo(const QRect& r, std::ostream* os) {
 // Records what the program would show or open instead of blocking on a dialog.
 class RecordingDesktop : public platform::Desktop {
 public:
-    RecordingDesktop() { platform::setDesktop(this); }
-    ~RecordingDesktop() override { platform::setDesktop(nullptr); }
-    void ShowError(const QString& text) override { Errors << text; }
-    void ShowMessage(const QString& text) override { Messages << text; }
-    void OpenUrl(const QUrl& url, const QString& failure) override {
+    void showError(const QString& text) override { Errors << text; }
+    void showMessage(const QString& text) override {
+        if (OnMessage) OnMessage();
+        Messages << text;
+    }
+    void openUrl(const QUrl& url, const QString& failure) override {
         Urls << url;
-        if (RealOpener) return Desktop::OpenUrl(url, failure);
-        if (!OpenSucceeds) ShowMessage(failure);
+        if (RealOpener) return Desktop::openUrl(url, failure);
+        if (!OpenSucceeds) showMessage(failure);
     }
     QStringList Errors;
     QStringList Messages;
     QList<QUrl> Urls;
     bool OpenSucceeds = true;
-    bool RealOpener = false; // the user's opener runs and reports its failures
+    std::function<void()> OnMessage; // runs while a message would be up
+    bool RealOpener = false;         // the user's opener runs and reports its failures
 };
+
+// The platform services of a test: the recording desktop, and the real services elsewhere
+// until the test points one at a double of its own, before the windows are made.
+class TestServices {
+public:
+    TestServices(); // the application's error report goes to Desktop while this lives
+    ~TestServices();
+    TestServices(const TestServices&) = delete;
+    TestServices& operator=(const TestServices&) = delete;
+
+    RecordingDesktop Desktop;
+    platform::HelpBook Help{Desktop};
+    platform::ScreenSource* Screen = &RealScreen;
+    platform::FileDialogs* FileDialogs = &RealFileDialogs;
+    platform::SaveDialogs* SaveDialogs = &RealSaveDialogs;
+    platform::Printing* Printing = &RealPrinting;
+
+    // The services as the windows take them, fixed at the first call.
+    platform::Services& services();
+
+private:
+    platform::X11ScreenSource RealScreen;
+    platform::FileDialogs RealFileDialogs;
+    platform::SaveDialogs RealSaveDialogs;
+    platform::Printing RealPrinting;
+    std::optional<platform::Services> Services;
+    platform::Desktop* PreviousReport = nullptr;
+};
+
+// The size of a BMP file's headers, before its rows.
+constexpr int BmpHeaderBytes = 54;
+
+// The program's settings key and the desktop's, as the store's sections name them.
+QString ProgramKeySection();
+QString DesktopKeySection();
+// The text of a store file: the REGEDIT4 line, then `section` with the given value lines.
+QByteArray StoreText(const QByteArray& valueLines, const QString& section = ProgramKeySection());
+// Writes `text` as the store under the settings folder `configHome`.
+void WriteStoreFile(const QString& configHome, const QByteArray& text);
+// A store under `configHome` holding these DWORDs of the program's key.
+void WriteStore(const QString& configHome,
+                std::initializer_list<std::pair<const char*, int>> values);
 
 // A fresh settings folder for one test: XDG_CONFIG_HOME points into it while it lives.
 class TempConfigHome {
@@ -71,6 +127,15 @@ QString RunCommand(const QString& program, const QStringList& args, int* exitCod
 // This test program's own connection to the test X server, and its screen.
 xcb_connection_t* XConnection();
 xcb_screen_t* XScreen();
+
+// A root window background in which no two pixels of the screen are alike. As the
+// background it comes back wherever a window goes away, as a user's desktop does.
+class RootPattern {
+public:
+    RootPattern();
+    ~RootPattern();
+    QImage Picture;
+};
 
 // xdotool with the given arguments.
 QString XDo(const QStringList& args);
@@ -113,10 +178,30 @@ QImage Screenshot(const QString& name);
 // it is missing or of another type.
 int StoredInteger(const QString& configHome, const char* name);
 
-// The two permanent windows, created and destroyed in the program's order.
-class OrvForms {
+// The program as a test runs it: a fresh settings folder, the test's services, and the
+// program over them between start() and stop().
+class OrvHarness {
 public:
-    OrvForms();  // creates ControlForm, then MainForm (hidden)
-    ~OrvForms(); // destroys MainForm, then ControlForm: both store their settings
-    void destroy();
+    OrvHarness() = default;
+    ~OrvHarness() { stop(); }
+    OrvHarness(const OrvHarness&) = delete;
+    OrvHarness& operator=(const OrvHarness&) = delete;
+
+    // Makes the program: the remote control, then the frame (hidden).
+    void start();
+    // Ends it: the frame goes first, then the remote control, each storing its settings.
+    void stop();
+
+    TempConfigHome Home;
+    TestServices Services;
+    std::optional<Orv> App;
+    TControlForm* ControlForm = nullptr;
+    TMainForm* MainForm = nullptr;
+};
+
+// A test of the running program, started before each test and stopped after it.
+class OrvTest : public testing::Test, public OrvHarness {
+protected:
+    void SetUp() override { start(); }
+    void TearDown() override { stop(); }
 };

@@ -1,4 +1,4 @@
-#include "app/Application.h"
+#include "capture/CaptureUnit.h"
 #include "frame/MainUnit.h"
 #include "platform/Error.h"
 #include "platform/ScreenGrabber.h"
@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -16,26 +17,22 @@ namespace {
 
 // Stands in for the X server: each grab is a new picture of the asked size with its own
 // colour, and it records what the program looked like when it was taken.
-class FakeScreen {
+class FakeScreen : public platform::ScreenSource {
 public:
-    FakeScreen() {
-        platform::setScreenSource([this](const QRect& r) { return grab(r); });
-    }
-    ~FakeScreen() { platform::setScreenSource({}); }
-
     struct Grab {
         QRect Rect;
         bool RemoteVisible;
         bool FrameVisible;
     };
     QList<Grab> Grabs;
-    QString FailWith; // raise this instead of copying
+    QString FailWith; // throw this instead of copying
     // Pictures handed out and not yet released, over all tests (the clipboard keeps one).
     static inline int Alive = 0;
+    const QWidget* Remote = nullptr; // whose visibility each grab records
+    const QWidget* Frame = nullptr;
 
-private:
-    QImage grab(const QRect& r) {
-        Grabs << Grab{r, ControlForm->isVisible(), MainForm->isVisible()};
+    QImage grab(const QRect& r) override {
+        Grabs << Grab{r, Remote->isVisible(), Frame->isVisible()};
         if (!FailWith.isEmpty()) throw Exception(FailWith);
         const qsizetype stride = qsizetype(r.width()) * 4;
         auto* bits = new uchar[size_t(stride) * size_t(r.height())];
@@ -52,34 +49,37 @@ private:
     }
 };
 
-class Capture : public testing::Test {
+class Capture : public OrvTest {
 protected:
-    Capture() {
+    Capture() { Services.Screen = &screen; }
+    void SetUp() override {
+        OrvTest::SetUp();
+        screen.Remote = ControlForm;
+        screen.Frame = MainForm;
         ControlForm->show(); // shows the frame as well
         EXPECT_TRUE(MainForm->isVisible());
     }
-    void capture() { ControlForm->sbRecord->click(); }
+    // As the user presses the button: a failure reaches the application's error report.
+    void capture() { QTest::mouseClick(ControlForm->sbRecord, Qt::LeftButton); }
+    const QImage& current() { return App->capture().current(); }
     static QImage clipboard() { return QGuiApplication::clipboard()->image(); }
 
-    TempConfigHome home;
-    RecordingDesktop desktop;
-    OrvForms forms;
-    FakeScreen screen;
-};
+    // Places the frame's client area at (x, y) with the given size.
+    void placeFrame(int x, int y, int w, int h) {
+        MainForm->move(x - MainForm->frameOffset(), y - MainForm->frameOffset());
+        MainForm->setClientWidth(w);
+        MainForm->setClientHeight(h);
+    }
 
-// Places the frame's client area at (x, y) with the given size.
-void placeFrame(int x, int y, int w, int h) {
-    MainForm->SetLeft(x - MainForm->FrameOffset());
-    MainForm->SetTop(y - MainForm->FrameOffset());
-    MainForm->SetClientWidth(w);
-    MainForm->SetClientHeight(h);
-}
+    FakeScreen screen;
+    RecordingDesktop& desktop = Services.Desktop;
+};
 
 } // namespace
 
 TEST_F(Capture, TakesTheHoleOrTheWholePrimaryScreen) {
     const QRect primary = QGuiApplication::primaryScreen()->geometry();
-    const int b = MainForm->BandWidth;
+    const int b = MainForm->bandWidth();
     ASSERT_EQ(b, 12);
     struct Case {
         const char* name;
@@ -100,8 +100,8 @@ TEST_F(Capture, TakesTheHoleOrTheWholePrimaryScreen) {
         capture();
         ASSERT_EQ(screen.Grabs.size(), 1);
         EXPECT_EQ(screen.Grabs[0].Rect, c.want);
-        EXPECT_EQ(ControlForm->Image1.size(), c.want.size());
-        EXPECT_EQ(clipboard(), ControlForm->Image1);
+        EXPECT_EQ(current().size(), c.want.size());
+        EXPECT_EQ(clipboard(), current());
         EXPECT_TRUE(ControlForm->sbSave->isEnabled());
         EXPECT_TRUE(ControlForm->sbPrint->isEnabled());
         // The full-screen mode outlasts the capture, and so does the shown frame.
@@ -116,7 +116,7 @@ TEST_F(Capture, TakesTheHoleOrTheWholePrimaryScreen) {
 TEST_F(Capture, RemoteControlHidesDuringTheCopyOnlyWhenAsked) {
     for (bool hideRemote : {true, false}) {
         SCOPED_TRACE(hideRemote ? "HideRemote on" : "HideRemote off");
-        ControlForm->HideRemote = hideRemote;
+        ControlForm->setHideRemote(hideRemote);
         screen.Grabs.clear();
         capture();
         ASSERT_EQ(screen.Grabs.size(), 1);
@@ -132,7 +132,7 @@ TEST_F(Capture, FailedCopyShowsTheRemoteAgainAndKeepsTheOldCapture) {
     for (bool fullScreen : {false, true}) {
         SCOPED_TRACE(fullScreen ? "full screen" : "hole");
         if (fullScreen) ControlForm->SpeedButton1->click();
-        const QImage before = ControlForm->Image1;
+        const QImage before = current();
         const QImage clipBefore = clipboard();
         screen.FailWith = "Not enough memory for a capture of 176 x 126 pixels";
         desktop.Errors.clear();
@@ -140,23 +140,23 @@ TEST_F(Capture, FailedCopyShowsTheRemoteAgainAndKeepsTheOldCapture) {
         EXPECT_EQ(desktop.Errors, QStringList{screen.FailWith});
         EXPECT_TRUE(ControlForm->isVisible());
         EXPECT_EQ(MainForm->isVisible(), !fullScreen);
-        EXPECT_EQ(ControlForm->Image1, before);
+        EXPECT_EQ(current(), before);
         EXPECT_EQ(clipboard(), clipBefore);
         EXPECT_FALSE(ControlForm->sbSave->isEnabled());
         EXPECT_FALSE(ControlForm->sbPrint->isEnabled());
     }
     // Before the first capture the current capture is the black picture.
-    EXPECT_EQ(ControlForm->Image1.size(), QSize(102, 77));
-    EXPECT_EQ(ControlForm->Image1.pixel(50, 40), qRgb(0, 0, 0));
+    EXPECT_EQ(current().size(), QSize(102, 77));
+    EXPECT_EQ(current().pixel(50, 40), qRgb(0, 0, 0));
 }
 
 TEST_F(Capture, OnlyTheLastCaptureStaysAlive) {
     capture();
-    const QImage first = ControlForm->Image1.copy();
+    const QImage first = current().copy();
     capture();
     EXPECT_EQ(FakeScreen::Alive, 1);
-    EXPECT_NE(ControlForm->Image1, first);
-    EXPECT_EQ(clipboard(), ControlForm->Image1);
+    EXPECT_NE(current(), first);
+    EXPECT_EQ(clipboard(), current());
     for (int i = 0; i < 20; ++i)
         capture();
     EXPECT_EQ(FakeScreen::Alive, 1);
@@ -165,7 +165,7 @@ TEST_F(Capture, OnlyTheLastCaptureStaysAlive) {
 // With the remote control left on screen, Capture can be pressed again during the wait:
 // that capture runs whole inside the first, which then finishes as usual.
 TEST_F(Capture, NestedCaptureRunsInsideTheWait) {
-    ControlForm->HideRemote = false;
+    ControlForm->setHideRemote(false);
     bool nestedDone = false;
     QTimer::singleShot(10, ControlForm, [&] {
         capture();
@@ -175,13 +175,13 @@ TEST_F(Capture, NestedCaptureRunsInsideTheWait) {
     EXPECT_TRUE(nestedDone);
     ASSERT_EQ(screen.Grabs.size(), 2);
     EXPECT_EQ(FakeScreen::Alive, 1);
-    EXPECT_EQ(ControlForm->Image1.pixel(0, 0), QColor::fromHsv(74, 255, 255).rgb());
+    EXPECT_EQ(current().pixel(0, 0), QColor::fromHsv(74, 255, 255).rgb());
 }
 
 // A frame the user hides during the wait makes the capture take the whole screen.
 TEST_F(Capture, FrameVisibilityIsReadAfterTheWait) {
-    ControlForm->HideRemote = false;
-    QTimer::singleShot(10, ControlForm, [] { ControlForm->SpeedButton1->click(); });
+    ControlForm->setHideRemote(false);
+    QTimer::singleShot(10, ControlForm, [this] { ControlForm->SpeedButton1->click(); });
     capture();
     ASSERT_EQ(screen.Grabs.size(), 1);
     EXPECT_EQ(screen.Grabs[0].Rect, QGuiApplication::primaryScreen()->geometry());

@@ -106,7 +106,7 @@ protected:
     }
     const int ppi = platform::ScreenPixelsPerInch();
     TempConfigHome home;
-    RecordingDesktop desktop;
+    TestServices services;
     QTemporaryDir out;
     PdfPrinting printing{out.filePath("job.pdf")};
 };
@@ -114,14 +114,14 @@ protected:
 } // namespace
 
 TEST_F(DialogCaptions, PreferencesShowEveryCaptionWhole) {
-    TOptionsForm dialog(nullptr);
+    TOptionsForm dialog(nullptr, *services.FileDialogs, services.Help);
     check(dialog);
 }
 
 TEST_F(DialogCaptions, PrintPreviewShowsEveryCaptionWhole) {
     for (bool inches : {true, false}) {
         SCOPED_TRACE(inches ? "inches" : "mm");
-        TPreviewForm dialog(nullptr, TestPicture());
+        TPreviewForm dialog(nullptr, TestPicture(), printing, services.Desktop);
         dialog.ComboBox1->setCurrentIndex(inches ? 0 : 1);
         check(dialog);
         // Shrunk as far as it goes, the settings still show whole.
@@ -131,6 +131,6 @@ TEST_F(DialogCaptions, PrintPreviewShowsEveryCaptionWhole) {
 }
 
 TEST_F(DialogCaptions, AboutBoxShowsEveryCaptionWhole) {
-    TAboutBox dialog(nullptr);
+    TAboutBox dialog(nullptr, services.Desktop, services.Help);
     check(dialog);
 }

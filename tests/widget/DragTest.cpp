@@ -1,4 +1,3 @@
-#include "app/Application.h"
 #include "frame/MainUnit.h"
 #include "remote/ControlUnit.h"
 #include "tests/support/TestSupport.h"
@@ -8,13 +7,14 @@
 #include <gtest/gtest.h>
 
 namespace {
-class Drag : public testing::Test {
+class Drag : public OrvTest {
 protected:
     void SetUp() override {
+        OrvTest::SetUp();
         MainForm->move(300, 200);
         MainForm->show();
         Start = MainForm->pos();
-        Press = MainForm->ClientOrigin() + QPoint(5, 5);
+        Press = MainForm->clientOrigin() + QPoint(5, 5);
     }
     // A pointer event at a screen point, in the frame's coordinates of this moment.
     void send(QEvent::Type type, QPoint global, Qt::MouseButton button, Qt::MouseButtons held) {
@@ -32,9 +32,6 @@ protected:
         send(QEvent::MouseButtonRelease, at, b, held);
     }
 
-    TempConfigHome Home;
-    RecordingDesktop Desktop;
-    OrvForms Forms;
     QPoint Start, Press;
 };
 } // namespace
@@ -43,20 +40,19 @@ protected:
 // leaves the band; the release ends the drag where the pointer is.
 TEST_F(Drag, LiveDragFollowsThePointer) {
     press(Press, Qt::LeftButton, Qt::LeftButton);
-    EXPECT_TRUE(MainForm->Dragging);
-    EXPECT_EQ(MainForm->DragStartX, 5);
-    EXPECT_EQ(MainForm->DragStartY, 5);
+    EXPECT_TRUE(MainForm->isDragging());
+    EXPECT_EQ(MainForm->dragStart(), QPoint(5, 5));
     for (QPoint step : {QPoint(10, -3), QPoint(20, -7), QPoint(30, -10)}) {
         moveTo(Press + step, Qt::LeftButton);
         EXPECT_EQ(MainForm->pos(), Start + step);
     }
     EXPECT_EQ(MainForm->HoleScreenRect().topLeft(),
               Start + QPoint(30, -10) +
-                  QPoint(1, 1) * (MainForm->FrameOffset() + MainForm->BandWidth));
+                  QPoint(1, 1) * (MainForm->frameOffset() + MainForm->bandWidth()));
     moveTo(Press + QPoint(400, 300), Qt::LeftButton); // far outside the band
     EXPECT_EQ(MainForm->pos(), Start + QPoint(400, 300));
     release(Press + QPoint(30, -10), Qt::LeftButton, Qt::NoButton);
-    EXPECT_FALSE(MainForm->Dragging);
+    EXPECT_FALSE(MainForm->isDragging());
     EXPECT_EQ(MainForm->pos(), Start + QPoint(30, -10));
     moveTo(Press + QPoint(60, 60), Qt::NoButton);
     EXPECT_EQ(MainForm->pos(), Start + QPoint(30, -10));
@@ -68,7 +64,7 @@ TEST_F(Drag, RightAndMiddlePressesDoNotDrag) {
         moveTo(Press + QPoint(30, -10), b);
         release(Press + QPoint(30, -10), b, Qt::NoButton);
         EXPECT_EQ(MainForm->pos(), Start) << b;
-        EXPECT_FALSE(MainForm->Dragging);
+        EXPECT_FALSE(MainForm->isDragging());
     }
 }
 
@@ -76,9 +72,9 @@ TEST_F(Drag, AnyReleaseEndsTheDrag) {
     press(Press, Qt::LeftButton, Qt::LeftButton);
     moveTo(Press + QPoint(10, 10), Qt::LeftButton);
     press(Press + QPoint(10, 10), Qt::RightButton, Qt::LeftButton | Qt::RightButton);
-    EXPECT_TRUE(MainForm->Dragging);
+    EXPECT_TRUE(MainForm->isDragging());
     release(Press + QPoint(12, 10), Qt::RightButton, Qt::LeftButton);
-    EXPECT_FALSE(MainForm->Dragging);
+    EXPECT_FALSE(MainForm->isDragging());
     EXPECT_EQ(MainForm->pos(), Start + QPoint(12, 10));
     moveTo(Press + QPoint(40, 40), Qt::LeftButton);
     release(Press + QPoint(40, 40), Qt::LeftButton, Qt::NoButton);
@@ -88,10 +84,10 @@ TEST_F(Drag, AnyReleaseEndsTheDrag) {
 // Where the window manager offers no move, a system-mode press of any button drags the
 // frame itself, until a release.
 TEST_F(Drag, WithoutTheWindowManagersMoveASystemDragTakesAnyButton) {
-    ControlForm->UpdateRulers = false;
+    MainForm->setUpdateRulers(false);
     MainForm->UpdateDragMode();
     for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
-        const QPoint from = MainForm->pos(), at = MainForm->ClientOrigin() + QPoint(5, 5);
+        const QPoint from = MainForm->pos(), at = MainForm->clientOrigin() + QPoint(5, 5);
         press(at, b, b);
         moveTo(at + QPoint(30, -10), b);
         EXPECT_EQ(MainForm->pos(), from + QPoint(30, -10)) << b;
@@ -101,32 +97,26 @@ TEST_F(Drag, WithoutTheWindowManagersMoveASystemDragTakesAnyButton) {
     }
 }
 
-// The mode is the set of bound handlers; a switch is used from the next press on. The
-// offscreen platform offers no system move, so a system-mode press drags the frame itself.
+// A switch of the mode is used from the next press on. The offscreen platform offers no
+// system move, so a system-mode press drags the frame itself, as a live one does.
 TEST_F(Drag, SwitchingTheModeTakesEffectAtTheNextPress) {
+    using Mode = TMainForm::DragMode;
     struct Case {
         bool updateRulers;
-        TMainForm::MouseButtonHandler down;
-        TMainForm::MouseMoveHandler move;
-        TMainForm::MouseButtonHandler up;
-    } cases[] = {
-        {false, &TMainForm::SystemDragMouseDown, nullptr, nullptr},
-        {true, &TMainForm::FormMouseDown, &TMainForm::FormMouseMove, &TMainForm::FormMouseUp},
-    };
-    TMainForm::MouseButtonHandler before = &TMainForm::FormMouseDown;
+        Mode mode;
+    } cases[] = {{false, Mode::System}, {true, Mode::Live}};
+    Mode before = Mode::Live;
     for (const Case& c : cases) {
-        ControlForm->UpdateRulers = c.updateRulers;
-        EXPECT_EQ(MainForm->OnMouseDown, before) << "the setting alone switches nothing";
+        MainForm->setUpdateRulers(c.updateRulers);
+        EXPECT_EQ(MainForm->dragMode(), before) << "the setting alone switches nothing";
         MainForm->UpdateDragMode();
-        EXPECT_EQ(MainForm->OnMouseDown, c.down);
-        EXPECT_EQ(MainForm->OnMouseMove, c.move);
-        EXPECT_EQ(MainForm->OnMouseUp, c.up);
-        const QPoint from = MainForm->pos(), at = MainForm->ClientOrigin() + QPoint(5, 5);
+        EXPECT_EQ(MainForm->dragMode(), c.mode);
+        const QPoint from = MainForm->pos(), at = MainForm->clientOrigin() + QPoint(5, 5);
         press(at, Qt::LeftButton, Qt::LeftButton);
         moveTo(at + QPoint(30, -10), Qt::LeftButton);
         release(at + QPoint(30, -10), Qt::LeftButton, Qt::NoButton);
         EXPECT_EQ(MainForm->pos(), from + QPoint(30, -10)) << c.updateRulers;
-        EXPECT_FALSE(MainForm->Dragging);
-        before = c.down;
+        EXPECT_FALSE(MainForm->isDragging());
+        before = c.mode;
     }
 }

@@ -1,4 +1,3 @@
-#include "app/Application.h"
 #include "frame/MainUnit.h"
 #include "frame/Rulers.h"
 #include "platform/Canvas.h"
@@ -6,6 +5,7 @@
 #include "remote/ControlUnit.h"
 #include "tests/support/TestSupport.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -92,12 +92,7 @@ bool covered(const std::vector<RulerLabel>& labels, int x, int y) {
     return false;
 }
 
-class FramePaint : public testing::Test {
-protected:
-    TempConfigHome Home;
-    RecordingDesktop Desktop;
-    OrvForms Forms;
-};
+class FramePaint : public OrvTest {};
 } // namespace
 
 // Each ruler, read from the band's inner edge outward: a long tick shows 11 pixels, a
@@ -107,49 +102,26 @@ TEST_F(FramePaint, TicksCornerLinesAndLabels) {
         int first, count;
         std::vector<int> longs;
     };
+    // clang-format off
     struct Case {
         const char* what;
         RulerFrame f;
         Ticks columns, rows;
         QStringList horizontal, vertical;
     } cases[] = {
-        {"worked example",
-         {200, 150, 12, 100, 50},
-         {20, 17, {50, 100, 150}},
-         {20, 12, {50, 100}},
-         {"176", "176", "112", "112", "288", "288"},
-         {"126", "126", "62", "62", "188", "188"}},
-        {"moved 3 right",
-         {200, 150, 12, 103, 50},
-         {17, 18, {47, 97, 147}},
-         {20, 12, {50, 100}},
-         {"176", "176", "115", "115", "291", "291"},
-         {"126", "126", "62", "62", "188", "188"}},
-        {"left of and above the primary screen",
-         {96, 110, 12, -69, -100},
-         {19, 7, {19, 69}},
-         {20, 8, {50}},
-         {"72", "72", "-57", "-57", "15", "15"},
-         {"86", "86", "-88", "-88", "-2", "-2"}},
-        {"smallest frame, hole on a tick",
-         {25, 25, 12, 108, 138},
-         {12, 1, {}},
-         {12, 1, {12}},
-         {},
-         {}},
-        {"smallest frame, hole off the ticks",
-         {25, 25, 12, 109, 139},
-         {0, 0, {}},
-         {0, 0, {}},
-         {},
-         {}},
+        {"worked example", {200, 150, 12, 100, 50}, {20, 17, {50, 100, 150}}, {20, 12, {50, 100}}, {"176", "176", "112", "112", "288", "288"}, {"126", "126", "62", "62", "188", "188"}},
+        {"moved 3 right", {200, 150, 12, 103, 50}, {17, 18, {47, 97, 147}}, {20, 12, {50, 100}}, {"176", "176", "115", "115", "291", "291"}, {"126", "126", "62", "62", "188", "188"}},
+        {"left of and above the primary screen", {96, 110, 12, -69, -100}, {19, 7, {19, 69}}, {20, 8, {50}}, {"72", "72", "-57", "-57", "15", "15"}, {"86", "86", "-88", "-88", "-2", "-2"}},
+        {"smallest frame, hole on a tick", {25, 25, 12, 108, 138}, {12, 1, {}}, {12, 1, {12}}, {}, {}},
+        {"smallest frame, hole off the ticks", {25, 25, 12, 109, 139}, {0, 0, {}}, {0, 0, {}}, {}, {}},
     };
+    // clang-format on
     const std::string longTick(11, '#'), shortTick = "#####......", none(11, '.');
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const RulerFrame& f = c.f;
         const int W = f.W, H = f.H, b = f.b;
-        const Band band(f, true, MainForm->PatternBitmap);
+        const Band band(f, true, MainForm->patternBitmap());
         const auto horizontal = HorizontalLabels(f, rulerTextWidth());
         const auto vertical = VerticalLabels(f, rulerTextWidth());
         EXPECT_EQ(texts(horizontal), c.horizontal);
@@ -209,7 +181,7 @@ TEST_F(FramePaint, TicksCornerLinesAndLabels) {
 TEST_F(FramePaint, OuterEdgeIsShadowAtTopLeftAndHighlightAtBottomRight) {
     for (bool rulers : {true, false}) {
         const RulerFrame f{200, 150, 12, 100, 50};
-        const Band band(f, rulers, MainForm->PatternBitmap);
+        const Band band(f, rulers, MainForm->patternBitmap());
         const QRgb shadow = band.Colours.Shadow.rgb(), light = band.Colours.Highlight.rgb();
         for (int x = 0; x < f.W - 1; ++x)
             EXPECT_EQ(band.at(x, 0), shadow) << x;
@@ -225,7 +197,7 @@ TEST_F(FramePaint, OuterEdgeIsShadowAtTopLeftAndHighlightAtBottomRight) {
 // Rulers off: the stud tiled from the client origin, the caption at the hole's left edge,
 // a sunken bevel of two pixels just outside the hole.
 TEST_F(FramePaint, PlainBandShowsTheStudTheCaptionAndTheBevel) {
-    const QImage& stud = MainForm->PatternBitmap;
+    const QImage& stud = MainForm->patternBitmap();
     for (const RulerFrame& f : {RulerFrame{200, 150, 12, 100, 50}, RulerFrame{25, 25, 12, 7, 3}}) {
         SCOPED_TRACE(f.W);
         const int W = f.W, H = f.H, b = f.b;
@@ -258,10 +230,10 @@ TEST_F(FramePaint, PlainBandShowsTheStudTheCaptionAndTheBevel) {
 // The window paints through the same function, at its own position, in the colours of
 // the moment; the stud keeps the colours it was made with.
 TEST_F(FramePaint, TheFrameWindowPaintsItsBandAtItsPosition) {
-    const int border = MainForm->FrameOffset();
-    MainForm->SetClientWidth(200);
-    MainForm->SetClientHeight(150);
-    const QImage stud = MainForm->PatternBitmap;
+    const int border = MainForm->frameOffset();
+    MainForm->setClientWidth(200);
+    MainForm->setClientHeight(150);
+    const QImage stud = MainForm->patternBitmap();
     QPalette changed = MainForm->palette();
     changed.setColor(QPalette::Button, QColor(0xc0, 0xd0, 0xe0));
     struct Case {
@@ -274,10 +246,10 @@ TEST_F(FramePaint, TheFrameWindowPaintsItsBandAtItsPosition) {
         SCOPED_TRACE(testing::Message() << c.client.x() << "," << c.client.y() << " rulers "
                                         << c.rulers << " palette " << c.changePalette);
         MainForm->move(c.client - QPoint(border, border));
-        ControlForm->ShowRulers = c.rulers;
+        ControlForm->setShowRulers(c.rulers); // the frame is told
         MainForm->setPalette(c.changePalette ? changed : qApp->palette());
         const QImage shown = MainForm->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const RulerFrame f{200, 150, MainForm->BandWidth, c.client.x(), c.client.y()};
+        const RulerFrame f{200, 150, MainForm->bandWidth(), c.client.x(), c.client.y()};
         const Band expected(f, c.rulers, stud, paletteColours(MainForm->palette()));
         int differ = 0;
         for (int y = 0; y < f.H; ++y)
@@ -293,6 +265,7 @@ TEST_F(FramePaint, TheFrameWindowPaintsItsBandAtItsPosition) {
 }
 
 TEST(FramePaintCanvas, LinesLeaveTheirEndOutAndChainsContinue) {
+    // clang-format off
     struct Case {
         const char* what;
         int width;
@@ -304,11 +277,9 @@ TEST(FramePaintCanvas, LinesLeaveTheirEndOutAndChainsContinue) {
         {"down then left", 1, {{4, 0}, {4, 3}, {1, 3}}, {"....#.", "....#.", "....#.", "..###."}},
         {"up", 1, {{1, 3}, {1, 0}}, {"......", ".#....", ".#....", ".#...."}},
         {"a point", 1, {{2, 1}, {2, 1}}, {"......", "......", "......"}},
-        {"two pixels wide",
-         2,
-         {{2, 1}, {2, 3}},
-         {".##...", ".##...", ".##...", ".##...", "......"}},
+        {"two pixels wide", 2, {{2, 1}, {2, 3}}, {".##...", ".##...", ".##...", ".##...", "......"}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         const int h = int(c.picture.size());
         QImage image(6, h, QImage::Format_RGB32);

@@ -1,6 +1,6 @@
-#include "app/Application.h"
 #include "app/Settings.h"
 #include "frame/MainUnit.h"
+#include "platform/Registry.h"
 #include "remote/ControlUnit.h"
 #include "tests/support/TestSupport.h"
 
@@ -10,135 +10,117 @@
 #include <gtest/gtest.h>
 
 namespace {
-const QByteArray Header = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quenmark\\Orvilo!]\n";
-
 std::optional<RegValue> stored(const TempConfigHome& home, const char* name) {
-    return RegFile::parse(home.readStore()).value("HKEY_LOCAL_MACHINE\\" + SettingsKey, name);
+    return RegFile::parse(home.readStore()).value(ProgramKeySection(), name);
 }
+// Each test starts the program when it has prepared the store.
+class Lifecycle : public testing::Test, public OrvHarness {};
 } // namespace
 
-TEST(Lifecycle, FirstRunStoresAllElevenValuesWithTheirTypes) {
-    TempConfigHome home;
-    RecordingDesktop desktop;
-    {
-        OrvForms forms;
-        EXPECT_TRUE(ControlForm->ShowRulers);
-        EXPECT_TRUE(ControlForm->UpdateRulers);
-        EXPECT_TRUE(ControlForm->HideRemote);
-        EXPECT_TRUE(ControlForm->ShowHint());
-        EXPECT_FALSE(ControlForm->DragFullWindows);
-        EXPECT_EQ(ControlForm->size(), QSize(100, 260));
-    }
+TEST_F(Lifecycle, FirstRunStoresAllElevenValuesWithTheirTypes) {
+    start();
+    EXPECT_TRUE(ControlForm->showRulers());
+    EXPECT_TRUE(ControlForm->updateRulers());
+    EXPECT_TRUE(ControlForm->hideRemote());
+    EXPECT_TRUE(ControlForm->ShowHint());
+    EXPECT_FALSE(ControlForm->dragFullWindows());
+    EXPECT_EQ(ControlForm->size(), QSize(100, 260));
+    stop();
+    const RecordingDesktop& desktop = Services.Desktop;
     EXPECT_TRUE(desktop.Errors.isEmpty()) << desktop.Errors.join('\n').toStdString();
     for (const char* name : {"Left", "Top", "ShowRulers", "UpdateRulers", "HideRemote", "ShowHint",
                              "CropLeft", "CropTop", "CropWidth", "CropHeight"}) {
-        auto v = stored(home, name);
+        auto v = stored(Home, name);
         ASSERT_TRUE(v) << name;
         EXPECT_EQ(v->Type, uint32_t(RegType::Dword)) << name;
     }
-    auto skin = stored(home, "Skin");
+    auto skin = stored(Home, "Skin");
     ASSERT_TRUE(skin);
     EXPECT_EQ(skin->Type, uint32_t(RegType::Sz));
 }
 
 // Each stored value is read on its own; what cannot be read gets its default and is
 // written back with its proper type.
-TEST(Lifecycle, StoredValuesAreReadByTypeAndWrittenBackProperly) {
+TEST_F(Lifecycle, StoredValuesAreReadByTypeAndWrittenBackProperly) {
     struct Case {
         QByteArray line;
-        std::function<void()> check;
+        std::function<void(OrvHarness&)> check;
         const char* name;
         QByteArray rewritten; // the value's line after exit
     };
+    // clang-format off
     const Case cases[] = {
-        {"\"ShowRulers\"=dword:00000002\n", [] { EXPECT_TRUE(ControlForm->ShowRulers); },
-         "ShowRulers", "\"ShowRulers\"=dword:00000001"},
-        {"\"ShowRulers\"=dword:00000000\n", [] { EXPECT_FALSE(ControlForm->ShowRulers); },
-         "ShowRulers", "\"ShowRulers\"=dword:00000000"},
-        {"\"Left\"=\"100\"\n", [] { EXPECT_NE(ControlForm->x(), 100); }, "Left", "\"Left\"=dword:"},
-        {"\"Left\"=dword:fffffed4\n", [] { EXPECT_EQ(ControlForm->x(), -300); }, "Left",
-         "\"Left\"=dword:fffffed4"},
-        {"\"HideRemote\"=hex:01,00,00,00\n", [] { EXPECT_TRUE(ControlForm->HideRemote); },
-         "HideRemote", "\"HideRemote\"=dword:00000001"},
-        {"\"UpdateRulers\"=hex(4):00\n", [] { EXPECT_FALSE(ControlForm->UpdateRulers); },
-         "UpdateRulers", "\"UpdateRulers\"=dword:00000000"},
-        {"\"Skin\"=str(2):\"%HOME%/skin.bmp\"\n",
-         [] { EXPECT_EQ(ControlForm->Skin, "%HOME%/skin.bmp"); }, "Skin",
-         "\"Skin\"=\"%HOME%/skin.bmp\""},
+        {"\"ShowRulers\"=dword:00000002\n", [](OrvHarness& o) { EXPECT_TRUE(o.ControlForm->showRulers()); }, "ShowRulers", "\"ShowRulers\"=dword:00000001"},
+        {"\"ShowRulers\"=dword:00000000\n", [](OrvHarness& o) { EXPECT_FALSE(o.ControlForm->showRulers()); }, "ShowRulers", "\"ShowRulers\"=dword:00000000"},
+        {"\"Left\"=\"100\"\n", [](OrvHarness& o) { EXPECT_NE(o.ControlForm->x(), 100); }, "Left", "\"Left\"=dword:"},
+        {"\"Left\"=dword:fffffed4\n", [](OrvHarness& o) { EXPECT_EQ(o.ControlForm->x(), -300); }, "Left", "\"Left\"=dword:fffffed4"},
+        {"\"HideRemote\"=hex:01,00,00,00\n", [](OrvHarness& o) { EXPECT_TRUE(o.ControlForm->hideRemote()); }, "HideRemote", "\"HideRemote\"=dword:00000001"},
+        {"\"UpdateRulers\"=hex(4):00\n", [](OrvHarness& o) { EXPECT_FALSE(o.ControlForm->updateRulers()); }, "UpdateRulers", "\"UpdateRulers\"=dword:00000000"},
+        {"\"Skin\"=str(2):\"%HOME%/skin.bmp\"\n", [](OrvHarness& o) { EXPECT_EQ(o.ControlForm->skin(), "%HOME%/skin.bmp"); }, "Skin", "\"Skin\"=\"%HOME%/skin.bmp\""},
         // A path that is not UTF-8 comes back byte for byte when nobody changed it.
-        {"\"Skin\"=\"/tmp/caf\xe9.bmp\"\n",
-         [] { EXPECT_EQ(ControlForm->Skin, QString::fromUtf8("/tmp/caf\xe9.bmp")); }, "Skin",
-         "\"Skin\"=\"/tmp/caf\xe9.bmp\"\n"},
-        {"\"CropWidth\"=dword:0000000a\n",
-         [] { EXPECT_EQ(MainForm->ClientWidth(), 2 * MainForm->BandWidth + 1); }, "CropWidth",
-         "\"CropWidth\"=dword:00000021"},
+        {"\"Skin\"=\"/tmp/caf\xe9.bmp\"\n", [](OrvHarness& o) { EXPECT_EQ(o.ControlForm->skin(), QString::fromUtf8("/tmp/caf\xe9.bmp")); }, "Skin", "\"Skin\"=\"/tmp/caf\xe9.bmp\"\n"},
+        {"\"CropWidth\"=dword:0000000a\n", [](OrvHarness& o) { EXPECT_EQ(o.MainForm->clientWidth(), 2 * o.MainForm->bandWidth() + 1); }, "CropWidth", "\"CropWidth\"=dword:00000021"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line.toStdString());
-        TempConfigHome home;
-        RecordingDesktop desktop;
-        home.writeStore(Header + c.line);
-        {
-            OrvForms forms;
-            c.check();
-        }
-        EXPECT_TRUE(home.readStore().contains(c.rewritten)) << home.readStore().toStdString();
+        OrvHarness orv;
+        orv.Home.writeStore(StoreText(c.line));
+        orv.start();
+        c.check(orv);
+        orv.stop();
+        EXPECT_TRUE(orv.Home.readStore().contains(c.rewritten))
+            << orv.Home.readStore().toStdString();
     }
 }
 
-TEST(Lifecycle, DragFullWindowsIsOnOnlyForTheExactTextOne) {
+TEST_F(Lifecycle, DragFullWindowsIsOnOnlyForTheExactTextOne) {
     struct Case {
         QByteArray value;
         bool on;
     } cases[] = {{"\"1\"", true},   {"\"0\"", false}, {"\"2\"", false},          {"\"01\"", false},
                  {"\"1 \"", false}, {"\"\"", false},  {"dword:00000001", false}, {"", false}};
     for (const Case& c : cases) {
-        TempConfigHome home;
-        RecordingDesktop desktop;
-        QByteArray text = "REGEDIT4\n\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n";
-        if (!c.value.isEmpty()) text += "\"DragFullWindows\"=" + c.value + "\n";
-        home.writeStore(text);
-        OrvForms forms;
-        EXPECT_EQ(ControlForm->DragFullWindows, c.on) << c.value.toStdString();
-        forms.destroy();
+        OrvHarness orv;
+        const QByteArray text =
+            StoreText(c.value.isEmpty() ? QByteArray() : "\"DragFullWindows\"=" + c.value + "\n",
+                      DesktopKeySection());
+        orv.Home.writeStore(text);
+        orv.start();
+        EXPECT_EQ(orv.ControlForm->dragFullWindows(), c.on) << c.value.toStdString();
+        orv.stop();
         // Nothing is ever written to the system's key.
-        EXPECT_TRUE(home.readStore().startsWith(text)) << home.readStore().toStdString();
+        EXPECT_TRUE(orv.Home.readStore().startsWith(text)) << orv.Home.readStore().toStdString();
     }
 }
 
-TEST(Lifecycle, ForeignValuesAndCommentsSurviveTheSaves) {
-    TempConfigHome home;
-    RecordingDesktop desktop;
+TEST_F(Lifecycle, ForeignValuesAndCommentsSurviveTheSaves) {
     const QByteArray foreign = "REGEDIT4\n; kept comment\n\n[HKEY_CURRENT_USER\\Software\\Other]\n"
                                "\"Colour\"=hex:01,02,03\n\n";
-    home.writeStore(foreign + Header + "\"Extra\"=\"keep me\"\n");
-    OrvForms().destroy();
-    const QByteArray after = home.readStore();
+    Home.writeStore(foreign + StoreText("\"Extra\"=\"keep me\"\n"));
+    start();
+    stop();
+    const QByteArray after = Home.readStore();
     EXPECT_TRUE(after.startsWith(foreign)) << after.toStdString();
     EXPECT_TRUE(after.contains("\"Extra\"=\"keep me\"\n"));
     EXPECT_TRUE(after.contains("\"CropLeft\"=dword:"));
 }
 
-TEST(Lifecycle, AnUnwritableStoreGivesDefaultsAndTwoMessagesAtExit) {
-    TempConfigHome home;
-    RecordingDesktop desktop;
+TEST_F(Lifecycle, AnUnwritableStoreGivesDefaultsAndTwoMessagesAtExit) {
     // The store's folder cannot be made: its parent is a file (this holds for root too).
-    QFile blocker(home.path() + "/blocker");
+    QFile blocker(Home.path() + "/blocker");
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    qputenv("XDG_CONFIG_HOME", (home.path() + "/blocker/config").toLocal8Bit());
-    {
-        OrvForms forms;
-        EXPECT_TRUE(ControlForm->ShowRulers);
-    }
-    EXPECT_EQ(desktop.Errors, QStringList({"Failed to set data for 'CropLeft'",
-                                           "Failed to set data for 'ShowRulers'"}));
+    qputenv("XDG_CONFIG_HOME", (Home.path() + "/blocker/config").toLocal8Bit());
+    start();
+    EXPECT_TRUE(ControlForm->showRulers());
+    stop();
+    EXPECT_EQ(Services.Desktop.Errors, QStringList({"Failed to set data for 'CropLeft'",
+                                                    "Failed to set data for 'ShowRulers'"}));
 }
 
-TEST(Lifecycle, MinimizeAndRestoreKeepTheFrameInStep) {
-    TempConfigHome home;
-    RecordingDesktop desktop;
-    OrvForms forms;
+TEST_F(Lifecycle, MinimizeAndRestoreKeepTheFrameInStep) {
+    start();
     ControlForm->show();
     ASSERT_TRUE(MainForm->isVisible()); // shown by the remote control's show handler
     struct Case {
@@ -153,13 +135,11 @@ TEST(Lifecycle, MinimizeAndRestoreKeepTheFrameInStep) {
     }
 }
 
-TEST(Lifecycle, ClosingTheFrameClosesTheRemoteControl) {
-    TempConfigHome home;
-    RecordingDesktop desktop;
-    OrvForms forms;
+TEST_F(Lifecycle, ClosingTheFrameClosesTheRemoteControl) {
+    start();
     ControlForm->show();
     QMetaObject::invokeMethod(
-        MainForm, [] { MainForm->close(); }, Qt::QueuedConnection);
+        MainForm, [this] { MainForm->close(); }, Qt::QueuedConnection);
     QTimer::singleShot(2000, qApp, &QCoreApplication::quit); // in case nothing ends the loop
     qApp->exec();
     EXPECT_FALSE(ControlForm->isVisible());

@@ -65,8 +65,11 @@ TEST(Opener, WhatTheUsersOpenerCannotOpenIsReportedWhenItEnds) {
     env.set("BROWSER", dir.filePath("empty/browser"));
     const QString path = qEnvironmentVariable("PATH");
 
-    TAboutBox box(nullptr);
-    const QString helpPage = HelpPage(HELP_CONTENTS, 0);
+    RecordingDesktop desktop;
+    desktop.RealOpener = true;
+    platform::HelpBook help(desktop);
+    TAboutBox box(nullptr, desktop, help);
+    const QString helpPage = platform::HelpPage(platform::HELP_CONTENTS, 0);
     struct Action {
         const char* what;
         std::function<void()> run;
@@ -76,8 +79,7 @@ TEST(Opener, WhatTheUsersOpenerCannotOpenIsReportedWhenItEnds) {
         {"web site", [&] { box.WebButtonClick(); }, ORV_WEBSITE, "Can't execute default browser"},
         {"mail", [&] { box.MailButtonClick(); }, "mailto:" ORV_EMAIL,
          "Can't execute default emailer"},
-        {"help", [] { HelpCommand(HELP_CONTENTS, 0); }, helpPage,
-         "Cannot open the help page " + helpPage},
+        {"help", [&] { help.showContents(); }, helpPage, "Cannot open the help page " + helpPage},
     };
     struct Opener {
         const char* what;
@@ -90,8 +92,6 @@ TEST(Opener, WhatTheUsersOpenerCannotOpenIsReportedWhenItEnds) {
         {"no xdg-open at all", dir.filePath("empty"), false},
         {"xdg-open opens it", dir.filePath("works") + ':' + path, true},
     };
-    RecordingDesktop desktop;
-    desktop.RealOpener = true;
     for (const Opener& o : openers) {
         env.set("PATH", o.path);
         for (const Action& a : actions) {

@@ -1,4 +1,3 @@
-#include "app/Application.h"
 #include "frame/MainUnit.h"
 #include "platform/FileDialogs.h"
 #include "remote/ControlUnit.h"
@@ -20,9 +19,7 @@ namespace {
 // Records each browse and answers with a prepared choice instead of a modal dialog.
 class RecordingFileDialogs : public platform::FileDialogs {
 public:
-    RecordingFileDialogs() { platform::setFileDialogs(this); }
-    ~RecordingFileDialogs() override { platform::setFileDialogs(nullptr); }
-    QString OpenPicture(QWidget*, const QString& folder, const QString& filter) override {
+    QString openPicture(QWidget*, const QString& folder, const QString& filter) override {
         Folders << folder;
         Filters << filter;
         return Choice;
@@ -59,23 +56,6 @@ void finish(TOptionsForm& dialog, End end) {
     }
 }
 
-// Opens the preferences as the Preferences button does; `use` acts on the open dialog
-// and ends it.
-void runPreferences(const std::function<void(TOptionsForm&)>& use) {
-    bool found = false;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<TOptionsForm*>(QApplication::activeModalWidget());
-        found = dialog && dialog->isVisible();
-        if (found) use(*dialog);
-        if (QWidget* left = QApplication::activeModalWidget()) {
-            ADD_FAILURE() << "a modal window was left open";
-            left->close();
-        }
-    });
-    ControlForm->sbPreferencesClick();
-    EXPECT_TRUE(found) << "no preferences dialog was shown";
-}
-
 QString writePicture(const QString& path, QColor colour, QSize size = {100, 260}) {
     QImage picture(size, QImage::Format_RGB32);
     picture.fill(colour);
@@ -83,8 +63,11 @@ QString writePicture(const QString& path, QColor colour, QSize size = {100, 260}
     return path;
 }
 
-QColor skinColour() {
-    return ControlForm->imBody->Picture.pixelColor(50, 130);
+QString writeNotes(const QString& path) {
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write("no picture here");
+    return f.fileName();
 }
 
 bool near(QColor a, QColor b) {
@@ -92,9 +75,21 @@ bool near(QColor a, QColor b) {
            std::abs(a.blue() - b.blue()) < 16;
 }
 
-class Preferences : public testing::Test {
+struct Model {
+    bool ShowRulers, UpdateRulers, HideRemote, ShowHint;
+    bool operator==(const Model&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Model& m) {
+    return os << "{rulers " << m.ShowRulers << ", update " << m.UpdateRulers << ", hide "
+              << m.HideRemote << ", hints " << m.ShowHint << "}";
+}
+
+class Preferences : public OrvTest {
 protected:
+    Preferences() { Services.FileDialogs = &Dialogs; }
     void SetUp() override {
+        OrvTest::SetUp();
         RedSkin = writePicture(Dir.filePath("red.bmp"), Qt::red);
         BlueSkin = writePicture(Dir.filePath("blue.bmp"), Qt::blue);
         ControlForm->show(); // shows the frame too
@@ -104,45 +99,52 @@ protected:
 
     void useSkin(const QString& path) {
         ControlForm->LoadSkin(path);
-        ControlForm->Skin = path;
+        ControlForm->setSkin(path);
     }
 
-    TempConfigHome Home;
-    RecordingDesktop Desktop;
+    // Opens the preferences as the Preferences button does; `use` acts on the open dialog
+    // and ends it.
+    void runPreferences(const std::function<void(TOptionsForm&)>& use) {
+        bool found = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<TOptionsForm*>(QApplication::activeModalWidget());
+            found = dialog && dialog->isVisible();
+            if (found) use(*dialog);
+            if (QWidget* left = QApplication::activeModalWidget()) {
+                ADD_FAILURE() << "a modal window was left open";
+                left->close();
+            }
+        });
+        ControlForm->sbPreferencesClick();
+        EXPECT_TRUE(found) << "no preferences dialog was shown";
+    }
+
+    QColor skinColour() { return ControlForm->imBody->picture().pixelColor(50, 130); }
+
+    Model model() {
+        return {ControlForm->showRulers(), ControlForm->updateRulers(), ControlForm->hideRemote(),
+                ControlForm->ShowHint()};
+    }
+
+    // The settings as the program starts with them: the frame drags as they say.
+    void setModel(const Model& m, bool dragFullWindows) {
+        ControlForm->setShowRulers(m.ShowRulers);
+        ControlForm->setUpdateRulers(m.UpdateRulers);
+        ControlForm->setHideRemote(m.HideRemote);
+        ControlForm->SetShowHint(m.ShowHint);
+        ControlForm->setDragFullWindows(dragFullWindows);
+    }
+
     RecordingFileDialogs Dialogs;
-    OrvForms Forms;
+    RecordingDesktop& Desktop = Services.Desktop;
     QTemporaryDir Dir;
     QString RedSkin, BlueSkin;
 };
 
-struct Model {
-    bool ShowRulers, UpdateRulers, HideRemote, ShowHint;
-    bool operator==(const Model&) const = default;
-};
-
-Model model() {
-    return {ControlForm->ShowRulers, ControlForm->UpdateRulers, ControlForm->HideRemote,
-            ControlForm->ShowHint()};
-}
-
-void setModel(const Model& m, bool dragFullWindows) {
-    ControlForm->ShowRulers = m.ShowRulers;
-    ControlForm->UpdateRulers = m.UpdateRulers;
-    ControlForm->HideRemote = m.HideRemote;
-    ControlForm->SetShowHint(m.ShowHint);
-    ControlForm->DragFullWindows = dragFullWindows;
-    MainForm->UpdateDragMode();
-}
-
-std::ostream& operator<<(std::ostream& os, const Model& m) {
-    return os << "{rulers " << m.ShowRulers << ", update " << m.UpdateRulers << ", hide "
-              << m.HideRemote << ", hints " << m.ShowHint << "}";
-}
-
 } // namespace
 
 TEST_F(Preferences, LayoutCaptionsAndStatesAsDesigned) {
-    TOptionsForm dialog(ControlForm);
+    TOptionsForm dialog(ControlForm, Dialogs, Services.Help);
     EXPECT_EQ(dialog.parent(), ControlForm);
     EXPECT_EQ(dialog.windowTitle(), "ORV! Preferences");
     EXPECT_EQ(dialog.minimumSize(), QSize(373, 241));
@@ -161,21 +163,12 @@ TEST_F(Preferences, LayoutCaptionsAndStatesAsDesigned) {
         const char* state;
     };
     QGroupBox* group = dialog.GroupBox2;
+    // clang-format off
     const Control controls[] = {
         {group, "GroupBox2", &dialog, {8, 8, 357, 185}, " Options ", ""},
         {dialog.cbShowRulers, "cbShowRulers", group, {12, 28, 85, 17}, "Show rulers", "ticked"},
-        {dialog.cbUpdateRulers,
-         "cbUpdateRulers",
-         group,
-         {40, 56, 161, 17},
-         "Update rulers while dragging",
-         "ticked, disabled"},
-        {dialog.cbHide,
-         "cbHide",
-         group,
-         {12, 84, 193, 17},
-         "Hide Remote Control while capture",
-         "ticked"},
+        {dialog.cbUpdateRulers, "cbUpdateRulers", group, {40, 56, 161, 17}, "Update rulers while dragging", "ticked, disabled"},
+        {dialog.cbHide, "cbHide", group, {12, 84, 193, 17}, "Hide Remote Control while capture", "ticked"},
         {dialog.cbHints, "cbHints", group, {12, 112, 133, 17}, "Show hints", "ticked"},
         {dialog.Label1, "Label1", group, {12, 144, 24, 13}, "Skin:", ""},
         {dialog.edSkin, "edSkin", group, {44, 140, 277, 21}, "", ""},
@@ -184,6 +177,7 @@ TEST_F(Preferences, LayoutCaptionsAndStatesAsDesigned) {
         {dialog.Button2, "Button2", &dialog, {206, 206, 75, 25}, "Cancel", ""},
         {dialog.Button3, "Button3", &dialog, {290, 206, 75, 25}, "Help", ""},
     };
+    // clang-format on
     for (const Control& c : controls) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(c.widget);
@@ -242,32 +236,19 @@ TEST_F(Preferences, FillsFromTheModelAndAppliesOnlyOnOk) {
         bool updateBoxEnabled; // the update box shows ticked when disabled
         Model after;
     };
+    // clang-format off
     const Case cases[] = {
-        {"full-window drag keeps the update setting",
-         true,
-         {true, false, true, true},
-         true,
-         false,
-         End::Ok,
-         false,
-         {true, false, true, true}},
-        {"full-window drag, the rest changes",
-         true,
-         {true, false, true, true},
-         true,
-         true,
-         End::Enter,
-         false,
-         {false, false, false, false}},
+        {"full-window drag keeps the update setting", true, {true, false, true, true}, true, false, End::Ok, false, {true, false, true, true}},
+        {"full-window drag, the rest changes", true, {true, false, true, true}, true, true, End::Enter, false, {false, false, false, false}},
         {"clearing every box", false, allOn, true, true, End::Ok, true, allOff},
         {"ticking every box", false, allOff, true, true, End::Ok, true, allOn},
         {"Cancel changes nothing", false, allOn, true, true, End::Cancel, true, allOn},
         {"Esc changes nothing", false, allOff, true, true, End::Escape, true, allOff},
         {"the close box changes nothing", false, allOn, true, true, End::CloseBox, true, allOn},
         {"a hidden frame stays hidden after OK", false, allOn, false, true, End::Ok, true, allOff},
-        {"a hidden frame stays hidden after Cancel", false, allOn, false, true, End::Cancel, true,
-         allOn},
+        {"a hidden frame stays hidden after Cancel", false, allOn, false, true, End::Cancel, true, allOn},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         setModel(c.before, c.dragFullWindows);
@@ -294,13 +275,11 @@ TEST_F(Preferences, FillsFromTheModelAndAppliesOnlyOnOk) {
         });
 
         EXPECT_EQ(model(), c.after);
-        EXPECT_EQ(MainForm->OnMouseDown, c.after.UpdateRulers ? &TMainForm::FormMouseDown
-                                                              : &TMainForm::SystemDragMouseDown);
-        EXPECT_EQ(MainForm->OnMouseMove,
-                  c.after.UpdateRulers ? &TMainForm::FormMouseMove : nullptr);
-        EXPECT_EQ(MainForm->OnMouseUp, c.after.UpdateRulers ? &TMainForm::FormMouseUp : nullptr);
+        EXPECT_EQ(MainForm->dragMode(),
+                  c.after.UpdateRulers ? TMainForm::DragMode::Live : TMainForm::DragMode::System);
+        EXPECT_EQ(MainForm->showRulers(), c.after.ShowRulers);
         const bool newSkin = c.changeEverything && applies(c.end);
-        EXPECT_EQ(ControlForm->Skin, newSkin ? BlueSkin : RedSkin);
+        EXPECT_EQ(ControlForm->skin(), newSkin ? BlueSkin : RedSkin);
         EXPECT_EQ(skinColour(), newSkin ? QColor(Qt::blue) : QColor(Qt::red));
         EXPECT_EQ(MainForm->isVisible(), c.frameVisible);
         EXPECT_TRUE(ControlForm->findChildren<TOptionsForm*>().isEmpty()) << "not released";
@@ -316,20 +295,14 @@ TEST_F(Preferences, OkLoadsTheSkinAndKeepsTheOldOneWhenItCannotBeRead) {
         QString skinAfter;
         QColor colourAfter;
     };
+    // clang-format off
     const Case cases[] = {
         {"an emptied box", [] { return QString(); }, RedSkin, Qt::red},
         {"a missing file", [&] { return Dir.filePath("missing.bmp"); }, RedSkin, Qt::red},
-        {"not a picture",
-         [&] {
-             QFile f(Dir.filePath("notes.txt"));
-             f.open(QIODevice::WriteOnly);
-             f.write("no picture here");
-             return f.fileName();
-         },
-         RedSkin, Qt::red},
-        {"the same path, changed on disk", [&] { return writePicture(RedSkin, Qt::yellow); },
-         RedSkin, Qt::yellow},
+        {"not a picture", [&] { return writeNotes(Dir.filePath("notes.txt")); }, RedSkin, Qt::red},
+        {"the same path, changed on disk", [&] { return writePicture(RedSkin, Qt::yellow); }, RedSkin, Qt::yellow},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         useSkin(writePicture(RedSkin, Qt::red));
@@ -337,7 +310,7 @@ TEST_F(Preferences, OkLoadsTheSkinAndKeepsTheOldOneWhenItCannotBeRead) {
             dialog.edSkin->setText(c.text());
             dialog.Button1->click();
         });
-        EXPECT_EQ(ControlForm->Skin, c.skinAfter);
+        EXPECT_EQ(ControlForm->skin(), c.skinAfter);
         EXPECT_EQ(skinColour(), c.colourAfter);
     }
     EXPECT_TRUE(Desktop.Errors.isEmpty()) << Desktop.Errors.join('\n').toStdString();
@@ -349,10 +322,10 @@ TEST_F(Preferences, AJpegSkinIsAcceptedAndStoredAtExit) {
         dialog.edSkin->setText(jpeg);
         dialog.Button1->click();
     });
-    EXPECT_EQ(ControlForm->Skin, jpeg);
+    EXPECT_EQ(ControlForm->skin(), jpeg);
     EXPECT_TRUE(near(skinColour(), QColor(0, 160, 0))) << skinColour().name().toStdString();
     EXPECT_FALSE(Home.readStore().contains("green.jpg")); // stored only at the end
-    Forms.destroy();
+    stop();
     EXPECT_TRUE(Home.readStore().contains("\"Skin\"=\"" + jpeg.toUtf8() + "\""))
         << Home.readStore().toStdString();
 }
@@ -385,7 +358,7 @@ TEST_F(Preferences, BrowseStartsInTheSkinsFolderAndOnlyFillsTheBox) {
             EXPECT_EQ(skinColour(), QColor(Qt::red)); // nothing loaded yet
             dialog.Button2->click();
         });
-        EXPECT_EQ(ControlForm->Skin, RedSkin);
+        EXPECT_EQ(ControlForm->skin(), RedSkin);
         EXPECT_EQ(skinColour(), QColor(Qt::red));
         Dialogs.Folders.clear();
         Dialogs.Filters.clear();
@@ -405,7 +378,7 @@ TEST_F(Preferences, HelpOpensThePreferencesTopicWithTheDialogStillOpen) {
 }
 
 TEST_F(Preferences, HintsOffAfterOkShowNoHintOnTheButtons) {
-    auto restOnCapture = [] {
+    auto restOnCapture = [this] {
         QToolTip::hideText();
         QHelpEvent rest(QEvent::ToolTip, QPoint(5, 5),
                         ControlForm->sbRecord->mapToGlobal(QPoint(5, 5)));
@@ -486,7 +459,7 @@ TEST(PictureDialog, OpenPictureReturnsTheChosenPathOrNothing) {
             }
         });
         const QString chosen =
-            platform::fileDialogs().OpenPicture(nullptr, dir.path(), "Bitmaps (*.bmp *.BMP)");
+            platform::FileDialogs().openPicture(nullptr, dir.path(), "Bitmaps (*.bmp *.BMP)");
         EXPECT_EQ(chosen, choose ? file : QString());
     }
 }

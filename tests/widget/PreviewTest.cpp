@@ -1,4 +1,3 @@
-#include "app/Application.h"
 #include "frame/MainUnit.h"
 #include "platform/IniFile.h"
 #include "platform/Screen.h"
@@ -32,25 +31,20 @@ QRect ImageOnPage(const QImage& page) {
     return BoundsWhere(page, [](QRgb c) { return c != 0xffffff && c != (Outline & 0xffffff); });
 }
 
-// Also notes whether the frame showed while the message was up.
-class WatchingDesktop : public RecordingDesktop {
-public:
-    void ShowMessage(const QString& text) override {
-        FrameVisibleMeanwhile = MainForm && MainForm->isVisible();
-        RecordingDesktop::ShowMessage(text);
-    }
-    bool FrameVisibleMeanwhile = false;
-};
-
-class Preview : public testing::Test {
+// The dialog on its own; the tests of the Print button start the program as well.
+class Preview : public testing::Test, public OrvHarness {
 protected:
+    Preview() { Services.Printing = &Printing; }
     void SetUp() override {
         // The worked figures are for a 96-pixels-per-inch screen.
         ASSERT_EQ(platform::ScreenPixelsPerInch(), 96);
     }
 
+    std::unique_ptr<TPreviewForm> make(const QImage& capture = TestPicture()) {
+        return std::make_unique<TPreviewForm>(nullptr, capture, Printing, Desktop);
+    }
     std::unique_ptr<TPreviewForm> open(const QImage& capture = TestPicture()) {
-        auto form = std::make_unique<TPreviewForm>(nullptr, capture);
+        auto form = make(capture);
         form->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         return form;
@@ -66,30 +60,29 @@ protected:
         return TIniFile(iniPath()).ReadString("Print", key, "(absent)");
     }
 
-    TempConfigHome Home;
-    WatchingDesktop Desktop;
+    RecordingDesktop& Desktop = Services.Desktop;
     QTemporaryDir Out;
     PdfPrinting Printing{Out.filePath("job.pdf")};
 };
 
 TEST_F(Preview, DesignSizeShowsTheLetterPageAtTheWorkedFigures) {
     auto form = open();
-    EXPECT_EQ(form->Width(), 492);
-    EXPECT_EQ(form->Height(), 375);
+    EXPECT_EQ(form->outerWidth(), 492);
+    EXPECT_EQ(form->outerHeight(), 375);
     ASSERT_EQ(form->PaintBox1->size(), QSize(311, 311));
-    EXPECT_DOUBLE_EQ(form->PreviewScale, 303.0 / 6600);
-    ASSERT_EQ(form->PageBitmap.size(), QSize(234, 303));
-    EXPECT_EQ(BoundsOf(form->PageBitmap, Outline), QRect(QPoint(5, 5), QPoint(229, 297)));
-    EXPECT_EQ(ImageOnPage(form->PageBitmap), QRect(48, 100, 138, 103));
+    EXPECT_DOUBLE_EQ(form->previewScale(), 303.0 / 6600);
+    ASSERT_EQ(form->pageBitmap().size(), QSize(234, 303));
+    EXPECT_EQ(BoundsOf(form->pageBitmap(), Outline), QRect(QPoint(5, 5), QPoint(229, 297)));
+    EXPECT_EQ(ImageOnPage(form->pageBitmap()), QRect(48, 100, 138, 103));
 
     // Drawn centred into the paint box, over the shadow-coloured background.
     const QImage shown = form->PaintBox1->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    EXPECT_EQ(shown.copy(38, 4, 234, 303), form->PageBitmap);
+    EXPECT_EQ(shown.copy(38, 4, 234, 303), form->pageBitmap());
     EXPECT_EQ(shown.pixel(20, 100), form->palette().color(QPalette::Dark).rgb());
     EXPECT_EQ(shown.pixel(0, 100), qRgb(0, 0, 0));
     EXPECT_EQ(shown.pixel(100, 0), qRgb(0, 0, 0));
 
-    EXPECT_EQ(form->StatusBar1->Panels[1].Text, "Paper size: 8.5 x 11.0 inches");
+    EXPECT_EQ(form->StatusBar1->panelText(1), "Paper size: 8.5 x 11.0 inches");
 }
 
 TEST_F(Preview, TabRunsDownTheButtonsAndThenThroughTheSettings) {
@@ -131,7 +124,7 @@ TEST_F(Preview, OffsetsAndCenteringPlaceTheImageOnThePage) {
         form->cbCenterVert->setChecked(c.centerVert);
         form->edXOffset->setText(c.left);
         form->edYOffset->setText(c.top);
-        EXPECT_EQ(ImageOnPage(form->PageBitmap), c.image) << c.name;
+        EXPECT_EQ(ImageOnPage(form->pageBitmap()), c.image) << c.name;
     }
 }
 
@@ -139,15 +132,15 @@ TEST_F(Preview, AnUnreadableOffsetLeavesTheImageWhereItWas) {
     auto form = open();
     form->cbCenterHorz->setChecked(false);
     form->edXOffset->setText("1");
-    const QRect at = ImageOnPage(form->PageBitmap);
+    const QRect at = ImageOnPage(form->pageBitmap());
     ASSERT_EQ(at.left(), 28); // rnd(1 inch x 303/6600 x 600)
     for (const char* text : {"", "-", "1,016.00", "2 in"}) {
         form->edXOffset->setText(text);
-        EXPECT_EQ(ImageOnPage(form->PageBitmap), at) << text;
-        EXPECT_DOUBLE_EQ(form->Settings.OffsetX, 1.0) << text;
+        EXPECT_EQ(ImageOnPage(form->pageBitmap()), at) << text;
+        EXPECT_DOUBLE_EQ(form->settings().OffsetX, 1.0) << text;
     }
     form->edXOffset->setText("3");
-    EXPECT_EQ(ImageOnPage(form->PageBitmap).left(), 83);
+    EXPECT_EQ(ImageOnPage(form->pageBitmap()).left(), 83);
 }
 
 TEST_F(Preview, TheUnitsBoxSwitchesOnlyOnExactlyMmAndNeverRedraws) {
@@ -156,7 +149,7 @@ TEST_F(Preview, TheUnitsBoxSwitchesOnlyOnExactlyMmAndNeverRedraws) {
     form->cbCenterVert->setChecked(false);
     form->edXOffset->setText("1.006");
     form->edYOffset->setText("0"); // clamped to the margin, 1/6 inch
-    const QImage page = form->PageBitmap;
+    const QImage page = form->pageBitmap();
 
     // Typed into the focused box, as a user types: a completer, if any, sees the keys too.
     QLineEdit* units = form->ComboBox1->lineEdit();
@@ -169,27 +162,27 @@ TEST_F(Preview, TheUnitsBoxSwitchesOnlyOnExactlyMmAndNeverRedraws) {
     EXPECT_EQ(form->ComboBox1->currentText(), "m");
     EXPECT_EQ(form->lbTopUnits->text(), "m");
     EXPECT_EQ(form->lbLeftUnits->text(), "m");
-    EXPECT_TRUE(form->Settings.Inches);
+    EXPECT_TRUE(form->settings().Inches);
     EXPECT_EQ(form->edXOffset->text(), "1.01");
     EXPECT_EQ(form->edYOffset->text(), "0.17");
-    EXPECT_EQ(form->StatusBar1->Panels[1].Text, "Paper size: 8.5 x 11.0 inches");
+    EXPECT_EQ(form->StatusBar1->panelText(1), "Paper size: 8.5 x 11.0 inches");
 
     QTest::keyClicks(units, "m");
     EXPECT_EQ(form->lbTopUnits->text(), "mm");
     EXPECT_EQ(form->lbLeftUnits->text(), "mm");
-    EXPECT_FALSE(form->Settings.Inches);
+    EXPECT_FALSE(form->settings().Inches);
     EXPECT_EQ(form->edXOffset->text(), "25.55");
     EXPECT_EQ(form->edYOffset->text(), "4.23");
-    EXPECT_EQ(form->StatusBar1->Panels[1].Text, "Paper size: 216 x 279 mm");
+    EXPECT_EQ(form->StatusBar1->panelText(1), "Paper size: 216 x 279 mm");
     // No layout ran: it would have read the rounded texts back into the offsets.
-    EXPECT_DOUBLE_EQ(form->Settings.OffsetX, 1.006);
-    EXPECT_EQ(form->PageBitmap, page);
+    EXPECT_DOUBLE_EQ(form->settings().OffsetX, 1.006);
+    EXPECT_EQ(form->pageBitmap(), page);
 
     // Less than the margin's 4.23 mm is clamped to it again.
     form->edYOffset->setText("4.2");
-    EXPECT_EQ(ImageOnPage(form->PageBitmap).top(), 5);
-    EXPECT_DOUBLE_EQ(form->Settings.OffsetY, 100.0 / 600);
-    EXPECT_DOUBLE_EQ(form->Settings.OffsetX, 25.55 / 25.4);
+    EXPECT_EQ(ImageOnPage(form->pageBitmap()).top(), 5);
+    EXPECT_DOUBLE_EQ(form->settings().OffsetY, 100.0 / 600);
+    EXPECT_DOUBLE_EQ(form->settings().OffsetX, 25.55 / 25.4);
 
     form->ComboBox1->setCurrentIndex(0);
     EXPECT_EQ(form->lbLeftUnits->text(), "inches");
@@ -221,26 +214,26 @@ TEST_F(Preview, PrinterSetupRefreshesOnlyWhenConfirmed) {
             QTest::mouseClick(form->btPrinterSetup, Qt::LeftButton);
         EXPECT_EQ(Printing.SetupCalls, 1) << c.name;
         if (c.confirm) {
-            EXPECT_EQ(form->Metrics.PW, 6600) << c.name;
-            EXPECT_EQ(form->Metrics.PH, 5100) << c.name;
-            EXPECT_EQ(form->PageBitmap.size(), QSize(303, 234)) << c.name;
-            EXPECT_EQ(ImageOnPage(form->PageBitmap), QRect(82, 65, 138, 103)) << c.name;
-            EXPECT_EQ(form->StatusBar1->Panels[1].Text, "Paper size: 11.0 x 8.5 inches");
+            EXPECT_EQ(form->metrics().PW, 6600) << c.name;
+            EXPECT_EQ(form->metrics().PH, 5100) << c.name;
+            EXPECT_EQ(form->pageBitmap().size(), QSize(303, 234)) << c.name;
+            EXPECT_EQ(ImageOnPage(form->pageBitmap()), QRect(82, 65, 138, 103)) << c.name;
+            EXPECT_EQ(form->StatusBar1->panelText(1), "Paper size: 11.0 x 8.5 inches");
         } else {
-            EXPECT_EQ(form->Metrics.PW, 5100) << c.name;
-            EXPECT_EQ(form->PageBitmap.size(), QSize(234, 303)) << c.name;
+            EXPECT_EQ(form->metrics().PW, 5100) << c.name;
+            EXPECT_EQ(form->pageBitmap().size(), QSize(234, 303)) << c.name;
         }
     }
 }
 
 TEST_F(Preview, ResizingRedrawsAndStopsAtTheMinimumSize) {
     auto form = open();
-    form->SetBounds(form->Left(), form->Top(), 600, 500);
+    form->setOuterBounds(form->x(), form->y(), 600, 500);
     EXPECT_EQ(form->PaintBox1->size(), QSize(419, 436));
-    EXPECT_EQ(form->PageBitmap.size(), QSize(331, 428)); // the height ratio, 428 / 6600
-    form->SetBounds(form->Left(), form->Top(), 200, 100);
-    EXPECT_EQ(form->Width(), 375);
-    EXPECT_EQ(form->Height(), 375);
+    EXPECT_EQ(form->pageBitmap().size(), QSize(331, 428)); // the height ratio, 428 / 6600
+    form->setOuterBounds(form->x(), form->y(), 200, 100);
+    EXPECT_EQ(form->outerWidth(), 375);
+    EXPECT_EQ(form->outerHeight(), 375);
 }
 
 TEST_F(Preview, LoadsTheSettingsFileAndStoresItOnClosing) {
@@ -252,7 +245,7 @@ TEST_F(Preview, LoadsTheSettingsFileAndStoresItOnClosing) {
         EXPECT_EQ(form->lbTopUnits->text(), "mm");
         EXPECT_EQ(form->edXOffset->text(), "25.40");
         EXPECT_EQ(form->edYOffset->text(), "12.70");
-        EXPECT_EQ(QRect(form->Left(), form->Top(), form->Width(), form->Height()),
+        EXPECT_EQ(QRect(form->x(), form->y(), form->outerWidth(), form->outerHeight()),
                   QRect(10, 20, 512, 400));
         EXPECT_FALSE(form->cbCenterVert->isChecked());
         EXPECT_TRUE(form->cbCenterHorz->isChecked());
@@ -290,7 +283,7 @@ TEST_F(Preview, StoredBoundsThatDoNotFitOpenWithinTheScreen) {
         QRect shown;
         {
             auto form = open();
-            shown = QRect(form->Left(), form->Top(), form->Width(), form->Height());
+            shown = QRect(form->x(), form->y(), form->outerWidth(), form->outerHeight());
             EXPECT_TRUE(area.contains(shown)) << c.name << ": " << shown.x() << ',' << shown.y()
                                               << ' ' << shown.width() << 'x' << shown.height();
             for (QWidget* button : {form->btPrint, form->btPrinterSetup, form->btClose})
@@ -330,7 +323,7 @@ TEST_F(Preview, EnterPrintsAndEscCloses) {
     for (const Case& c : cases) {
         QFile::remove(iniPath());
         QFile::remove(pdf);
-        auto form = std::make_unique<TPreviewForm>(nullptr, TestPicture());
+        auto form = make();
         QTimer::singleShot(0, form.get(), [&] {
             form->edXOffset->setFocus();
             form->edXOffset->setText("2");
@@ -376,14 +369,16 @@ TEST_F(Preview, PrintRestoresTheFramesVisibility) {
         {"hidden frame, no printer", false, false},
     };
     for (const Case& c : cases) {
-        OrvForms forms;
+        start();
         MainForm->setVisible(c.frameVisible);
         Printing.Installed = c.printer;
         Desktop.Messages.clear();
         bool dialogOpened = false;
+        bool frameVisibleMeanwhile = false;
+        Desktop.OnMessage = [&] { frameVisibleMeanwhile = MainForm->isVisible(); };
         QTimer::singleShot(0, [&] {
             if (auto* dialog = qobject_cast<TPreviewForm*>(QApplication::activeModalWidget())) {
-                Desktop.FrameVisibleMeanwhile = MainForm->isVisible();
+                frameVisibleMeanwhile = MainForm->isVisible();
                 dialogOpened = dialog->parent() == ControlForm;
                 dialog->reject();
             }
@@ -394,7 +389,9 @@ TEST_F(Preview, PrintRestoresTheFramesVisibility) {
         EXPECT_EQ(Desktop.Messages, c.printer ? QStringList() : QStringList{"No printer installed"})
             << c.name;
         EXPECT_EQ(MainForm->isVisible(), c.frameVisible) << c.name;
-        EXPECT_FALSE(Desktop.FrameVisibleMeanwhile) << c.name;
+        EXPECT_FALSE(frameVisibleMeanwhile) << c.name;
+        Desktop.OnMessage = nullptr;
+        stop();
     }
 }
 

@@ -1,8 +1,8 @@
-#include "app/Application.h"
+#include "capture/CaptureUnit.h"
 #include "frame/MainUnit.h"
 #include "platform/Error.h"
-#include "platform/Guard.h"
 #include "platform/Help.h"
+#include "platform/ScopedHide.h"
 #include "remote/AboutBox.h"
 #include "remote/ControlUnit.h"
 #include "tests/support/TestSupport.h"
@@ -21,17 +21,16 @@ namespace {
 const QString Fixtures = QStringLiteral(ORV_SOURCE_DIR "/tests/fixtures/");
 
 QByteArray storeWithSkin(const QString& skin) {
-    return "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quenmark\\Orvilo!]\n\"Skin\"=\"" +
-           skin.toUtf8() + "\"\n";
+    return StoreText("\"Skin\"=\"" + skin.toUtf8() + "\"\n");
 }
 
 // Both windows, with their settings in a fresh store.
-class RemoteControl : public testing::Test {
+class RemoteControl : public OrvTest {
 protected:
-    void SetUp() override { start(); }
-    void start(const QByteArray& store = QByteArray()) {
-        if (!store.isEmpty()) Home.writeStore(store);
-        Forms.emplace();
+    void restartWith(const QByteArray& store) {
+        stop();
+        Home.writeStore(store);
+        start();
     }
     void showAt(QPoint place) {
         ControlForm->move(place);
@@ -45,10 +44,22 @@ protected:
         return f.fileName();
     }
 
-    TempConfigHome Home;
-    RecordingDesktop Desktop;
+    // Runs `use` on the about box once the menu's About has opened it modally.
+    void withAboutBox(const std::function<void(TAboutBox&)>& use) {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<TAboutBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            seen = true;
+            use(*box);
+            if (box->isVisible()) box->accept();
+        });
+        ControlForm->miAboutClick();
+        EXPECT_TRUE(seen) << "no modal about box";
+    }
+
+    RecordingDesktop& Desktop = Services.Desktop;
     QTemporaryDir Dir;
-    std::optional<OrvForms> Forms;
 };
 
 // Sends the event the platform sends when the pointer rests on a widget.
@@ -112,8 +123,8 @@ TEST_F(RemoteControl, EveryControlHasItsNamePlaceHintAndState) {
     }
     // The body lies beneath everything else.
     EXPECT_EQ(ControlForm->children().indexOf(ControlForm->imBody), 0);
-    EXPECT_EQ(ControlForm->imBody->Picture, QImage(":/body.bmp"));
-    EXPECT_EQ(ControlForm->Image1.size(), QSize(102, 77));
+    EXPECT_EQ(ControlForm->imBody->picture(), QImage(":/body.bmp"));
+    EXPECT_EQ(App->capture().current().size(), QSize(102, 77));
 }
 
 TEST_F(RemoteControl, GlyphsAreTransparentAndDisabledButtonsShowTheirGreyedHalf) {
@@ -239,7 +250,7 @@ TEST_F(RemoteControl, SbCloseOpensTheMenuBesideItWithItsItemsInOrder) {
 
 TEST_F(RemoteControl, MenuItemsRunTheirHandlers) {
     showAt({462, 254});
-    auto choose = [](QAction* item) {
+    auto choose = [this](QAction* item) {
         QTimer::singleShot(0, [item] {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             if (menu)
@@ -249,15 +260,20 @@ TEST_F(RemoteControl, MenuItemsRunTheirHandlers) {
     };
     choose(ControlForm->Help1);
     ASSERT_EQ(Desktop.Urls.size(), 1);
-    EXPECT_EQ(Desktop.Urls[0], QUrl::fromLocalFile(HelpPage(HELP_CONTENTS, 0)));
+    EXPECT_EQ(Desktop.Urls[0], QUrl::fromLocalFile(platform::HelpPage(platform::HELP_CONTENTS, 0)));
 
     bool aboutShown = false;
-    TAboutBox::RunModal = [&](TAboutBox&) {
-        aboutShown = true;
-        return int(QDialog::Accepted);
-    };
+    QTimer watch; // the box opens once the menu has gone
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<TAboutBox*>(QApplication::activeModalWidget())) {
+            aboutShown = true;
+            box->accept();
+        }
+    });
+    watch.start();
     choose(ControlForm->miAbout);
-    TAboutBox::RunModal = nullptr;
+    watch.stop();
     EXPECT_TRUE(aboutShown);
 
     choose(ControlForm->Exit1);
@@ -275,11 +291,10 @@ TEST_F(RemoteControl, SkinsAtStartUpThatFailKeepTheBuiltInBodySilently) {
     };
     for (const QString& skin : cases) {
         SCOPED_TRACE(skin.toStdString());
-        Forms.reset();
-        start(storeWithSkin(skin));
-        EXPECT_EQ(ControlForm->Skin, skin);
-        EXPECT_EQ(ControlForm->imBody->Picture, builtIn);
-        EXPECT_FALSE(ControlForm->imBody->AutoSize);
+        restartWith(storeWithSkin(skin));
+        EXPECT_EQ(ControlForm->skin(), skin);
+        EXPECT_EQ(ControlForm->imBody->picture(), builtIn);
+        EXPECT_FALSE(ControlForm->imBody->autoSize());
         EXPECT_EQ(ControlForm->imBody->size(), QSize(100, 260));
     }
     EXPECT_TRUE(Desktop.Errors.isEmpty()) << Desktop.Errors.join('\n').toStdString();
@@ -287,9 +302,8 @@ TEST_F(RemoteControl, SkinsAtStartUpThatFailKeepTheBuiltInBodySilently) {
 }
 
 TEST_F(RemoteControl, ASkinLoadedAtStartUpSizesTheBodyAndLaterSkinsToo) {
-    Forms.reset();
-    start(storeWithSkin(Fixtures + "skin-120x300.bmp"));
-    EXPECT_TRUE(ControlForm->imBody->AutoSize);
+    restartWith(storeWithSkin(Fixtures + "skin-120x300.bmp"));
+    EXPECT_TRUE(ControlForm->imBody->autoSize());
     EXPECT_EQ(ControlForm->imBody->size(), QSize(120, 300));
     EXPECT_EQ(ControlForm->size(), QSize(100, 260)); // only the part in the capsule is seen
     ControlForm->LoadSkin(Fixtures + "skin.ico");
@@ -298,7 +312,7 @@ TEST_F(RemoteControl, ASkinLoadedAtStartUpSizesTheBodyAndLaterSkinsToo) {
 
 TEST_F(RemoteControl, AfterAFailedStartUpLaterSkinsAreStretchedToTheBody) {
     ControlForm->LoadSkin(Fixtures + "skin-120x300.bmp");
-    EXPECT_EQ(ControlForm->imBody->Picture.size(), QSize(120, 300));
+    EXPECT_EQ(ControlForm->imBody->picture().size(), QSize(120, 300));
     EXPECT_EQ(ControlForm->imBody->size(), QSize(100, 260));
     // Drawn stretched: the red top half and the blue bottom half meet at the middle.
     const QImage shown = ControlForm->imBody->grab().toImage();
@@ -308,7 +322,8 @@ TEST_F(RemoteControl, AfterAFailedStartUpLaterSkinsAreStretchedToTheBody) {
 
 TEST_F(RemoteControl, LoadSkinRaisesAndKeepsThePictureOnEveryFailure) {
     ControlForm->LoadSkin(Fixtures + "skin.wmf");
-    const QImage before = ControlForm->imBody->Picture;
+    const QImage before = ControlForm->imBody->picture();
+    // clang-format off
     struct Case {
         QString file;
         QString message;
@@ -316,9 +331,9 @@ TEST_F(RemoteControl, LoadSkinRaisesAndKeepsThePictureOnEveryFailure) {
         {"", "Unknown picture file extension (.)"},
         {writeText("notes.txt"), "Unknown picture file extension (.txt)"},
         {writeText("text.bmp"), "Bitmap image is not valid"},
-        {Dir.filePath("missing.jpg"), QString("Cannot open file \"%1\". No such file or directory")
-                                          .arg(Dir.filePath("missing.jpg"))},
+        {Dir.filePath("missing.jpg"), QString("Cannot open file \"%1\". No such file or directory").arg(Dir.filePath("missing.jpg"))},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
         try {
@@ -327,19 +342,18 @@ TEST_F(RemoteControl, LoadSkinRaisesAndKeepsThePictureOnEveryFailure) {
         } catch (const Exception& e) {
             EXPECT_EQ(e.Message, c.message);
         }
-        EXPECT_EQ(ControlForm->imBody->Picture, before);
+        EXPECT_EQ(ControlForm->imBody->picture(), before);
     }
 }
 
 TEST_F(RemoteControl, AboutBoxShowsTheProductAndOpensTheMakersAddresses) {
     showAt({462, 254});
-    bool checked = false;
-    TAboutBox::RunModal = [&](TAboutBox& box) {
-        checked = true;
+    withAboutBox([&](TAboutBox& box) {
         EXPECT_EQ(box.parentWidget(), ControlForm);
         EXPECT_EQ(box.ProductName->text(), "Orvilo!");
         EXPECT_TRUE(box.Version->text().contains(ORV_VERSION));
         EXPECT_FALSE(box.ProgramIcon->pixmap().isNull());
+        // clang-format off
         struct Case {
             QPushButton* button;
             bool opens;
@@ -350,8 +364,9 @@ TEST_F(RemoteControl, AboutBoxShowsTheProductAndOpensTheMakersAddresses) {
             {box.WebButton, false, QUrl(ORV_WEBSITE), "Can't execute default browser"},
             {box.MailButton, true, QUrl("mailto:" ORV_EMAIL), ""},
             {box.MailButton, false, QUrl("mailto:" ORV_EMAIL), "Can't execute default emailer"},
-            {box.HelpButton, true, QUrl::fromLocalFile(HelpPage(HELP_CONTENTS, 0)), ""},
+            {box.HelpButton, true, QUrl::fromLocalFile(platform::HelpPage(platform::HELP_CONTENTS, 0)), ""},
         };
+        // clang-format on
         for (const Case& c : cases) {
             SCOPED_TRACE(c.button->text().toStdString());
             Desktop.Urls.clear();
@@ -362,11 +377,7 @@ TEST_F(RemoteControl, AboutBoxShowsTheProductAndOpensTheMakersAddresses) {
             EXPECT_EQ(Desktop.Messages,
                       c.message.isEmpty() ? QStringList() : QStringList(c.message));
         }
-        return int(QDialog::Accepted);
-    };
-    ControlForm->miAboutClick();
-    TAboutBox::RunModal = nullptr;
-    EXPECT_TRUE(checked);
+    });
 }
 
 TEST_F(RemoteControl, AboutBoxOkEndsItsModalRun) {
@@ -382,32 +393,43 @@ TEST_F(RemoteControl, AboutBoxOkEndsItsModalRun) {
     EXPECT_EQ(ControlForm->findChildren<TAboutBox*>().size(), 0); // released
 }
 
-// The frame is hidden while the box is open and gets its visibility back however the box ends.
-TEST_F(RemoteControl, AboutBoxRestoresTheFramesVisibilityAlsoWhenItFails) {
+// The frame is hidden while the box is open and gets its visibility back when it closes.
+TEST_F(RemoteControl, AboutBoxRestoresTheFramesVisibility) {
     showAt({462, 254});
     for (bool frameVisible : {true, false}) {
-        for (bool fails : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "visible " << frameVisible << " fails " << fails);
-            MainForm->setVisible(frameVisible);
-            Desktop.Errors.clear();
-            bool hiddenWhileOpen = false;
-            TAboutBox::RunModal = [&](TAboutBox&) -> int {
-                hiddenWhileOpen = !MainForm->isVisible();
-                if (fails) throw Exception("The box broke");
-                return QDialog::Accepted;
-            };
-            RunGuarded([] { ControlForm->miAboutClick(); }); // as the menu runs it
-            TAboutBox::RunModal = nullptr;
-            EXPECT_TRUE(hiddenWhileOpen);
-            EXPECT_EQ(MainForm->isVisible(), frameVisible);
-            EXPECT_EQ(Desktop.Errors, fails ? QStringList("The box broke") : QStringList());
-            EXPECT_EQ(ControlForm->findChildren<TAboutBox*>().size(), 0);
-        }
+        SCOPED_TRACE(testing::Message() << "visible " << frameVisible);
+        MainForm->setVisible(frameVisible);
+        bool hiddenWhileOpen = false;
+        withAboutBox([&](TAboutBox&) { hiddenWhileOpen = !MainForm->isVisible(); });
+        EXPECT_TRUE(hiddenWhileOpen);
+        EXPECT_EQ(MainForm->isVisible(), frameVisible);
+        EXPECT_EQ(ControlForm->findChildren<TAboutBox*>().size(), 0);
     }
 }
 
+// However the dialog's run ends, a failure included, the window gets its visibility back.
+TEST(ScopedHide, RestoresTheVisibilityOnEveryExit) {
+    QWidget window;
+    for (bool visible : {true, false})
+        for (bool fails : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "visible " << visible << " fails " << fails);
+            window.setVisible(visible);
+            bool hiddenMeanwhile = false;
+            try {
+                const platform::ScopedHide hidden(window);
+                hiddenMeanwhile = !window.isVisible();
+                if (fails) throw Exception("The box broke");
+            } catch (const Exception&) {
+            }
+            EXPECT_TRUE(hiddenMeanwhile);
+            EXPECT_EQ(window.isVisible(), visible);
+        }
+}
+
 TEST(Help, CommandsOpenTheirPagesInTheBrowser) {
+    using namespace platform;
     RecordingDesktop desktop;
+    HelpBook help(desktop);
     struct Case {
         int command, data;
         const char* page;
@@ -417,7 +439,7 @@ TEST(Help, CommandsOpenTheirPagesInTheBrowser) {
                  {HELP_CONTEXT, 0, "index.html"}};
     for (const Case& c : cases) {
         desktop.Urls.clear();
-        HelpCommand(c.command, c.data);
+        help.HelpCommand(c.command, c.data);
         ASSERT_EQ(desktop.Urls.size(), 1);
         EXPECT_TRUE(desktop.Urls[0].isLocalFile());
         EXPECT_EQ(desktop.Urls[0].toLocalFile(), HelpPage(c.command, c.data));

@@ -1,4 +1,5 @@
-#include "app/Application.h"
+#include "capture/CaptureUnit.h"
+#include "capture/SaveUnit.h"
 #include "frame/MainUnit.h"
 #include "platform/SaveDialog.h"
 #include "remote/ControlUnit.h"
@@ -19,13 +20,13 @@
 
 namespace {
 
+// The 176 x 126 capture as a BMP file: the headers and 126 rows of 176 x 3 bytes.
+constexpr int CaptureBmpBytes = BmpHeaderBytes + 126 * 528;
+
 // Answers the save dialog and the replace question from a script, and records how they
 // were asked.
 class ScriptedDialogs : public platform::SaveDialogs {
 public:
-    ScriptedDialogs() { platform::setSaveDialogs(this); }
-    ~ScriptedDialogs() override { platform::setSaveDialogs(nullptr); }
-
     struct Opening {
         QStringList TypeNames;
         int FilterIndex;
@@ -37,18 +38,19 @@ public:
     bool ChangeType = false;                   // the user picks another type first
     QStringList Questions;
     bool ReplaceAnswer = false;
+    const QWidget* Frame = nullptr; // whose visibility each opening records
 
-    platform::SaveDialogResult Save(QWidget*, const QList<platform::FileType>& types,
+    platform::SaveDialogResult save(QWidget*, const QList<platform::FileType>& types,
                                     int filterIndex, const QString& fileName,
                                     const std::function<void()>& typeChanged) override {
         QStringList names;
         for (const auto& t : types)
             names << t.Name;
-        Openings << Opening{names, filterIndex, fileName, MainForm->isVisible()};
+        Openings << Opening{names, filterIndex, fileName, Frame->isVisible()};
         if (std::exchange(ChangeType, false)) typeChanged();
         return Answers.isEmpty() ? platform::SaveDialogResult{} : Answers.takeFirst();
     }
-    bool Confirm(QWidget*, const QString& question) override {
+    bool confirm(QWidget*, const QString& question) override {
         Questions << question;
         return ReplaceAnswer;
     }
@@ -65,26 +67,28 @@ void writeFile(const QString& path, const QByteArray& data) {
     f.write(data);
 }
 
-class Save : public testing::Test {
+class Save : public OrvTest {
 protected:
-    Save() {
+    Save() { Services.SaveDialogs = &dialogs; }
+    void SetUp() override {
+        OrvTest::SetUp();
+        dialogs.Frame = MainForm;
         ControlForm->show();
         QImage shot(176, 126, QImage::Format_RGB32);
         shot.fill(qRgb(10, 200, 30));
-        ControlForm->Image1 = shot;
-        ControlForm->sbSave->setEnabled(true); // as after a capture
+        App->capture().setCurrent(shot); // as a capture does
     }
 
     platform::SaveDialogResult accept(const QString& name, int type) {
         return {true, dir.filePath(name), type};
     }
-    void save() { ControlForm->sbSave->click(); }
+    // As the user presses the button: a failure reaches the application's error report.
+    void save() { QTest::mouseClick(ControlForm->sbSave, Qt::LeftButton); }
     QStringList files() const { return QDir(dir.path()).entryList(QDir::Files, QDir::Name); }
+    const TSaveDialog& kept() { return App->saveAs().SaveDialog1(); }
 
-    TempConfigHome home;
-    RecordingDesktop desktop;
-    OrvForms forms;
     ScriptedDialogs dialogs;
+    RecordingDesktop& desktop = Services.Desktop;
     QTemporaryDir dir;
 };
 
@@ -113,10 +117,10 @@ TEST_F(Save, TypeAndNameAreKeptBetweenOpenings) {
     EXPECT_EQ(dialogs.Openings[2].FileName, dir.filePath("shot.jpeg"));
     EXPECT_EQ(dialogs.Openings[3].FilterIndex, 2);
     EXPECT_EQ(dialogs.Openings[3].FileName, "");
-    EXPECT_EQ(ControlForm->SaveDialog1.FilterIndex, 1);
-    EXPECT_EQ(ControlForm->SaveDialog1.FileName, dir.filePath("b.bmp"));
+    EXPECT_EQ(kept().FilterIndex, 1);
+    EXPECT_EQ(kept().FileName, dir.filePath("b.bmp"));
     EXPECT_EQ(files(), (QStringList{"b.bmp", "shot.jpg"}));
-    EXPECT_EQ(readFile(dir.filePath("b.bmp")).size(), 66582);
+    EXPECT_EQ(readFile(dir.filePath("b.bmp")).size(), CaptureBmpBytes);
 
     save(); // the third type
     save();
@@ -126,7 +130,7 @@ TEST_F(Save, TypeAndNameAreKeptBetweenOpenings) {
     EXPECT_EQ(files(), (QStringList{"b.bmp", "c.png", "shot.jpg"}));
     EXPECT_EQ(QImage::fromData(readFile(dir.filePath("c.png")), "PNG")
                   .convertToFormat(QImage::Format_RGB32),
-              ControlForm->Image1);
+              App->capture().current());
     EXPECT_TRUE(desktop.Errors.isEmpty()) << desktop.Errors.join('\n').toStdString();
 }
 
@@ -234,7 +238,7 @@ TEST_F(Save, FailureIsReportedAndRestoresTheFrame) {
             EXPECT_TRUE(desktop.Errors[0].startsWith(c.message)) << desktop.Errors[0].toStdString();
             EXPECT_EQ(MainForm->isVisible(), !fullScreen);
             // The dialog's answer is kept although the save failed.
-            EXPECT_EQ(ControlForm->SaveDialog1.FileName, dir.filePath(c.name));
+            EXPECT_EQ(kept().FileName, dir.filePath(c.name));
         }
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(readFile(dir.filePath("kept.bmp")), "old contents");
@@ -302,7 +306,7 @@ TEST(SaveDialog, ListsBothCasesAndReportsTypeChanges) {
         }
         QMetaObject::invokeMethod(dialog, "accept"); // as the Save button does
     });
-    const auto result = platform::SaveDialogs().Save(nullptr, types, 1, dir.filePath("old.bmp"),
+    const auto result = platform::SaveDialogs().save(nullptr, types, 1, dir.filePath("old.bmp"),
                                                      [&] { ++typeChanges; });
     EXPECT_EQ(typeNames,
               (QStringList{"Bitmap files (*.bmp)", "JPEG files (*.jpg)", "PNG files (*.png)"}));

@@ -1,5 +1,5 @@
-#include "app/Application.h"
 #include "capture/CaptureMath.h"
+#include "capture/CaptureUnit.h"
 #include "capture/ViewUnit.h"
 #include "frame/MainUnit.h"
 #include "remote/ControlUnit.h"
@@ -30,12 +30,16 @@ QImage Stripes(int w, int h) {
     return img;
 }
 
-class Viewer : public testing::Test {
+class Viewer : public OrvTest {
 protected:
-    Viewer() { ControlForm->show(); }
+    void SetUp() override {
+        OrvTest::SetUp();
+        ControlForm->show();
+    }
+    void setCapture(const QImage& picture) { App->capture().setCurrent(picture); }
 
     // The thumbnail as the paint box paints itself.
-    static QImage paintThumbnail() {
+    QImage paintThumbnail() {
         QImage canvas(ControlForm->PaintBox1->size(), QImage::Format_RGB32);
         canvas.fill(Qt::white);
         ControlForm->PaintBox1->render(&canvas);
@@ -43,7 +47,7 @@ protected:
     }
 
     // Opens the viewer and runs `inspect` on it while it is open.
-    static void openViewer(const std::function<void(TViewForm&)>& inspect) {
+    void openViewer(const std::function<void(TViewForm&)>& inspect) {
         bool seen = false;
         QTimer::singleShot(0, [&] {
             auto* view = qobject_cast<TViewForm*>(QApplication::activeModalWidget());
@@ -57,9 +61,7 @@ protected:
         EXPECT_TRUE(seen) << "no modal viewer";
     }
 
-    TempConfigHome home;
-    RecordingDesktop desktop;
-    OrvForms forms;
+    RecordingDesktop& desktop = Services.Desktop;
 };
 
 } // namespace
@@ -79,7 +81,7 @@ TEST_F(Viewer, ThumbnailFitsTheCaptureOnBlackWithWholePixels) {
                                         << c.box.width() << "x" << c.box.height());
         ControlForm->PaintBox1->resize(c.box);
         const QImage picture = Stripes(c.capture.width(), c.capture.height());
-        ControlForm->Image1 = picture;
+        setCapture(picture);
         const QImage shown = paintThumbnail();
         const QRect r = c.want;
         int wrong = 0;
@@ -118,7 +120,7 @@ TEST_F(Viewer, ShowsTheCaptureAtFullSizeWithItsSize) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
-        ControlForm->Image1 = Stripes(c.capture.width(), c.capture.height());
+        setCapture(Stripes(c.capture.width(), c.capture.height()));
         openViewer([&](TViewForm& view) {
             EXPECT_FALSE(MainForm->isVisible());
             EXPECT_EQ(view.windowTitle(), "ORV! View");
@@ -130,7 +132,7 @@ TEST_F(Viewer, ShowsTheCaptureAtFullSizeWithItsSize) {
             // The picture at 1:1 from the top-left corner, and nothing to scroll.
             EXPECT_EQ(view.Image1->geometry(), QRect(QPoint(0, 0), c.capture));
             EXPECT_EQ(view.Image1->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
-                      ControlForm->Image1);
+                      App->capture().current());
             EXPECT_FALSE(view.ScrollBox1->horizontalScrollBar()->isVisible());
             EXPECT_FALSE(view.ScrollBox1->verticalScrollBar()->isVisible());
             EXPECT_EQ(view.ScrollBox1->frameShape(), QFrame::NoFrame);
@@ -152,7 +154,7 @@ TEST_F(Viewer, ALargerCaptureScrollsWithinTheScreen) {
     for (QSize capture : {screen.size() + QSize(224, 168), QSize(screen.width() * 2, 100),
                           QSize(100, screen.height() * 2)}) {
         SCOPED_TRACE(testing::Message() << capture.width() << "x" << capture.height());
-        ControlForm->Image1 = Stripes(capture.width(), capture.height());
+        setCapture(Stripes(capture.width(), capture.height()));
         openViewer([&](TViewForm& view) {
             const QRect window = view.frameGeometry();
             EXPECT_TRUE(screen.contains(window)) << window.x() << "," << window.y() << " "
@@ -179,7 +181,7 @@ TEST_F(Viewer, ALargerCaptureScrollsWithinTheScreen) {
 TEST_F(Viewer, ATinyCaptureLeavesRoomForTheStatusText) {
     for (QSize capture : {QSize(1, 1), QSize(3, 2), QSize(40, 1)}) {
         SCOPED_TRACE(testing::Message() << capture.width() << "x" << capture.height());
-        ControlForm->Image1 = Stripes(capture.width(), capture.height());
+        setCapture(Stripes(capture.width(), capture.height()));
         openViewer([&](TViewForm& view) {
             const QString text = view.SimpleText->text();
             EXPECT_EQ(text,
@@ -198,7 +200,7 @@ TEST_F(Viewer, ClosingRestoresTheFramesVisibility) {
         SCOPED_TRACE(fullScreen ? "full screen" : "frame shown");
         ControlForm->SpeedButton1->setChecked(fullScreen);
         MainForm->setVisible(!fullScreen);
-        openViewer([](TViewForm&) { EXPECT_FALSE(MainForm->isVisible()); });
+        openViewer([this](TViewForm&) { EXPECT_FALSE(MainForm->isVisible()); });
         EXPECT_EQ(MainForm->isVisible(), !fullScreen);
         EXPECT_TRUE(ControlForm->findChildren<TViewForm*>().isEmpty()) << "viewer not freed";
     }

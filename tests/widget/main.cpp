@@ -1,10 +1,15 @@
-#include <QApplication>
+#include "app/Application.h"
+#include "platform/PictureDecoder.h"
+
 #include <gtest/gtest.h>
 
+// The program's own application object, so that events run under its error guard.
 int main(int argc, char** argv) {
+    // The skins these tests load are decoded by this program in its decoder mode.
+    if (platform::IsDecoderCall(argc, argv)) return platform::RunDecoder(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    QApplication app(argc, argv);
+    TApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

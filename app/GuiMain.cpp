@@ -1,0 +1,37 @@
+#include "app/Application.h"
+#include "app/QtEnvironment.h"
+#include "platform/ClipboardKeeper.h"
+#include "platform/PictureDecoder.h"
+#include "platform/X11.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+// The program's windows, which `orv` without arguments starts, and the keeper of the
+// clipboard they leave behind. The arguments were checked there.
+int main(int argc, char** argv) {
+    // Skins are decoded by this program in a process of its own.
+    if (platform::IsDecoderCall(argc, argv)) return platform::RunDecoder(argc, argv);
+    // Under a file-size limit a write past it fails with EFBIG, which the writers report,
+    // instead of ending the program before it stores its settings.
+    std::signal(SIGXFSZ, SIG_IGN);
+    if (argc == 2 && std::strcmp(argv[1], platform::KeepClipboardArgument) == 0) {
+        PrepareQtEnvironment();
+        int qtArgc = 1; // Qt takes no options from the command line
+        return platform::runClipboardKeeper(qtArgc, argv);
+    }
+
+    QString tried;
+    if (!platform::CanConnectToDisplay(tried)) {
+        std::fprintf(stderr, "orv: cannot connect to an X display (%s)\n", qPrintable(tried));
+        return 1;
+    }
+    PrepareQtEnvironment();
+    // Qt's own options (-style, -reverse, -qwindowgeometry, ...) are taken from no one.
+    static char name[] = "orv";
+    int qtArgc = 1;
+    char* qtArgv[] = {argc > 0 && argv[0] ? argv[0] : name, nullptr};
+    TApplication app(qtArgc, qtArgv);
+    return RunOrv(app);
+}

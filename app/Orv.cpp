@@ -1,0 +1,58 @@
+#include "app/Orv.h"
+
+#include "capture/CaptureUnit.h"
+#include "capture/SaveUnit.h"
+#include "capture/Thumbnail.h"
+#include "frame/MainUnit.h"
+#include "platform/Guard.h"
+#include "platform/Screen.h"
+#include "platform/Services.h"
+#include "print/PrintJob.h"
+#include "remote/ControlUnit.h"
+#include "remote/OptionsUnit.h"
+
+Orv::Orv(platform::Services& services) : Services(services) {
+    const Settings stored = LoadSettings(platform::PrimaryScreenGeometry());
+    Remote = std::make_unique<TControlForm>(services, stored.Remote);
+    Frame = std::make_unique<TMainForm>(stored.Frame, stored.Remote.ShowRulers,
+                                        stored.Remote.UpdateRulers);
+    Remote->setFrame(*Frame);
+    Capture = std::make_unique<CaptureFlow>(services.screen, *Frame, *Remote);
+    Save = std::make_unique<SaveAs>(services.saveDialogs, *Remote, *Frame);
+    Print = std::make_unique<PrintCapture>(services.printing, services.desktop, *Remote, *Frame);
+    Options = std::make_unique<EditPreferences>(services, *Remote, *Frame);
+
+    TControlForm* remote = Remote.get();
+    TMainForm* frame = Frame.get();
+    QObject::connect(remote, &TControlForm::captureRequested, Capture.get(), &CaptureFlow::run);
+    QObject::connect(Capture.get(), &CaptureFlow::captureChanged, remote,
+                     &TControlForm::setCapture);
+    QObject::connect(remote, &TControlForm::viewRequested, remote,
+                     [this] { ViewCapture(*Remote, *Frame, Capture->current()); });
+    QObject::connect(remote, &TControlForm::saveRequested, remote,
+                     [this] { Save->run(Capture->current()); });
+    QObject::connect(remote, &TControlForm::printRequested, remote,
+                     [this] { Print->run(Capture->current()); });
+    QObject::connect(remote, &TControlForm::preferencesRequested, remote,
+                     [this] { Options->run(); });
+    QObject::connect(remote, &TControlForm::showRulersChanged, frame, &TMainForm::setShowRulers);
+    QObject::connect(remote, &TControlForm::updateRulersChanged, frame, [frame](bool on) {
+        frame->setUpdateRulers(on);
+        frame->UpdateDragMode();
+    });
+    QObject::connect(frame, &TMainForm::closed, remote, &QWidget::close);
+}
+
+Orv::~Orv() {
+    Options.reset();
+    Print.reset();
+    Save.reset();
+    Capture.reset();
+    Settings last;
+    last.Frame = Frame->settings();
+    RunGuarded(Services.desktop, [&] { StoreSettings(last, Owner::Frame); });
+    Frame.reset();
+    last.Remote = Remote->settings();
+    RunGuarded(Services.desktop, [&] { StoreSettings(last, Owner::Remote); });
+    Remote.reset();
+}

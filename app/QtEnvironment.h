@@ -1,0 +1,4 @@
+#pragma once
+
+// Sets up the process for Qt (one unit is one screen pixel, the xcb platform).
+void PrepareQtEnvironment();

@@ -1,0 +1,214 @@
+#include "platform/Screen.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Result {
+    int exitCode = -1;
+    QByteArray out, err;
+};
+
+// The real program, run to its end with its settings in `configHome`.
+Result OrvCommand(const QStringList& args, const QString& configHome, bool display = true) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", configHome);
+    env.remove("QT_QPA_PLATFORM");
+    if (display)
+        env.insert("DISPLAY", TestDisplay());
+    else
+        env.remove("DISPLAY");
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(ORV_BINARY), args);
+    Result r;
+    if (!p.waitForFinished(30000)) return r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+}
+
+QImage Rgb(const QImage& image) {
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+// The frame's hole for the program's own stored or first-run place: inside its sizing
+// border and band, 4 and 12 pixels at 96 dpi, 6 and 18 at 144.
+struct Holes {
+    QRect stored, firstRunOnTheRightMonitor;
+};
+Holes HolesAtThisDpi() {
+    const int ppi = platform::ScreenPixelsPerInch();
+    if (ppi == 144) return {{124, 74, 152, 102}, {580, 216, 264, 336}};
+    EXPECT_EQ(ppi, 96);
+    return {{116, 66, 168, 118}, {572, 208, 280, 352}};
+}
+
+// Two monitors on the test screen while it lives, the right one primary: xrandr's virtual
+// monitors, which programs see as they see real ones.
+class TwoMonitors {
+public:
+    TwoMonitors() {
+        RunCommand("xrandr", {"--setmonitor", "left", "400/100x300/75+0+0", "none"});
+        RunCommand("xrandr", {"--setmonitor", "*right", "624/150x768/190+400+0", "screen"});
+    }
+    ~TwoMonitors() {
+        RunCommand("xrandr", {"--delmonitor", "right"});
+        RunCommand("xrandr", {"--delmonitor", "left"});
+    }
+};
+
+class CommandLineDesktop : public testing::Test {
+protected:
+    QString path(const char* name) const { return files.filePath(name); }
+    RootPattern screen;
+    QTemporaryDir home, files;
+};
+
+} // namespace
+
+TEST_F(CommandLineDesktop, HelpVersionAndBadUsageNeedNoDisplay) {
+    const Result help = OrvCommand({"--help"}, home.path(), false);
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.startsWith("Usage: orv")) << help.out.toStdString();
+    const Result version = OrvCommand({"--version"}, home.path(), false);
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "orv " ORV_VERSION "\n");
+
+    for (const QStringList& args : {QStringList{"--bogus"},
+                                    {"-style", "fusion"},
+                                    {"-qwindowgeometry", "300x300+10+10", "-reverse"},
+                                    {"capture", "--region", "1,2,3", "a.png"},
+                                    {"capture", "a.png", "b.png"},
+                                    {"capture", "--full-screen", "--region", "1,2,3,4", "a.png"},
+                                    {"shot.png"}}) {
+        const Result r = OrvCommand(args, home.path(), false);
+        EXPECT_EQ(r.exitCode, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.startsWith("orv: ")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.endsWith("\nTry 'orv --help'.\n")) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+}
+
+// Every format reads back as the screen under the region; PNG and BMP pixel for pixel.
+TEST_F(CommandLineDesktop, CapturesARegionIntoEachFormat) {
+    const QRect region(-20, 700, 333, 100); // partly left of the screen: that part is black
+    QImage want = screen.Picture.copy(region);
+    struct Case {
+        const char* name;
+        const char* format;
+        bool lossless;
+    } cases[] = {
+        {"a.png", "PNG", true},   {"b.PNG", "PNG", true},    {"c.bmp", "BMP", true},
+        {"d.jpg", "JPEG", false}, {"e.JPEG", "JPEG", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result r =
+            OrvCommand({"capture", "--region", "-20,700,333,100", path(c.name)}, home.path());
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+        const QImage got = Rgb(QImage::fromData(ReadFile(path(c.name)), c.format));
+        ASSERT_EQ(got.size(), region.size());
+        if (c.lossless) {
+            EXPECT_TRUE(got == want);
+        }
+    }
+    // "-": PNG on standard output.
+    const Result r = OrvCommand({"capture", "--region", "-20,700,333,100", "-"}, home.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(Rgb(QImage::fromData(r.out, "PNG")) == want);
+    // No settings were written, not even created.
+    EXPECT_FALSE(QFile::exists(home.path() + "/Quenmark/orv.reg"));
+}
+
+TEST_F(CommandLineDesktop, TheDefaultRegionIsTheStoredFramesHoleAndFullScreenTheScreen) {
+    TempConfigHome config;
+    const QByteArray store = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quenmark\\Orvilo!]\n"
+                             "\"CropLeft\"=dword:00000064\n\"CropTop\"=dword:00000032\n"
+                             "\"CropWidth\"=dword:000000c8\n\"CropHeight\"=dword:00000096\n";
+    config.writeStore(store);
+    // A 200 x 150 window at (100, 50).
+    const Result hole = OrvCommand({"capture", path("hole.png")}, config.path());
+    ASSERT_EQ(hole.exitCode, 0) << hole.err.toStdString();
+    EXPECT_TRUE(Rgb(QImage(path("hole.png"))) == screen.Picture.copy(HolesAtThisDpi().stored));
+    EXPECT_EQ(config.readStore(), store); // only read
+
+    const Result full = OrvCommand({"capture", "--full-screen", path("full.png")}, config.path());
+    ASSERT_EQ(full.exitCode, 0) << full.err.toStdString();
+    EXPECT_TRUE(Rgb(QImage(path("full.png"))) == screen.Picture);
+}
+
+// The full screen and the first run's frame are the primary monitor's; a region needs to
+// touch a monitor, not only the root window.
+TEST_F(CommandLineDesktop, SeveralMonitorsAreSeenAsTheWindowsSeeThem) {
+    const TwoMonitors monitors;
+    const Result full = OrvCommand({"capture", "--full-screen", path("full.png")}, home.path());
+    ASSERT_EQ(full.exitCode, 0) << full.err.toStdString();
+    EXPECT_TRUE(Rgb(QImage(path("full.png"))) == screen.Picture.copy(400, 0, 624, 768));
+
+    const Result hole = OrvCommand({"capture", path("hole.png")}, home.path());
+    ASSERT_EQ(hole.exitCode, 0) << hole.err.toStdString();
+    EXPECT_TRUE(Rgb(QImage(path("hole.png"))) ==
+                screen.Picture.copy(HolesAtThisDpi().firstRunOnTheRightMonitor));
+
+    const Result across =
+        OrvCommand({"capture", "--region", "390,290,20,20", path("a.png")}, home.path());
+    EXPECT_EQ(across.exitCode, 0) << across.err.toStdString();
+    const Result between =
+        OrvCommand({"capture", "--region", "0,400,10,10", path("b.png")}, home.path());
+    EXPECT_EQ(between.exitCode, 1);
+    EXPECT_TRUE(between.err.contains("outside every screen")) << between.err.toStdString();
+}
+
+TEST_F(CommandLineDesktop, FailuresSayWhatWentWrongInOneLineAndLeaveOldFilesAlone) {
+    QFile old(path("old.png"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old contents");
+    old.close();
+    ASSERT_TRUE(QDir(files.path()).mkdir("folder.png"));
+    struct Case {
+        QStringList args;
+        bool display;
+        const char* says;
+    } cases[] = {
+        {{"capture", "--region", "5000,5000,10,10", path("old.png")}, true, "outside every screen"},
+        {{"capture", "--region", "0,0,10,10", path("old.gif")}, true, "unknown file type"},
+        {{"capture", "--region", "0,0,10,10", "/nonexistent/x.png"}, true, "Cannot create file"},
+        {{"capture", "--region", "0,0,10,10", path("folder.png")}, true, "Cannot create file"},
+        {{"capture", "--region", "0,0,10,10", path("old.png")}, false, "cannot connect"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        const Result r = OrvCommand(c.args, home.path(), c.display);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.startsWith("orv: ")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
+        EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+    }
+    EXPECT_EQ(ReadFile(path("old.png")), "old contents");
+    EXPECT_EQ(QDir(files.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              QStringList({"folder.png", "old.png"}));
+}
+
+TEST_F(CommandLineDesktop, ClipboardOutlivesTheCommand) {
+    const Result r = OrvCommand({"capture", "--region", "10,20,30,40", "--clipboard"}, home.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QProcess xclip;
+    xclip.start("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"});
+    ASSERT_TRUE(xclip.waitForFinished(10000));
+    EXPECT_TRUE(Rgb(QImage::fromData(xclip.readAllStandardOutput(), "PNG")) ==
+                screen.Picture.copy(10, 20, 30, 40));
+    RunCommand("sh", {"-c", "echo text | xclip -selection clipboard -i"}); // ends the keeper
+}

@@ -1,0 +1,20 @@
+// Arbitrary bytes as a picture decoder's answer: reading it either gives a picture within
+// the size limits, of exactly the answer's pixels, or raises the program's Exception.
+#include "platform/Error.h"
+#include "platform/PictureDecoder.h"
+#include "platform/PictureLoader.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QByteArray answer(reinterpret_cast<const char*>(data), qsizetype(size));
+    try {
+        const QImage image = platform::ReadAnswer(answer);
+        if (image.isNull() || image.width() > platform::MaxPictureSide ||
+            image.height() > platform::MaxPictureSide || platform::PictureAnswer(image) != answer)
+            std::abort();
+    } catch (const Exception&) {
+    }
+    return 0;
+}

@@ -10,6 +10,7 @@
 #include "platform/ScreenGrabber.h"
 #include "platform/Services.h"
 #include "platform/Signals.h"
+#include "platform/WaylandSession.h"
 #include "remote/ControlUnit.h"
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
@@ -32,7 +33,7 @@ void TApplication::setErrorReport(platform::Desktop* desktop) {
 namespace {
 // The platform as it really is.
 struct RealServices {
-    platform::X11ScreenSource screen;
+    platform::SessionScreenSource screen;
     platform::Desktop desktop;
     platform::FileDialogs fileDialogs;
     platform::SaveDialogs saveDialogs;

@@ -7,7 +7,9 @@
 #include "platform/ClipboardKeeper.h"
 #include "platform/DisplayConnection.h"
 #include "platform/Error.h"
+#include "platform/PortalScreenshot.h"
 #include "platform/ScreenGrabber.h"
+#include "platform/WaylandSession.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -82,19 +84,34 @@ void capture(const CommandLine& line) {
                      [&](const QRect& screen) { return screen.intersects(rect); }))
         throw Exception(
             QStringLiteral("the region %1 lies outside every screen").arg(describe(rect)));
-    // Plain GetImage: a new shared segment costs more in page faults on both sides than
-    // the copy through the socket, and one capture never gets to use it again.
-    platform::ScreenGrabber grabber(display.connection(), false);
-    const QImage shot = grabber.Grab(rect);
+    // Qt's application is made for the clipboard, and for the portal's answer.
+    static char name[] = "orv";
+    int argc = 1;
+    char* argv[] = {name, nullptr};
+    std::optional<QGuiApplication> app;
+    QString warning;
+    const bool portal = platform::PortalChosen(&warning);
+    if (!warning.isEmpty()) std::fprintf(stderr, "orv: %s\n", qPrintable(warning));
+    QImage shot;
+    if (portal) {
+        app.emplace(argc, argv);
+        QRect desktop;
+        for (const QRect& screen : screens)
+            desktop |= screen;
+        shot = platform::CropDesktopPicture(platform::PortalScreenshot(),
+                                            QSize(desktop.right() + 1, desktop.bottom() + 1), rect);
+    } else {
+        // Plain GetImage: a new shared segment costs more in page faults on both sides than
+        // the copy through the socket, and one capture never gets to use it again.
+        platform::ScreenGrabber grabber(display.connection(), false);
+        shot = grabber.Grab(rect);
+    }
     if (format)
         SaveImageFile(shot, line.file, *format);
     else if (line.file == QLatin1String("-"))
         writeToStandardOutput(shot);
     if (line.clipboard) {
-        static char name[] = "orv";
-        int argc = 1;
-        char* argv[] = {name, nullptr};
-        const QGuiApplication app(argc, argv);
+        if (!app) app.emplace(argc, argv);
         QGuiApplication::clipboard()->setImage(shot);
         platform::keepClipboardAfterExit();
     }

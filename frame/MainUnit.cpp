@@ -4,6 +4,7 @@
 #include "frame/Rulers.h"
 #include "platform/Canvas.h"
 #include "platform/Screen.h"
+#include "platform/WaylandSession.h"
 #include "platform/X11.h"
 
 #include <QCloseEvent>
@@ -16,6 +17,7 @@ TMainForm::TMainForm(const FrameSettings& stored, bool showRulers, bool updateRu
       ShowRulers(showRulers), UpdateRulers(updateRulers) {
     setWindowTitle(QStringLiteral("ORV! Capture frame"));
     platform::FloatAtOwnGeometry(this);
+    platform::SeeThroughWhereShapesAreIgnored(this);
     setAttribute(Qt::WA_OpaquePaintEvent); // every paint covers the window: no erase
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true); // resize cursors over the sizing border
@@ -74,7 +76,7 @@ QRect TMainForm::HoleScreenRect() const {
 void TMainForm::RebuildFrameRegion() {
     const QRect hole(Border + BandWidth, Border + BandWidth, clientWidth() - 2 * BandWidth,
                      clientHeight() - 2 * BandWidth);
-    setMask(QRegion(0, 0, width(), height()) - QRegion(hole));
+    platform::SetWindowRegion(this, QRegion(0, 0, width(), height()) - QRegion(hole));
 }
 
 void TMainForm::FormResize() {
@@ -103,7 +105,10 @@ void TMainForm::FormClose() {
 // --- drag modes -----------------------------------------------------------------
 
 void TMainForm::UpdateDragMode() {
-    Mode = UpdateRulers ? DragMode::Live : DragMode::System;
+    // Where the frame's own moves overshoot, the platform's move takes it in both modes,
+    // live: the rulers follow each step.
+    Mode =
+        UpdateRulers && !platform::UnderWlrootsWindowManager() ? DragMode::Live : DragMode::System;
 }
 
 void TMainForm::FormMouseDown(Qt::MouseButton button, int X, int Y) {
@@ -262,6 +267,10 @@ void TMainForm::paintEvent(QPaintEvent*) {
     paintSizingBorder(p);
     p.translate(Border, Border);
     FormPaint(p);
+    if (testAttribute(Qt::WA_TranslucentBackground)) {
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(HoleScreenRect().translated(-clientOrigin()), Qt::transparent);
+    }
 }
 
 void TMainForm::FormPaint(QPainter& painter) {

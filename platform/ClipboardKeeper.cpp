@@ -1,5 +1,7 @@
 #include "platform/ClipboardKeeper.h"
 
+#include "platform/X11.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QClipboard>
 #include <QCoreApplication>
@@ -200,7 +202,7 @@ void keepClipboardAfterExit() {
     const QImage picture = qvariant_cast<QImage>(data->imageData());
     if (picture.isNull()) return;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || handOverToManager(x11->connection())) return;
+    if (!x11 || (!UnderWlrootsWindowManager() && handOverToManager(x11->connection()))) return;
     startKeeper(picture);
 }
 

@@ -47,19 +47,23 @@ Exception failure(const QString& why) {
     return Exception(QStringLiteral("Cannot capture the screen: %1").arg(why));
 }
 
-// The portal writes the picture to a file: one in a temporary folder is ours to remove.
+// The portal writes the picture to a file: one in a temporary folder (or a folder of its
+// own in there) is ours to remove.
 bool isTemporary(const QString& path) {
-    const QString folder = QFileInfo(path).absolutePath();
+    const QString file = QFileInfo(path).absoluteFilePath();
     for (const QString& temp :
          {QDir::tempPath(), QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)})
-        if (!temp.isEmpty() && folder == QDir(temp).absolutePath()) return true;
+        if (!temp.isEmpty() && file.startsWith(QDir(temp).absolutePath() + u'/')) return true;
     return false;
 }
 
 } // namespace
 
 QImage PortalScreenshot(int timeoutMs) {
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    return PortalScreenshot(QDBusConnection::sessionBus(), timeoutMs);
+}
+
+QImage PortalScreenshot(QDBusConnection bus, int timeoutMs) {
     if (!bus.isConnected())
         throw failure(
             QStringLiteral("there is no desktop session bus (%1)").arg(bus.lastError().message()));

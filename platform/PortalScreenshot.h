@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <QImage>
 #include <QRect>
 #include <QSize>
@@ -11,6 +12,8 @@ namespace platform {
 // Throws Exception with a message for the user when no portal answers in time, the user
 // or the portal refuses, or the picture cannot be read.
 QImage PortalScreenshot(int timeoutMs = 10000);
+// The same through another bus than the session's.
+QImage PortalScreenshot(QDBusConnection bus, int timeoutMs);
 
 // The part of a picture of the whole desktop that shows `rect` of the X screen, which is
 // `xScreen` large: with output scaling the picture is larger than the X screen, and its

@@ -1,5 +1,8 @@
 #include "platform/X11.h"
 
+#include "platform/Sway.h"
+#include "platform/XWaylandDrag.h"
+
 #include <QDeadlineTimer>
 #include <QEvent>
 #include <QGuiApplication>
@@ -133,6 +136,9 @@ uint16_t askedClientGeometry(xcb_connection_t* c, QWidget* window, uint32_t valu
     return mask;
 }
 
+// What wlroots' X window manager, on XWayland, calls itself.
+const QByteArray WlrootsWindowManager = QByteArrayLiteral("wlroots wm");
+
 // Applies FloatAtOwnGeometry's requests each time its window is shown.
 class FloatingWindow : public QObject {
 public:
@@ -147,6 +153,10 @@ protected:
         // the others take the first type they know, which stays Qt's own.
         appendMissingAtoms(c, xcb_window_t(window->winId()), "_NET_WM_WINDOW_TYPE",
                            {"_NET_WM_WINDOW_TYPE_UTILITY"});
+        if (PlaceThroughSway(window, window->pos())) {
+            SelectRawMotion();
+            return false;
+        }
         // i3 puts a new floating window's outer frame (with its own title bar and border,
         // even where it then drops them) at the place asked for, and centres one asked for
         // at 0, 0; but it puts the client area where a floating window's request says.
@@ -173,7 +183,10 @@ bool StartSystemMoveResize(QWidget* window, QPoint globalPress, Qt::Edges edges,
     const xcb_atom_t moveResize = internAtom(c, "_NET_WM_MOVERESIZE");
     if (!windowManagerSupports(c, moveResize)) return false;
     // i3 resizes from the corner nearest the press, whatever edge it is asked for.
-    if (edges && windowManagerName(c) == "i3") return false;
+    const QByteArray wm = windowManagerName(c);
+    if (edges && wm == "i3") return false;
+    if (wm == WlrootsWindowManager && DragWithRawMotion(window, globalPress, edges, button))
+        return true;
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
@@ -193,6 +206,15 @@ bool StartSystemMoveResize(QWidget* window, QPoint globalPress, Qt::Edges edges,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(c);
     return true;
+}
+
+xcb_connection_t* ProgramXConnection() {
+    return qtConnection();
+}
+
+bool UnderWlrootsWindowManager() {
+    xcb_connection_t* c = qtConnection();
+    return c && windowManagerName(c) == WlrootsWindowManager;
 }
 
 void MapNormally(QWidget* window) {
@@ -221,6 +243,7 @@ void MoveWindow(QWidget* window, QPoint topLeft) {
         window->move(p);
         return;
     }
+    if (PlaceThroughSway(window, p)) return;
     const uint32_t values[] = {uint32_t(p.x()), uint32_t(p.y())};
     xcb_configure_window(c, xcb_window_t(window->winId()),
                          XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);

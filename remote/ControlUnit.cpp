@@ -7,6 +7,7 @@
 #include "platform/ScopedHide.h"
 #include "platform/Services.h"
 #include "platform/SkinMark.h"
+#include "platform/WaylandSession.h"
 #include "platform/X11.h"
 #include "remote/AboutBox.h"
 
@@ -57,6 +58,7 @@ TControlForm::TControlForm(platform::Services& services, const RemoteSettings& s
       Services(services) {
     setWindowTitle(platform::ProgramTitle); // what the task bar shows
     platform::FloatAtOwnGeometry(this);
+    platform::SeeThroughWhereShapesAreIgnored(this);
     setObjectName(QStringLiteral("ControlForm"));
     setContextMenuPolicy(Qt::NoContextMenu); // the menu opens from sbClose only
     Services.desktop.setMessageOwner(this);  // the program's message boxes belong here
@@ -149,8 +151,9 @@ TControlForm::~TControlForm() = default;
 
 void TControlForm::FormCreate(const RemoteSettings& stored) {
     // The capsule: straight sides with a flat top cap and a longer bottom cap.
-    setMask(QRegion(0, 31, 100, 148) | QRegion(0, 0, 100, 62, QRegion::Ellipse) |
-            QRegion(0, 98, 100, 162, QRegion::Ellipse));
+    platform::SetWindowRegion(this, QRegion(0, 31, 100, 148) |
+                                        QRegion(0, 0, 100, 62, QRegion::Ellipse) |
+                                        QRegion(0, 98, 100, 162, QRegion::Ellipse));
     setFixedSize(100, 260);
 
     FrameWasVisible = true;

@@ -1,67 +1,15 @@
-#include "frame/Rulers.h"
-#include "platform/Canvas.h"
-#include "platform/Screen.h"
+#include "tests/support/BandSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
-#include <QPainter>
-#include <QPalette>
 #include <climits>
 #include <gtest/gtest.h>
 
 namespace {
-// At 96 pixels per inch: the band and the frame's own sizing border.
-const int Band = 12, Border = 4;
-
-// The stud as the frame makes it, in this palette's colours.
-QImage Stud(const QPalette& pal) {
-    const char* rows[] = {"FHHF", "HFFS", "HFFS", "FSSF"};
-    QImage stud(8, 8, QImage::Format_RGB32);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) {
-            const char c = rows[y % 4][x % 4];
-            stud.setPixelColor(x, y,
-                               pal.color(c == 'H'   ? QPalette::Light
-                                         : c == 'S' ? QPalette::Dark
-                                                    : QPalette::Button));
-        }
-    return stud;
-}
-
-// The band of a frame whose window is at `window`, as the painting function makes it.
-QImage ExpectedBand(QRect window, bool rulers) {
-    const QPalette pal = qGuiApp->palette();
-    const RulerFrame f{window.width() - 2 * Border, window.height() - 2 * Border, Band,
-                       window.x() + Border, window.y() + Border};
-    QImage image(f.W, f.H, QImage::Format_RGB32);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    TCanvas canvas(p, platform::ScreenPixelsPerInch());
-    PaintBand(canvas, f, rulers,
-              {pal.color(QPalette::Button), pal.color(QPalette::Dark), pal.color(QPalette::Light)},
-              Stud(pal));
-    return image;
-}
-
-// How many pixels of the frame's band on screen differ from the band painted off-screen
-// for the frame's place. Only the part on the screen counts.
-int BandDifference(const QImage& screen, QRect window, bool rulers) {
-    const QImage band = ExpectedBand(window, rulers);
-    const QPoint client = window.topLeft() + QPoint(Border, Border);
-    int differ = 0;
-    for (int y = 0; y < band.height(); ++y)
-        for (int x = 0; x < band.width(); ++x) {
-            const bool inBand =
-                x < Band || y < Band || x >= band.width() - Band || y >= band.height() - Band;
-            const QPoint p = client + QPoint(x, y);
-            if (inBand && screen.rect().contains(p) && screen.pixel(p) != band.pixel(x, y))
-                ++differ;
-        }
-    return differ;
-}
+// At 96 pixels per inch: the frame's own sizing border.
+const int Border = 4;
 
 } // namespace
 

@@ -199,6 +199,9 @@ OrvProcess::OrvProcess(const QString& configHome) {
     env.insert("XDG_CONFIG_HOME", configHome);
     env.insert("DISPLAY", TestDisplay());
     env.remove("QT_QPA_PLATFORM");
+    // An X session on the test server, whatever session the tests were started from.
+    for (const char* wayland : {"WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "SWAYSOCK"})
+        env.remove(wayland);
     Proc.setProcessEnvironment(env);
     Proc.setProgram(QStringLiteral(ORV_BINARY));
     Proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);

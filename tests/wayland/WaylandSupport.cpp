@@ -1,0 +1,291 @@
+#include "tests/wayland/WaylandSupport.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+QString sessionFile(const QString& name) {
+    QFile f(SessionDir() + '/' + name);
+    return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()).trimmed() : QString();
+}
+
+// The session's env file as NAME=value pairs.
+QProcessEnvironment sessionFileEnvironment() {
+    QProcessEnvironment env;
+    for (const QString& line : sessionFile(QStringLiteral("env")).split('\n', Qt::SkipEmptyParts))
+        env.insert(line.section('=', 0, 0), line.section('=', 1));
+    return env;
+}
+
+// The environment of a program of the session: the tests' own, with the session's.
+QProcessEnvironment clientEnvironment(const QProcessEnvironment& extra) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.insert(SessionEnvironment());
+    env.insert(extra);
+    return env;
+}
+
+} // namespace
+
+QString SessionDir() {
+    return qEnvironmentVariable("ORV_TEST_WAYLAND_DIR", QStringLiteral(ORV_TEST_WAYLANDDIR));
+}
+
+QProcessEnvironment SessionEnvironment() {
+    QProcessEnvironment env = sessionFileEnvironment();
+    env.remove(QStringLiteral("ORV_SESSION_USER"));
+    return env;
+}
+
+QString SessionUser() {
+    return sessionFileEnvironment().value(QStringLiteral("ORV_SESSION_USER"));
+}
+
+QString SessionUnavailable() {
+    return sessionFile(QStringLiteral("unavailable"));
+}
+
+void PrepareInSession(QProcess& process, const QString& program, const QStringList& args,
+                      const QProcessEnvironment& env) {
+    process.setProcessEnvironment(clientEnvironment(env));
+    if (geteuid() == 0) {
+        // setpriv runs the program in its own place: its process id is the program's.
+        const QString user = QStringLiteral("--reuid=%1").arg(SessionUser());
+        process.setProgram(QStringLiteral("setpriv"));
+        process.setArguments(
+            QStringList{user, "--regid=" + SessionUser(), "--init-groups", "--", program} + args);
+    } else {
+        process.setProgram(program);
+        process.setArguments(args);
+    }
+}
+
+QByteArray RunInSession(const QString& program, const QStringList& args,
+                        const QProcessEnvironment& extra, const QByteArray& input) {
+    QProcess p;
+    PrepareInSession(p, program, args, extra);
+    p.start();
+    if (!input.isEmpty()) p.write(input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return {};
+    return p.readAllStandardOutput();
+}
+
+SessionFolder::SessionFolder() {
+    give(Dir.path());
+}
+
+void SessionFolder::give(const QString& path) const {
+    if (geteuid() != 0) return;
+    const passwd* user = getpwnam(SessionUser().toLocal8Bit().constData());
+    if (user && chown(QFile::encodeName(path).constData(), user->pw_uid, user->pw_gid) != 0)
+        perror("chown");
+}
+
+QImage Grim() {
+    QProcess grim;
+    grim.setProcessEnvironment(clientEnvironment({}));
+    grim.start(QStringLiteral("grim"), {"-t", "ppm", "-"});
+    if (!grim.waitForFinished(30000) || grim.exitCode() != 0) return {};
+    return QImage::fromData(grim.readAllStandardOutput(), "PPM")
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+QImage Background() {
+    return QImage(SessionDir() + QStringLiteral("/run/background.png"))
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+QJsonObject SwayNode(const QString& window) {
+    QProcess swaymsg;
+    swaymsg.setProcessEnvironment(clientEnvironment({}));
+    swaymsg.start(QStringLiteral("swaymsg"), {"-r", "-t", "get_tree"});
+    if (!swaymsg.waitForFinished(10000)) return {};
+    const std::function<QJsonObject(const QJsonObject&)> find = [&](const QJsonObject& node) {
+        if (node.value("window").toVariant().toString() == window) return node;
+        for (const char* list : {"nodes", "floating_nodes"})
+            for (const QJsonValue& child : node.value(list).toArray())
+                if (const QJsonObject found = find(child.toObject()); !found.isEmpty())
+                    return found;
+        return QJsonObject();
+    };
+    return find(QJsonDocument::fromJson(swaymsg.readAllStandardOutput()).object());
+}
+
+QRect SwayRect(const QString& window) {
+    const QJsonObject rect = SwayNode(window).value("rect").toObject();
+    return QRect(rect.value("x").toInt(), rect.value("y").toInt(), rect.value("width").toInt(),
+                 rect.value("height").toInt());
+}
+
+QImage WaylandPastedImage() {
+    return QImage::fromData(RunInSession(QStringLiteral("wl-paste"), {"-t", "image/png"}), "PNG")
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+void WaylandCopyText(const QByteArray& text) {
+    RunInSession(QStringLiteral("wl-copy"), {}, {}, text);
+}
+
+int DifferentPixels(const QImage& got, const QImage& want) {
+    if (got.size() != want.size()) return -1;
+    int wrong = 0;
+    for (int y = 0; y < want.height(); ++y)
+        for (int x = 0; x < want.width(); ++x)
+            if ((got.pixel(x, y) & 0xffffff) != (want.pixel(x, y) & 0xffffff)) ++wrong;
+    return wrong;
+}
+
+// --- the pointer ---------------------------------------------------------------------
+
+namespace {
+QPoint xPointer() {
+    xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(
+        XConnection(), xcb_query_pointer(XConnection(), XScreen()->root), nullptr);
+    const QPoint at = reply ? QPoint(reply->root_x, reply->root_y) : QPoint(-1, -1);
+    free(reply);
+    return at;
+}
+
+QByteArray moveCommand(QPoint at) {
+    return QStringLiteral("move %1 %2\n").arg(at.x()).arg(at.y()).toLatin1();
+}
+} // namespace
+
+SessionPointer::SessionPointer() {
+    Proc.setProcessEnvironment(clientEnvironment({}));
+    Proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    Proc.start(QStringLiteral(ORV_VIRTUAL_POINTER), {QString::number(XScreen()->width_in_pixels),
+                                                     QString::number(XScreen()->height_in_pixels)});
+    Ready = Proc.waitForReadyRead(10000) && Proc.readLine().trimmed() == "ok";
+}
+
+SessionPointer::~SessionPointer() {
+    Proc.closeWriteChannel();
+    if (!Proc.waitForFinished(5000)) Proc.kill();
+}
+
+void SessionPointer::send(const QByteArray& commands) {
+    Proc.write(commands);
+    Proc.waitForBytesWritten(5000);
+}
+
+void SessionPointer::sync() {
+    send("sync\n");
+    while (!Proc.canReadLine())
+        if (!Proc.waitForReadyRead(5000)) return;
+    Proc.readLine();
+}
+
+bool SessionPointer::moveTo(QPoint at, bool overXWindow) {
+    // The last steps stay inside the window, where XWayland has the place right.
+    const QPoint beside = at + QPoint(at.x() > 0 ? -1 : 1, 0);
+    send(moveCommand(at) + (overXWindow ? moveCommand(beside) + moveCommand(at) : QByteArray()));
+    sync();
+    return !overXWindow || WaitFor([&] { return xPointer() == at; }, 2000);
+}
+
+void SessionPointer::press(int button) {
+    send(QByteArray("down ") + QByteArray::number(button) + '\n');
+    sync();
+}
+
+void SessionPointer::release(int button) {
+    send(QByteArray("up ") + QByteArray::number(button) + '\n');
+    sync();
+}
+
+bool SessionPointer::click(QPoint at, int button, bool overXWindow) {
+    if (!moveTo(at, overXWindow)) return false;
+    press(button);
+    release(button);
+    return true;
+}
+
+bool SessionPointer::drag(QPoint from, QPoint by, int steps, int button) {
+    if (!moveTo(from)) return false;
+    const QByteArray b = QByteArray::number(button);
+    send("down " + b + '\n' + moveCommand(from + by / steps));
+    for (int i = 2; i <= steps; ++i) {
+        sync();
+        send(moveCommand(from + by * i / steps));
+    }
+    sync();
+    release(button);
+    return true;
+}
+
+// --- the program -------------------------------------------------------------------
+
+SessionOrv::SessionOrv(const QStringList& environment) {
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), Home.path());
+    env.insert(QStringLiteral("HOME"), Home.path());
+    for (const QString& setting : environment)
+        env.insert(setting.section('=', 0, 0), setting.section('=', 1));
+    PrepareInSession(Proc, QStringLiteral(ORV_BINARY), {}, env);
+    Proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+}
+
+SessionOrv::~SessionOrv() {
+    if (Proc.state() != QProcess::NotRunning) {
+        Proc.kill();
+        Proc.waitForFinished(5000);
+    }
+}
+
+void SessionOrv::writeStore(QRect frame, QPoint remote, const QStringList& extra) {
+    auto dword = [](int v) { return QString("dword:%1").arg(uint(v), 8, 16, QChar('0')); };
+    QString text = QString("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quenmark\\Orvilo!]\n"
+                           "\"CropLeft\"=%1\n\"CropTop\"=%2\n\"CropWidth\"=%3\n"
+                           "\"CropHeight\"=%4\n\"Left\"=%5\n\"Top\"=%6\n")
+                       .arg(dword(frame.x()), dword(frame.y()), dword(frame.width()),
+                            dword(frame.height()), dword(remote.x()), dword(remote.y()));
+    for (const QString& line : extra)
+        text += line + '\n';
+    const QString folder = Home.path() + "/Quenmark";
+    QDir().mkpath(folder);
+    QFile store(folder + "/orv.reg");
+    store.open(QIODevice::WriteOnly);
+    store.write(text.toLatin1());
+    store.close();
+    Home.give(folder);
+    Home.give(store.fileName());
+}
+
+QStringList SessionOrv::windows(const QString& title) const {
+    return XDo({"search", "--all", "--onlyvisible", "--pid", QString::number(Proc.processId()),
+                "--name", title})
+        .split('\n', Qt::SkipEmptyParts);
+}
+
+bool SessionOrv::start() {
+    Proc.start();
+    if (!Proc.waitForStarted(5000)) return false;
+    auto find = [&](const char* title, QString& id) {
+        const QStringList ids = windows(QString("^%1$").arg(title));
+        if (ids.isEmpty()) return false;
+        id = ids.first();
+        return !SwayNode(id).isEmpty();
+    };
+    return WaitFor(
+        [&] { return find("Orvilo!", remoteWindow) && find("ORV! Capture frame", frameWindow); },
+        10000);
+}
+
+void SessionOrv::terminate() {
+    Proc.terminate();
+}
+
+bool SessionOrv::waitForExit(int ms) {
+    return Proc.state() == QProcess::NotRunning || Proc.waitForFinished(ms);
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QImage>
+#include <QJsonObject>
+#include <QPoint>
+#include <QProcess>
+#include <QRect>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// --- the headless Wayland session that the test fixture started ----------------------
+
+// Its folder, its clients' environment (DISPLAY, WAYLAND_DISPLAY, XDG_RUNTIME_DIR,
+// DBUS_SESSION_BUS_ADDRESS, SWAYSOCK, ...) and its user.
+QString SessionDir();
+QProcessEnvironment SessionEnvironment();
+QString SessionUser();
+// Why there is no session on this machine ("" when there is one).
+QString SessionUnavailable();
+
+// A command run as the session's user in the session (setpriv when the tests run as
+// root), to its end: its standard output, or nothing when it failed.
+QByteArray RunInSession(const QString& program, const QStringList& args,
+                        const QProcessEnvironment& extra = {}, const QByteArray& input = {});
+// QProcess set up to start `program` as the session's user with `env`.
+void PrepareInSession(QProcess& process, const QString& program, const QStringList& args,
+                      const QProcessEnvironment& env);
+// A folder the session's user may write; removed with the object.
+class SessionFolder {
+public:
+    SessionFolder();
+    QString path() const { return Dir.path(); }
+    // Makes a file or folder in it the session user's.
+    void give(const QString& path) const;
+
+private:
+    QTemporaryDir Dir;
+};
+
+// What the compositor shows, from grim: the ground truth of the screen.
+QImage Grim();
+// The desktop's own picture, the background sway shows.
+QImage Background();
+// sway's node of the X window `window` (decimal id): "type" (con or floating_con), "rect".
+QJsonObject SwayNode(const QString& window);
+QRect SwayRect(const QString& window);
+// The clipboard as a Wayland client pastes it (wl-paste), as a picture.
+QImage WaylandPastedImage();
+// Puts text on the clipboard as a Wayland client copies it (wl-copy).
+void WaylandCopyText(const QByteArray& text);
+
+// The pixels where two pictures of the same size differ (-1 when the sizes differ).
+int DifferentPixels(const QImage& got, const QImage& want);
+
+// A mouse the compositor itself routes, as a user's: a virtual pointer of the session.
+class SessionPointer {
+public:
+    SessionPointer();
+    ~SessionPointer();
+    bool ready() const { return Ready; }
+    // Moves in a mouse's small steps. Over an X window it waits until XWayland has the
+    // pointer there too (false when it does not): XWayland may count the step that enters
+    // a window twice, which steps inside it correct.
+    bool moveTo(QPoint at, bool overXWindow = true);
+    void press(int button = 1);
+    void release(int button = 1);
+    bool click(QPoint at, int button = 1, bool overXWindow = true);
+    // Presses `button` at `from`, moves by `by` in `steps` and lets go. The first step goes
+    // out with the press, as from a quick hand; each later one once the compositor has had
+    // the one before.
+    bool drag(QPoint from, QPoint by, int steps, int button = 1);
+
+private:
+    void send(const QByteArray& commands);
+    void sync();
+    QProcess Proc;
+    bool Ready = false;
+};
+
+// The real orv in the session, run as its user, with its settings in a folder of its own.
+class SessionOrv {
+public:
+    explicit SessionOrv(const QStringList& environment = {}); // extra NAME=value settings
+    ~SessionOrv();
+    // Writes the store with the frame's outer rectangle and the remote control's place,
+    // and `extra` lines of the settings key.
+    void writeStore(QRect frame, QPoint remote, const QStringList& extra = {});
+    QString home() const { return Home.path(); }
+    // Starts it and waits until both windows are mapped and sway has them.
+    bool start();
+    void terminate();
+    bool waitForExit(int ms = 10000);
+    QProcess& process() { return Proc; }
+    QString remoteWindow; // X window ids (decimal) of the two windows
+    QString frameWindow;
+    // The program's visible windows titled `title` (a regular expression), newest last.
+    QStringList windows(const QString& title) const;
+
+private:
+    SessionFolder Home;
+    QProcess Proc;
+};

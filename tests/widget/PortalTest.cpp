@@ -1,0 +1,158 @@
+#include "platform/Error.h"
+#include "platform/PortalScreenshot.h"
+
+#include <QDBusConnection>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A session bus of the test's own, with no service on it but the fake portal the test
+// starts.
+class PortalTest : public testing::Test {
+protected:
+    void SetUp() override {
+        QFile config(BusDir.filePath("bus.conf"));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write(QString("<busconfig><type>session</type><listen>unix:dir=%1</listen>"
+                             "<auth>EXTERNAL</auth><policy context=\"default\">"
+                             "<allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                             "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>")
+                         .arg(BusDir.path())
+                         .toUtf8());
+        config.close();
+        Bus.start("dbus-daemon",
+                  {"--config-file=" + config.fileName(), "--print-address", "--nofork"});
+        ASSERT_TRUE(Bus.waitForReadyRead(10000));
+        Address = QString::fromLocal8Bit(Bus.readLine()).trimmed();
+    }
+    void TearDown() override {
+        QDBusConnection::disconnectFromBus(Name);
+        for (QProcess* p : {&Portal, &Bus}) {
+            p->terminate();
+            p->waitForFinished(5000);
+        }
+    }
+
+    // Starts the fake portal with these arguments on the test's bus.
+    void startPortal(const QStringList& args) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DBUS_SESSION_BUS_ADDRESS", Address);
+        Portal.setProcessEnvironment(env);
+        Portal.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        Portal.start(ORV_FAKE_PORTAL, args);
+        ASSERT_TRUE(Portal.waitForReadyRead(10000));
+        ASSERT_EQ(Portal.readLine().trimmed(), "ready");
+    }
+
+    // The portal's picture through the test's bus, or the message of its failure.
+    QString screenshot(QImage* picture = nullptr, int timeoutMs = 5000) {
+        try {
+            const QImage got =
+                platform::PortalScreenshot(QDBusConnection::connectToBus(Address, Name), timeoutMs);
+            if (picture) *picture = got;
+            return {};
+        } catch (const Exception& e) {
+            return e.Message;
+        }
+    }
+
+    // A picture written where the portal would write it, with its file: URI.
+    static QString writePicture(const QString& path, const QImage& picture) {
+        picture.save(path, "PNG");
+        return QUrl::fromLocalFile(path).toString();
+    }
+
+    QTemporaryDir BusDir;
+    QProcess Bus;
+    QProcess Portal;
+    QString Address;
+    const QString Name = QStringLiteral("portal-test");
+};
+
+QImage Picture() {
+    QImage picture(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x * 4, y * 5, 77));
+    return picture;
+}
+
+} // namespace
+
+// Each way the portal can fail ends the capture with a message that says which, and
+// nothing is left behind.
+TEST_F(PortalTest, EachFailureSaysWhatWentWrong) {
+    QTemporaryDir temp; // in the temporary folder: the portal's copy, removed once read
+    QFile text(temp.filePath("not-a-picture.png"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("no picture here");
+    text.close();
+    const QString notAPicture = QUrl::fromLocalFile(text.fileName()).toString();
+    struct Case {
+        const char* name;
+        QStringList portal; // the fake portal's arguments; none: no portal on the bus
+        const char* message;
+    } cases[] = {
+        {"no portal", {}, "no screenshot portal answers"},
+        {"the user refuses", {"answer", "1"}, "the screenshot was refused"},
+        {"the portal fails", {"answer", "2"}, "the screenshot portal failed"},
+        {"no answer", {"silent"}, "the screenshot portal did not answer"},
+        {"no picture", {"answer", "0"}, "the screenshot portal gave no picture"},
+        {"not a picture", {"answer", "0", notAPicture}, "the portal's picture cannot be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.portal.isEmpty()) {
+            ASSERT_NO_FATAL_FAILURE(startPortal(c.portal));
+        }
+        const QString message = screenshot(nullptr, 1000);
+        EXPECT_TRUE(message.startsWith("Cannot capture the screen: ")) << message.toStdString();
+        EXPECT_TRUE(message.contains(c.message)) << message.toStdString();
+        Portal.terminate();
+        Portal.waitForFinished(5000);
+        QDBusConnection::disconnectFromBus(Name);
+    }
+    EXPECT_FALSE(QFile::exists(text.fileName()));
+}
+
+TEST_F(PortalTest, WithoutASessionBusItSaysSo) {
+    Address = "unix:path=" + BusDir.filePath("none");
+    const QString message = screenshot();
+    EXPECT_TRUE(message.startsWith("Cannot capture the screen: there is no desktop session bus"))
+        << message.toStdString();
+}
+
+// The picture comes whole, also when the answer comes before the call returns; the
+// portal's copy in the temporary folder is removed, a file elsewhere is the user's.
+TEST_F(PortalTest, ThePictureIsReadAndOnlyATemporaryCopyRemoved) {
+    QTemporaryDir temp;
+    QTemporaryDir elsewhere(QDir::currentPath() + "/portal-XXXXXX");
+    ASSERT_NE(QDir(QDir::tempPath()).absolutePath(), QDir::currentPath());
+    struct Case {
+        const char* name;
+        const char* when;
+        QString path;
+        bool removed;
+    } cases[] = {
+        {"a temporary copy", "answer", temp.filePath("shot.png"), true},
+        {"an answer before the reply", "early", temp.filePath("early.png"), true},
+        {"the user's file", "answer", elsewhere.filePath("kept.png"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString uri = writePicture(c.path, Picture());
+        ASSERT_NO_FATAL_FAILURE(startPortal({c.when, "0", uri}));
+        QImage got;
+        EXPECT_EQ(screenshot(&got).toStdString(), "");
+        EXPECT_EQ(got, Picture());
+        EXPECT_EQ(QFile::exists(c.path), !c.removed);
+        Portal.terminate();
+        Portal.waitForFinished(5000);
+        QDBusConnection::disconnectFromBus(Name);
+    }
+}

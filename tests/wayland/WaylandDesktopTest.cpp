@@ -115,6 +115,25 @@ TEST_F(WaylandDesktop, BothWindowsFloatAtTheirStoredPlacesAndSizeAndKeepThem) {
     }
 }
 
+// A dialog floats too, whole on the screen, not tiled.
+TEST_F(WaylandDesktop, TheDialogsFloat) {
+    SessionOrv orv;
+    orv.writeStore(Frame, Remote);
+    ASSERT_TRUE(orv.start());
+    ASSERT_TRUE(WaitFor([&] { return SwayRect(orv.remoteWindow).topLeft() == Remote; }));
+    ASSERT_TRUE(Pointer->click(Remote + QPoint(72, 183))); // sbPreferences: (54, 172) 36 x 22
+    QString dialog;
+    ASSERT_TRUE(WaitFor([&] {
+        const QStringList found = orv.windows("^ORV! Preferences$");
+        dialog = found.isEmpty() ? QString() : found.first();
+        return !dialog.isEmpty() && !SwayNode(dialog).isEmpty();
+    }));
+    EXPECT_EQ(SwayNode(dialog).value("type").toString(), "floating_con");
+    EXPECT_EQ(WindowGeometry(dialog).size(), QSize(373, 241));
+    EXPECT_TRUE(QRect(0, 0, 1280, 800).contains(SwayRect(dialog)))
+        << testing::PrintToString(SwayRect(dialog));
+}
+
 // The compositor ignores X shapes: the frame's hole and the corners around the remote
 // control's capsule are transparent, so the native desktop shows there, while the band
 // and its rulers are drawn as on X11.

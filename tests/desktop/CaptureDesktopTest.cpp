@@ -13,51 +13,6 @@
 
 namespace {
 
-void Sync() {
-    free(xcb_get_input_focus_reply(XConnection(), xcb_get_input_focus(XConnection()), nullptr));
-}
-
-// A root window background in which no two pixels of the screen are alike. As the
-// background it comes back wherever a window goes away, as a user's desktop does.
-class RootPattern {
-public:
-    RootPattern() {
-        xcb_screen_t* s = XScreen();
-        Picture = QImage(s->width_in_pixels, s->height_in_pixels, QImage::Format_RGB32);
-        for (int y = 0; y < Picture.height(); ++y)
-            for (int x = 0; x < Picture.width(); ++x)
-                Picture.setPixel(x, y, qRgb(x & 0xff, y & 0xff, (x >> 8) | (y >> 8) << 4));
-        xcb_connection_t* c = XConnection();
-        const xcb_pixmap_t pixmap = xcb_generate_id(c);
-        xcb_create_pixmap(c, s->root_depth, pixmap, s->root, uint16_t(Picture.width()),
-                          uint16_t(Picture.height()));
-        const xcb_gcontext_t gc = xcb_generate_id(c);
-        xcb_create_gc(c, gc, pixmap, 0, nullptr);
-        const int rows = 64 * 1024 / int(Picture.bytesPerLine());
-        for (int y = 0; y < Picture.height(); y += rows) {
-            const int n = std::min(rows, Picture.height() - y);
-            xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, uint16_t(Picture.width()),
-                          uint16_t(n), 0, int16_t(y), 0, s->root_depth,
-                          uint32_t(Picture.bytesPerLine() * n), Picture.constScanLine(y));
-        }
-        xcb_free_gc(c, gc);
-        SetBackground(XCB_CW_BACK_PIXMAP, pixmap);
-        xcb_free_pixmap(c, pixmap); // the root window keeps its own reference
-        Sync();
-    }
-    ~RootPattern() {
-        SetBackground(XCB_CW_BACK_PIXEL, XScreen()->black_pixel);
-        Sync();
-    }
-    QImage Picture;
-
-private:
-    static void SetBackground(uint32_t mask, uint32_t value) {
-        xcb_change_window_attributes(XConnection(), XScreen()->root, mask, &value);
-        xcb_clear_area(XConnection(), 0, XScreen()->root, 0, 0, 0, 0);
-    }
-};
-
 // The clipboard as another program pastes it.
 QImage PastedImage() {
     QProcess xclip;

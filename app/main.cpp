@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "capture/ImageFiles.h"
 #include "platform/ClipboardKeeper.h"
 #include "platform/X11.h"
 
@@ -9,7 +10,7 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], platform::KeepClipboardArgument) == 0) {
         PrepareQtEnvironment();
         int qtArgc = 1; // Qt takes no options from the command line
-        return platform::runClipboardKeeper(qtArgc, argv);
+        return platform::runClipboardKeeper(qtArgc, argv, &WritePng);
     }
     QString tried;
     if (!platform::CanConnectToDisplay(tried)) {

@@ -5,6 +5,7 @@
 #include "capture/ImageFiles.h"
 #include "frame/FrameGeometry.h"
 #include "platform/ClipboardKeeper.h"
+#include "platform/ClipboardPicture.h"
 #include "platform/DisplayConnection.h"
 #include "platform/Error.h"
 #include "platform/ScreenGrabber.h"
@@ -95,7 +96,7 @@ void capture(const CommandLine& line) {
         int argc = 1;
         char* argv[] = {name, nullptr};
         const QGuiApplication app(argc, argv);
-        QGuiApplication::clipboard()->setImage(shot);
+        QGuiApplication::clipboard()->setMimeData(new platform::ClipboardPicture(shot, &WritePng));
         platform::keepClipboardAfterExit();
     }
 }

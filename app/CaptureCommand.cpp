@@ -5,6 +5,7 @@
 #include "capture/ImageFiles.h"
 #include "frame/FrameGeometry.h"
 #include "platform/ClipboardKeeper.h"
+#include "platform/ClipboardPicture.h"
 #include "platform/DisplayConnection.h"
 #include "platform/Error.h"
 #include "platform/PortalScreenshot.h"
@@ -112,7 +113,7 @@ void capture(const CommandLine& line) {
         writeToStandardOutput(shot);
     if (line.clipboard) {
         if (!app) app.emplace(argc, argv);
-        QGuiApplication::clipboard()->setImage(shot);
+        QGuiApplication::clipboard()->setMimeData(new platform::ClipboardPicture(shot, &WritePng));
         platform::keepClipboardAfterExit();
     }
 }

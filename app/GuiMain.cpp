@@ -1,5 +1,6 @@
 #include "app/Application.h"
 #include "app/QtEnvironment.h"
+#include "capture/ImageFiles.h"
 #include "platform/ClipboardKeeper.h"
 #include "platform/PictureDecoder.h"
 #include "platform/X11.h"
@@ -19,7 +20,7 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], platform::KeepClipboardArgument) == 0) {
         PrepareQtEnvironment();
         int qtArgc = 1; // Qt takes no options from the command line
-        return platform::runClipboardKeeper(qtArgc, argv);
+        return platform::runClipboardKeeper(qtArgc, argv, &WritePng);
     }
 
     QString tried;

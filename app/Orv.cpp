@@ -11,6 +11,15 @@
 #include "remote/ControlUnit.h"
 #include "remote/OptionsUnit.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+namespace {
+// The program while its windows live.
+Orv* Running = nullptr;
+} // namespace
+
 Orv::Orv(platform::Services& services) : Services(services) {
     const Settings stored = LoadSettings(platform::PrimaryScreenGeometry());
     Remote = std::make_unique<TControlForm>(services, stored.Remote);
@@ -41,9 +50,15 @@ Orv::Orv(platform::Services& services) : Services(services) {
         frame->UpdateDragMode();
     });
     QObject::connect(frame, &TMainForm::closed, remote, &QWidget::close);
+
+    // Qt's X11 platform ends the process with exit(1) from the event loop when the
+    // connection to the display breaks, so the values are stored on the way out then too.
+    [[maybe_unused]] static const bool storesAtExit = std::atexit(&Orv::storeAtExit) == 0;
+    Running = this;
 }
 
 Orv::~Orv() {
+    Running = nullptr;
     Options.reset();
     Print.reset();
     Save.reset();
@@ -55,4 +70,18 @@ Orv::~Orv() {
     last.Remote = Remote->settings();
     RunGuarded(Services.desktop, [&] { StoreSettings(last, Owner::Remote); });
     Remote.reset();
+}
+
+void Orv::storeAtExit() {
+    if (!Running) return;
+    // The windows' own record of their last places and the settings model: no call goes to
+    // the display, which may be gone, and no box can show a failure any more.
+    const Settings last{Running->Frame->settings(), Running->Remote->settings()};
+    for (Owner owner : {Owner::Frame, Owner::Remote}) {
+        try {
+            StoreSettings(last, owner);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "orv: %s\n", e.what());
+        }
+    }
 }

@@ -18,7 +18,8 @@ struct Services;
 // The program: its settings, its two permanent windows and the features behind the remote
 // control's buttons, over the platform services it is given. The remote control is made
 // first, then the capture frame; at the end the frame goes first, each storing its part of
-// the settings as it goes.
+// the settings as it goes. A process that ends inside the run, as it does when the X server
+// goes away, stores both windows' last values as it exits.
 class Orv {
 public:
     explicit Orv(platform::Services& services);
@@ -32,6 +33,9 @@ public:
     SaveAs& saveAs() { return *Save; }
 
 private:
+    // Stores the running program's values, if one runs; called by exit().
+    static void storeAtExit();
+
     platform::Services& Services;
     std::unique_ptr<TControlForm> Remote;
     std::unique_ptr<TMainForm> Frame;

@@ -1,6 +1,7 @@
 #include "app/CaptureCommand.h"
 #include "app/CommandLine.h"
 #include "app/QtEnvironment.h"
+#include "capture/ImageFiles.h"
 #include "platform/ClipboardKeeper.h"
 
 #include <cerrno>
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], platform::KeepClipboardArgument) == 0) {
         PrepareQtEnvironment();
         int qtArgc = 1; // Qt takes no options from the command line
-        return platform::runClipboardKeeper(qtArgc, argv);
+        return platform::runClipboardKeeper(qtArgc, argv, &WritePng);
     }
 
     QStringList arguments;

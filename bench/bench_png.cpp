@@ -4,7 +4,8 @@
 // The peer that sets the size goal is libpng as scrot drives it (through imlib2: level 2,
 // libpng's own filter choice); the other two are the fastest settings of libpng and of
 // libspng whose files stay within 10 % of that peer's on every quarter, and libpng's
-// fastest setting of all (Paeth and run-length matches), which fails on text.
+// fastest setting of all (Paeth and run-length matches), which fails on text. Qt's own PNG
+// writer, which served image/png pastes before, is measured too.
 // Each benchmark reports the file's size in the counter `bytes`.
 #include "capture/ImageFiles.h"
 #include "platform/ScreenGrabber.h"
@@ -55,6 +56,13 @@ size_t Ours(const QImage& img) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     WritePng(img, buffer);
+    return size_t(buffer.size());
+}
+
+size_t QtWriter(const QImage& img) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "PNG");
     return size_t(buffer.size());
 }
 
@@ -121,6 +129,7 @@ const struct {
     {"libpng_level1", [](const QImage& img) { return Libpng(img, 1, -1, -1); }},
     {"spng_level1", [](const QImage& img) { return Spng(img, 1); }},
     {"libpng_paeth_rle", [](const QImage& img) { return Libpng(img, 1, PNG_FILTER_PAETH, Z_RLE); }},
+    {"qt_writer", QtWriter},
 };
 
 } // namespace

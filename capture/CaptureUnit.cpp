@@ -1,6 +1,8 @@
 #include "capture/CaptureUnit.h"
 
 #include "capture/CaptureMath.h"
+#include "capture/ImageFiles.h"
+#include "platform/ClipboardPicture.h"
 #include "platform/Screen.h"
 #include "platform/ScreenGrabber.h"
 
@@ -65,5 +67,5 @@ void CaptureFlow::run(bool hideRemote) {
     }
     setCurrent(std::move(shot));
     restoreRemote();
-    QGuiApplication::clipboard()->setImage(Current);
+    QGuiApplication::clipboard()->setMimeData(new platform::ClipboardPicture(Current, &WritePng));
 }

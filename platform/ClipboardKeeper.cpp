@@ -1,5 +1,6 @@
 #include "platform/ClipboardKeeper.h"
 
+#include "platform/ClipboardPicture.h"
 #include "platform/X11.h"
 
 #include <QAbstractNativeEventFilter>
@@ -206,13 +207,13 @@ void keepClipboardAfterExit() {
     startKeeper(picture);
 }
 
-int runClipboardKeeper(int& argc, char** argv) {
+int runClipboardKeeper(int& argc, char** argv, ImageWriter png) {
     const QImage picture = readPicture(STDIN_FILENO);
     ::close(STDIN_FILENO);
     if (picture.isNull()) return 1;
     QGuiApplication app(argc, argv);
     QClipboard* clipboard = QGuiApplication::clipboard();
-    clipboard->setImage(picture);
+    clipboard->setMimeData(new ClipboardPicture(picture, png));
     if (!clipboard->ownsClipboard()) return 1;
     writeAll(STDOUT_FILENO, "k", 1);
     ::close(STDOUT_FILENO);

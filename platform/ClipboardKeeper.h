@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ClipboardPicture.h"
+
 // On X11 a clipboard lives in the program that owns it. So that a capture stays pasteable
 // after orv ends, the ending program hands its picture to a clipboard manager or, where
 // none takes it, to a small detached keeper process: orv itself in a hidden mode.
@@ -14,8 +16,9 @@ inline constexpr char KeepClipboardArgument[] = "--keep-clipboard";
 // a keeper starts and owns it; this returns once it does (or could not).
 void keepClipboardAfterExit();
 
-// The keeper's own run: serves the picture read from standard input until another program
-// takes the clipboard or the X server goes away. Returns the exit status.
-int runClipboardKeeper(int& argc, char** argv);
+// The keeper's own run: serves the picture read from standard input, its PNG form written
+// by `png`, until another program takes the clipboard or the X server goes away. Returns the
+// exit status.
+int runClipboardKeeper(int& argc, char** argv, ImageWriter png);
 
 } // namespace platform

@@ -13,6 +13,7 @@
 
 #include "app/Settings.h"
 #include "platform/Registry.h"
+#include "platform/Screen.h"
 
 TempConfigHome::TempConfigHome() : Previous(qgetenv("XDG_CONFIG_HOME")) {
     qputenv("XDG_CONFIG_HOME", Dir.path().toLocal8Bit());
@@ -86,47 +87,6 @@ xcb_screen_t* XScreen() {
     return xcb_setup_roots_iterator(xcb_get_setup(XConnection())).data;
 }
 
-namespace {
-void Sync() {
-    free(xcb_get_input_focus_reply(XConnection(), xcb_get_input_focus(XConnection()), nullptr));
-}
-
-void SetRootBackground(uint32_t mask, uint32_t value) {
-    xcb_change_window_attributes(XConnection(), XScreen()->root, mask, &value);
-    xcb_clear_area(XConnection(), 0, XScreen()->root, 0, 0, 0, 0);
-}
-} // namespace
-
-RootPattern::RootPattern() {
-    xcb_screen_t* s = XScreen();
-    Picture = QImage(s->width_in_pixels, s->height_in_pixels, QImage::Format_RGB32);
-    for (int y = 0; y < Picture.height(); ++y)
-        for (int x = 0; x < Picture.width(); ++x)
-            Picture.setPixel(x, y, qRgb(x & 0xff, y & 0xff, (x >> 8) | (y >> 8) << 4));
-    xcb_connection_t* c = XConnection();
-    const xcb_pixmap_t pixmap = xcb_generate_id(c);
-    xcb_create_pixmap(c, s->root_depth, pixmap, s->root, uint16_t(Picture.width()),
-                      uint16_t(Picture.height()));
-    const xcb_gcontext_t gc = xcb_generate_id(c);
-    xcb_create_gc(c, gc, pixmap, 0, nullptr);
-    const int rows = 64 * 1024 / int(Picture.bytesPerLine());
-    for (int y = 0; y < Picture.height(); y += rows) {
-        const int n = std::min(rows, Picture.height() - y);
-        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, uint16_t(Picture.width()),
-                      uint16_t(n), 0, int16_t(y), 0, s->root_depth,
-                      uint32_t(Picture.bytesPerLine() * n), Picture.constScanLine(y));
-    }
-    xcb_free_gc(c, gc);
-    SetRootBackground(XCB_CW_BACK_PIXMAP, pixmap);
-    xcb_free_pixmap(c, pixmap); // the root window keeps its own reference
-    Sync();
-}
-
-RootPattern::~RootPattern() {
-    SetRootBackground(XCB_CW_BACK_PIXEL, XScreen()->black_pixel);
-    Sync();
-}
-
 QString XDo(const QStringList& args) {
     return RunCommand(QStringLiteral("xdotool"), args);
 }
@@ -194,10 +154,88 @@ int StoredInteger(const QString& configHome, const char* name) {
     return qFromLittleEndian<qint32>(v->Data.constData());
 }
 
+PrivateXServer::PrivateXServer(const QString& screen) : PreviousDisplay(qgetenv("DISPLAY")) {
+    QProcess start;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ORV_TEST_SCREEN", screen);
+    for (const char* name : {"ORV_TEST_DPI", "ORV_TEST_WM"})
+        env.remove(name);
+    start.setProcessEnvironment(env);
+    start.start(QStringLiteral(ORV_SOURCE_DIR "/scripts/test-xserver"), {"start", Dir.path()});
+    if (!start.waitForFinished(30000) || start.exitCode() != 0) return;
+    QFile f(Dir.path() + "/display");
+    if (!f.open(QIODevice::ReadOnly)) return;
+    Display = QString::fromLocal8Bit(f.readAll()).trimmed();
+    qputenv("DISPLAY", Display.toLocal8Bit());
+}
+
+PrivateXServer::~PrivateXServer() {
+    qputenv("DISPLAY", PreviousDisplay);
+    QProcess::execute(QStringLiteral(ORV_SOURCE_DIR "/scripts/test-xserver"), {"stop", Dir.path()});
+}
+
+qint64 PrivateXServer::pid() const {
+    QFile f(Dir.path() + "/xvfb.pid");
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toLongLong() : 0;
+}
+
+namespace {
+QImage DistinctPixels(QSize size) {
+    QImage picture(size, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x & 0xff, y & 0xff, (x >> 8) | (y >> 8) << 4));
+    return picture;
+}
+
+void Sync(xcb_connection_t* c) {
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+xcb_screen_t* ScreenOf(xcb_connection_t* c) {
+    return xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+}
+} // namespace
+
+RootPattern::RootPattern()
+    : RootPattern(XConnection(),
+                  DistinctPixels(QSize(XScreen()->width_in_pixels, XScreen()->height_in_pixels))) {}
+
+RootPattern::RootPattern(xcb_connection_t* c, const QImage& picture)
+    : Picture(picture.convertToFormat(QImage::Format_RGB32)), C(c) {
+    xcb_screen_t* s = ScreenOf(c);
+    const xcb_pixmap_t pixmap = xcb_generate_id(c);
+    xcb_create_pixmap(c, s->root_depth, pixmap, s->root, uint16_t(Picture.width()),
+                      uint16_t(Picture.height()));
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    xcb_create_gc(c, gc, pixmap, 0, nullptr);
+    const int rows = 64 * 1024 / int(Picture.bytesPerLine());
+    for (int y = 0; y < Picture.height(); y += rows) {
+        const int n = std::min(rows, Picture.height() - y);
+        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, uint16_t(Picture.width()),
+                      uint16_t(n), 0, int16_t(y), 0, s->root_depth,
+                      uint32_t(Picture.bytesPerLine() * n), Picture.constScanLine(y));
+    }
+    xcb_free_gc(c, gc);
+    setBackground(XCB_CW_BACK_PIXMAP, pixmap);
+    xcb_free_pixmap(c, pixmap); // the root window keeps its own reference
+    Sync(c);
+}
+
+RootPattern::~RootPattern() {
+    setBackground(XCB_CW_BACK_PIXEL, ScreenOf(C)->black_pixel);
+    Sync(C);
+}
+
+void RootPattern::setBackground(uint32_t mask, uint32_t value) {
+    const xcb_window_t root = ScreenOf(C)->root;
+    xcb_change_window_attributes(C, root, mask, &value);
+    xcb_clear_area(C, 0, root, 0, 0, 0, 0);
+}
+
 OrvProcess::OrvProcess(const QString& configHome) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_CONFIG_HOME", configHome);
-    env.insert("DISPLAY", TestDisplay());
     env.remove("QT_QPA_PLATFORM");
     // An X session on the test server, whatever session the tests were started from.
     for (const char* wayland : {"WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "SWAYSOCK"})
@@ -229,6 +267,29 @@ bool OrvProcess::start() {
     return WaitFor(
         [&] { return find("Orvilo!", remoteWindow) && find("ORV! Capture frame", frameWindow); },
         10000);
+}
+
+void ClearHintsInPreferences(OrvProcess& orv) {
+    const auto findDialog = [&] {
+        return XDo({"search", "--all", "--onlyvisible", "--pid",
+                    QString::number(orv.process().processId()), "--name", "^ORV! Preferences$"})
+            .section('\n', 0, 0);
+    };
+    XDo({"mousemove", "--sync", "--window", orv.remoteWindow, "72", "183", "click", "1"});
+    QString dialog;
+    ASSERT_TRUE(WaitFor([&] { return !(dialog = findDialog()).isEmpty(); }));
+    EXPECT_FALSE(IsViewable(orv.frameWindow)); // hidden while the dialog is open
+    const QRect client = WindowGeometry(dialog);
+    const int ppi = platform::ScreenPixelsPerInch();
+    EXPECT_EQ(client.size(), QSize(platform::ScaleToPpi(373, ppi), platform::ScaleToPpi(241, ppi)));
+    // Centred on the screen; the window manager may shift it by its border's pixel.
+    const QPoint offCentre = client.center() - QRect(0, 0, 1024, 768).center();
+    EXPECT_LE(offCentre.manhattanLength(), 2) << offCentre.x() << "," << offCentre.y();
+    // OK has the focus; three tabs reach the box.
+    XDo({"windowactivate", "--sync", dialog});
+    XDo({"key", "--delay", "50", "Tab", "Tab", "Tab", "space", "Return"});
+    EXPECT_TRUE(WaitFor([&] { return findDialog().isEmpty(); }));
+    EXPECT_TRUE(WaitFor([&] { return IsViewable(orv.frameWindow); }));
 }
 
 bool OrvProcess::waitForExit(int ms) {

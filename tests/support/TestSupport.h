@@ -128,15 +128,6 @@ QString RunCommand(const QString& program, const QStringList& args, int* exitCod
 xcb_connection_t* XConnection();
 xcb_screen_t* XScreen();
 
-// A root window background in which no two pixels of the screen are alike. As the
-// background it comes back wherever a window goes away, as a user's desktop does.
-class RootPattern {
-public:
-    RootPattern();
-    ~RootPattern();
-    QImage Picture;
-};
-
 // xdotool with the given arguments.
 QString XDo(const QStringList& args);
 
@@ -149,7 +140,45 @@ void MouseDrag(QPoint from, QPoint by, int steps, int button = 1,
 // all, as a fast mouse reports them, and lets go at the last.
 void MouseSweep(const QList<QPoint>& path, int button = 1);
 
-// The real orv, started with its settings in `configHome`.
+// An X server with openbox of one test's own (scripts/test-xserver), which the test may
+// kill. While it lives, the programs the test starts (orv, xdotool, xwininfo, xclip) use it;
+// the test program's own connection stays with the fixture's server.
+class PrivateXServer {
+public:
+    explicit PrivateXServer(const QString& screen = QStringLiteral("1024x768x24"));
+    ~PrivateXServer();
+    PrivateXServer(const PrivateXServer&) = delete;
+    PrivateXServer& operator=(const PrivateXServer&) = delete;
+
+    bool running() const { return !Display.isEmpty(); }
+    const QString& display() const { return Display; }
+    qint64 pid() const; // the X server's own
+
+private:
+    QTemporaryDir Dir;
+    QString Display;
+    QByteArray PreviousDisplay;
+};
+
+// A picture as the root window's background, set through `c`: it comes back wherever a
+// window goes away, as a user's desktop does. By default, on the fixture's server, one in
+// which no two pixels of the screen are alike.
+class RootPattern {
+public:
+    RootPattern();
+    RootPattern(xcb_connection_t* c, const QImage& picture);
+    ~RootPattern();
+    RootPattern(const RootPattern&) = delete;
+    RootPattern& operator=(const RootPattern&) = delete;
+    QImage Picture;
+
+private:
+    void setBackground(uint32_t mask, uint32_t value);
+    xcb_connection_t* C;
+};
+
+// The real orv, started with its settings in `configHome` on the display that DISPLAY
+// names.
 class OrvProcess {
 public:
     explicit OrvProcess(const QString& configHome);
@@ -164,6 +193,10 @@ public:
 private:
     QProcess Proc;
 };
+
+// Opens the preferences with the Preferences button, clears "Show hints" from the keyboard
+// and confirms with Enter; checks the dialog's size and place on a 1024 x 768 screen.
+void ClearHintsInPreferences(OrvProcess& orv);
 
 // Polls `condition` while letting events run, up to `ms` milliseconds.
 bool WaitFor(const std::function<bool()>& condition, int ms = 5000);

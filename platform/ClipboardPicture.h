@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QAbstractNativeEventFilter>
+#include <QFutureWatcher>
+#include <QImage>
+#include <QMimeData>
+#include <vector>
+#include <xcb/xcb.h>
+
+class QIODevice;
+
+namespace platform {
+
+// Writes a picture as an image file onto a device; throws when it cannot.
+using ImageWriter = void (*)(const QImage& picture, QIODevice& out);
+
+// A picture as the clipboard offers it. Its PNG form (image/png, and the
+// application/x-qt-image that Qt offers as PNG) is written by `png` on a worker thread,
+// begun at the first request for it and kept for the requests after. On X11 a request that
+// comes before the file is ready is held and answered once it is, while the event loop goes
+// on, so that a large capture never freezes the windows (one inside a MULTIPLE request
+// waits for it). The other image types are Qt's.
+// Made to be put on the clipboard, which owns it from then on.
+class ClipboardPicture : public QMimeData, private QAbstractNativeEventFilter {
+    Q_OBJECT
+public:
+    ClipboardPicture(const QImage& picture, ImageWriter png);
+    ~ClipboardPicture() override;
+
+protected:
+    // The PNG form once it is ready: a caller in this process waits for it.
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override;
+
+private:
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override;
+    void encode() const; // starts the worker, once
+    void answerHeld();   // hands the held requests back to Qt's clipboard, through the server
+
+    QImage Picture;
+    ImageWriter Png;
+    mutable bool Started = false;
+    mutable QFutureWatcher<QByteArray> Encoding;
+    xcb_connection_t* Connection = nullptr; // off X11 nothing is held
+    xcb_atom_t Clipboard = XCB_NONE, PngTarget = XCB_NONE, QtImageTarget = XCB_NONE;
+    std::vector<xcb_selection_request_event_t> Held;
+};
+
+} // namespace platform

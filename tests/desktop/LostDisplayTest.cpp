@@ -1,0 +1,34 @@
+#include "tests/support/TestSupport.h"
+
+#include <csignal>
+#include <gtest/gtest.h>
+
+// The X server goes away under the running program (a crashed or killed server, the end of
+// a remote session): Qt ends the program, and the values of the run are stored on the way.
+TEST(LostDisplay, TheLastPlacesAndOptionsAreStoredWhenTheXServerDies) {
+    PrivateXServer x;
+    ASSERT_TRUE(x.running());
+    QTemporaryDir home;
+    WriteStoreFile(home.path(), StoreText("\"ShowHint\"=dword:00000001\n"));
+    OrvProcess orv(home.path());
+    ASSERT_TRUE(orv.start());
+    XDo({"windowmove", "--sync", orv.frameWindow, "300", "250"});
+    XDo({"windowmove", "--sync", orv.remoteWindow, "40", "30"});
+    ASSERT_TRUE(WaitFor([&] {
+        return WindowGeometry(orv.frameWindow).topLeft() == QPoint(300, 250) &&
+               WindowGeometry(orv.remoteWindow).topLeft() == QPoint(40, 30);
+    }));
+    // The dialog comes after the moves, so the program has seen them once it has shown.
+    ClearHintsInPreferences(orv);
+
+    ASSERT_EQ(::kill(pid_t(x.pid()), SIGTERM), 0);
+    ASSERT_TRUE(orv.waitForExit());
+    EXPECT_EQ(orv.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(orv.process().exitCode(), 1);
+    EXPECT_EQ(QPoint(StoredInteger(home.path(), "CropLeft"), StoredInteger(home.path(), "CropTop")),
+              QPoint(300, 250));
+    EXPECT_EQ(StoredInteger(home.path(), "CropWidth"), 512);
+    EXPECT_EQ(QPoint(StoredInteger(home.path(), "Left"), StoredInteger(home.path(), "Top")),
+              QPoint(40, 30));
+    EXPECT_EQ(StoredInteger(home.path(), "ShowHint"), 0);
+}

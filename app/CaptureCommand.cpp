@@ -10,7 +10,7 @@
 #include "platform/Error.h"
 #include "platform/PortalScreenshot.h"
 #include "platform/ScreenGrabber.h"
-#include "platform/WaylandSession.h"
+#include "platform/SessionType.h"
 
 #include <QClipboard>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "platform/ClipboardKeeper.h"
 
 #include "platform/ClipboardPicture.h"
-#include "platform/X11.h"
+#include "platform/Xcb.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QClipboard>
@@ -87,14 +87,6 @@ bool writePicture(int fd, const QImage& image) {
     return true;
 }
 
-xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
-    auto cookie = xcb_intern_atom(c, 0, uint16_t(strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(reply);
-    return atom;
-}
-
 // Sees the manager's answer to the hand-over among the events Qt reads.
 class SelectionNotifyFilter : public QAbstractNativeEventFilter {
 public:
@@ -120,7 +112,7 @@ private:
 // The freedesktop clipboard manager hand-over: SAVE_TARGETS asked of CLIPBOARD_MANAGER,
 // while this program's event loop serves the manager's requests for the data.
 bool handOverToManager(xcb_connection_t* c) {
-    const xcb_atom_t manager = internAtom(c, "CLIPBOARD_MANAGER");
+    const xcb_atom_t manager = InternAtom(c, "CLIPBOARD_MANAGER");
     xcb_get_selection_owner_reply_t* owner =
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, manager), nullptr);
     const bool hasManager = owner && owner->owner != XCB_NONE;
@@ -131,8 +123,8 @@ bool handOverToManager(xcb_connection_t* c) {
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     xcb_create_window(c, XCB_COPY_FROM_PARENT, requestor, screen->root, 0, 0, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-    xcb_convert_selection(c, requestor, manager, internAtom(c, "SAVE_TARGETS"),
-                          internAtom(c, "ORV_SAVE_TARGETS"), XCB_CURRENT_TIME);
+    xcb_convert_selection(c, requestor, manager, InternAtom(c, "SAVE_TARGETS"),
+                          InternAtom(c, "ORV_SAVE_TARGETS"), XCB_CURRENT_TIME);
     xcb_flush(c);
 
     QEventLoop loop;
@@ -203,7 +195,9 @@ void keepClipboardAfterExit() {
     const QImage picture = qvariant_cast<QImage>(data->imageData());
     if (picture.isNull()) return;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || (!UnderWlrootsWindowManager() && handOverToManager(x11->connection()))) return;
+    if (!x11 ||
+        (!UnderWlrootsWindowManager(x11->connection()) && handOverToManager(x11->connection())))
+        return;
     startKeeper(picture);
 }
 

@@ -1,10 +1,11 @@
 #include "platform/ClipboardPicture.h"
 
+#include "platform/Xcb.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QtConcurrent/QtConcurrentRun>
-#include <cstdlib>
 #include <cstring>
 #include <exception>
 
@@ -20,20 +21,11 @@ const QString QtImageType = QStringLiteral("application/x-qt-image");
 ClipboardPicture::ClipboardPicture(const QImage& picture, ImageWriter png)
     : Picture(picture), Png(png) {
     setImageData(picture);
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
-    Connection = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
-    const auto atom = [this](const QString& name) {
-        const QByteArray latin1 = name.toLatin1();
-        auto* reply = xcb_intern_atom_reply(
-            Connection, xcb_intern_atom(Connection, 0, uint16_t(latin1.size()), latin1.constData()),
-            nullptr);
-        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_NONE);
-        std::free(reply);
-        return atom;
-    };
-    Clipboard = atom(QStringLiteral("CLIPBOARD"));
-    PngTarget = atom(PngType);
-    QtImageTarget = atom(QtImageType);
+    Connection = ProgramXConnection();
+    if (!Connection) return;
+    Clipboard = InternAtom(Connection, "CLIPBOARD");
+    PngTarget = InternAtom(Connection, PngType.toLatin1().constData());
+    QtImageTarget = InternAtom(Connection, QtImageType.toLatin1().constData());
     QObject::connect(&Encoding, &QFutureWatcher<QByteArray>::finished, this,
                      &ClipboardPicture::answerHeld);
     QCoreApplication::instance()->installNativeEventFilter(this);

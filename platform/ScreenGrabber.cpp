@@ -1,8 +1,9 @@
 #include "platform/ScreenGrabber.h"
 
 #include "platform/Error.h"
+#include "platform/Xcb.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -190,11 +191,6 @@ void CopyRows(const uchar* src, qsizetype srcStride, uchar* dst, qsizetype dstSt
                         .arg(size.height()));
 }
 
-xcb_connection_t* qtConnection() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
 int DefaultScreenNumber() {
     int screen = 0;
     char* host = nullptr;
@@ -271,7 +267,7 @@ struct ScreenGrabber::State {
     }
 };
 
-ScreenGrabber::ScreenGrabber(bool allowShm) : ScreenGrabber(qtConnection(), allowShm) {}
+ScreenGrabber::ScreenGrabber(bool allowShm) : ScreenGrabber(ProgramXConnection(), allowShm) {}
 
 ScreenGrabber::ScreenGrabber(xcb_connection_t* connection, bool allowShm)
     : d(std::make_unique<State>()) {

@@ -1,6 +1,6 @@
 #include "platform/Sway.h"
 
-#include "platform/WaylandSession.h"
+#include "platform/SessionType.h"
 
 #include <QByteArray>
 #include <QGuiApplication>

@@ -2,7 +2,8 @@
 
 #include "platform/Error.h"
 #include "platform/PortalScreenshot.h"
-#include "platform/X11.h"
+#include "platform/SessionType.h"
+#include "platform/Xcb.h"
 
 #include <QEvent>
 #include <QRegion>
@@ -20,7 +21,7 @@ namespace {
 QSize xScreenSize() {
     xcb_connection_t* c = ProgramXConnection();
     if (!c) throw Exception(QStringLiteral("Screen capture needs an X11 display"));
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const xcb_window_t root = RootWindow(c);
     xcb_get_geometry_reply_t* geometry =
         xcb_get_geometry_reply(c, xcb_get_geometry(c, root), nullptr);
     if (!geometry)
@@ -30,21 +31,6 @@ QSize xScreenSize() {
     return size;
 }
 } // namespace
-
-bool InWaylandSession() {
-    return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
-           qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
-}
-
-bool PortalChosen(QString* warning) {
-    const QString forced = qEnvironmentVariable("ORV_SCREEN_SOURCE");
-    if (forced == QLatin1String("portal")) return true;
-    if (forced == QLatin1String("x11")) return false;
-    if (!forced.isEmpty() && warning)
-        *warning =
-            QStringLiteral("ORV_SCREEN_SOURCE is \"%1\", not x11 or portal: ignored").arg(forced);
-    return InWaylandSession();
-}
 
 QImage PortalScreenSource::grab(const QRect& rect) {
     if (rect.isEmpty())

@@ -10,16 +10,6 @@ class QWidget;
 
 namespace platform {
 
-// Whether the desktop is a Wayland session, where the program runs on XWayland:
-// WAYLAND_DISPLAY is set or XDG_SESSION_TYPE is "wayland".
-bool InWaylandSession();
-
-// Whether captures go through the desktop portal: in a Wayland session, where the X
-// screen holds only X clients; not elsewhere, where the X server's own pixels are the
-// screen. ORV_SCREEN_SOURCE=portal or =x11 forces either; another value is reported on
-// `warning` and ignored.
-bool PortalChosen(QString* warning = nullptr);
-
 // The screen through the desktop portal: each grab takes the portal's picture of the whole
 // desktop and the part of it that shows `rect` of the X screen.
 class PortalScreenSource : public ScreenSource {

@@ -2,6 +2,7 @@
 
 #include "platform/Sway.h"
 #include "platform/XWaylandDrag.h"
+#include "platform/Xcb.h"
 
 #include <QDeadlineTimer>
 #include <QEvent>
@@ -32,28 +33,9 @@ bool CanConnectToDisplay(QString& tried) {
 }
 
 namespace {
-xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
-    auto cookie = xcb_intern_atom(c, 0, uint16_t(strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    free(reply);
-    return atom;
-}
-
-// The program's own X connection; none under the offscreen platform of the tests.
-xcb_connection_t* qtConnection() {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_window_t rootOf(xcb_connection_t* c) {
-    return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-}
-
 bool windowManagerSupports(xcb_connection_t* c, xcb_atom_t atom) {
-    const xcb_atom_t supported = internAtom(c, "_NET_SUPPORTED");
-    auto cookie = xcb_get_property(c, 0, rootOf(c), supported, XCB_ATOM_ATOM, 0, 4096);
+    const xcb_atom_t supported = InternAtom(c, "_NET_SUPPORTED");
+    auto cookie = xcb_get_property(c, 0, RootWindow(c), supported, XCB_ATOM_ATOM, 0, 4096);
     xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
     const auto* atoms =
         reply ? static_cast<const xcb_atom_t*>(xcb_get_property_value(reply)) : nullptr;
@@ -63,36 +45,17 @@ bool windowManagerSupports(xcb_connection_t* c, xcb_atom_t atom) {
     return found;
 }
 
-// The name the running window manager gives itself ("" when none says).
-QByteArray windowManagerName(xcb_connection_t* c) {
-    auto windowProperty = [c](xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
-        auto cookie = xcb_get_property(c, 0, window, property, type, 0, 256);
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
-        const QByteArray value =
-            reply ? QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
-                               xcb_get_property_value_length(reply))
-                  : QByteArray();
-        free(reply);
-        return value;
-    };
-    const QByteArray check =
-        windowProperty(rootOf(c), internAtom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
-    if (check.size() != 4) return {};
-    return windowProperty(*reinterpret_cast<const xcb_window_t*>(check.constData()),
-                          internAtom(c, "_NET_WM_NAME"), internAtom(c, "UTF8_STRING"));
-}
-
 // Adds the named atoms that a window's atom-list property lacks.
 void appendMissingAtoms(xcb_connection_t* c, xcb_window_t window, const char* property,
                         std::initializer_list<const char*> names) {
-    const xcb_atom_t list = internAtom(c, property);
+    const xcb_atom_t list = InternAtom(c, property);
     auto cookie = xcb_get_property(c, 0, window, list, XCB_ATOM_ATOM, 0, 64);
     xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
     const auto* present =
         reply ? static_cast<const xcb_atom_t*>(xcb_get_property_value(reply)) : nullptr;
     const int count = reply ? xcb_get_property_value_length(reply) / 4 : 0;
     for (const char* name : names) {
-        const xcb_atom_t atom = internAtom(c, name);
+        const xcb_atom_t atom = InternAtom(c, name);
         if (std::find(present, present + count, atom) == present + count)
             xcb_change_property(c, XCB_PROP_MODE_APPEND, window, list, XCB_ATOM_ATOM, 32, 1, &atom);
     }
@@ -136,9 +99,6 @@ uint16_t askedClientGeometry(xcb_connection_t* c, QWidget* window, uint32_t valu
     return mask;
 }
 
-// What wlroots' X window manager, on XWayland, calls itself.
-const QByteArray WlrootsWindowManager = QByteArrayLiteral("wlroots wm");
-
 // Applies FloatAtOwnGeometry's requests each time its window is shown.
 class FloatingWindow : public QObject {
 public:
@@ -148,7 +108,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::Show) return false;
         auto* window = static_cast<QWidget*>(watched);
-        xcb_connection_t* c = qtConnection();
+        xcb_connection_t* c = ProgramXConnection();
         // Tiling window managers float a window whose types include a utility window's;
         // the others take the first type they know, which stays Qt's own.
         appendMissingAtoms(c, xcb_window_t(window->winId()), "_NET_WM_WINDOW_TYPE",
@@ -164,7 +124,7 @@ protected:
         // where the place asked for was the client area's.
         QTimer::singleShot(0, window, [window] {
             if (!window->isVisible()) return;
-            xcb_connection_t* c = qtConnection();
+            xcb_connection_t* c = ProgramXConnection();
             uint32_t values[4];
             const uint16_t mask = askedClientGeometry(c, window, values);
             if (!mask) return;
@@ -178,14 +138,13 @@ protected:
 
 bool StartSystemMoveResize(QWidget* window, QPoint globalPress, Qt::Edges edges,
                            Qt::MouseButton button) {
-    xcb_connection_t* c = qtConnection();
+    xcb_connection_t* c = ProgramXConnection();
     if (!c) return false;
-    const xcb_atom_t moveResize = internAtom(c, "_NET_WM_MOVERESIZE");
+    const xcb_atom_t moveResize = InternAtom(c, "_NET_WM_MOVERESIZE");
     if (!windowManagerSupports(c, moveResize)) return false;
     // i3 resizes from the corner nearest the press, whatever edge it is asked for.
-    const QByteArray wm = windowManagerName(c);
-    if (edges && wm == "i3") return false;
-    if (wm == WlrootsWindowManager && DragWithRawMotion(window, globalPress, edges, button))
+    if (edges && WindowManagerName(c) == "i3") return false;
+    if (UnderWlrootsWindowManager(c) && DragWithRawMotion(window, globalPress, edges, button))
         return true;
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
@@ -201,24 +160,19 @@ bool StartSystemMoveResize(QWidget* window, QPoint globalPress, Qt::Edges edges,
     message.data.data32[4] = 1; // from a normal application
     // The press's implicit grab would keep the pointer from the window manager.
     xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
-    xcb_send_event(c, 0, rootOf(c),
+    xcb_send_event(c, 0, RootWindow(c),
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(c);
     return true;
 }
 
-xcb_connection_t* ProgramXConnection() {
-    return qtConnection();
-}
-
 bool UnderWlrootsWindowManager() {
-    xcb_connection_t* c = qtConnection();
-    return c && windowManagerName(c) == WlrootsWindowManager;
+    return UnderWlrootsWindowManager(ProgramXConnection());
 }
 
 void MapNormally(QWidget* window) {
-    xcb_connection_t* c = qtConnection();
+    xcb_connection_t* c = ProgramXConnection();
     if (!c) return;
     const xcb_window_t id = xcb_window_t(window->winId());
     auto cookie = xcb_get_property(c, 0, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9);
@@ -238,7 +192,7 @@ void MapNormally(QWidget* window) {
 void MoveWindow(QWidget* window, QPoint topLeft) {
     // X11 positions are signed 16-bit values.
     const QPoint p(std::clamp(topLeft.x(), -32768, 32767), std::clamp(topLeft.y(), -32768, 32767));
-    xcb_connection_t* c = qtConnection();
+    xcb_connection_t* c = ProgramXConnection();
     if (!c || !window->isVisible()) {
         window->move(p);
         return;
@@ -251,7 +205,7 @@ void MoveWindow(QWidget* window, QPoint topLeft) {
 }
 
 void SkipTaskbar(QWidget* window) {
-    xcb_connection_t* c = qtConnection();
+    xcb_connection_t* c = ProgramXConnection();
     if (!c) return;
     // Qt merges its own states (above) with what it finds on the window when it maps it.
     appendMissingAtoms(c, xcb_window_t(window->winId()), "_NET_WM_STATE",
@@ -259,22 +213,22 @@ void SkipTaskbar(QWidget* window) {
 }
 
 void FloatAtOwnGeometry(QWidget* window) {
-    if (qtConnection()) window->installEventFilter(new FloatingWindow(window));
+    if (ProgramXConnection()) window->installEventFilter(new FloatingWindow(window));
 }
 
 QMargins WindowFrameMargins(QWidget* window) {
-    xcb_connection_t* c = qtConnection();
-    const xcb_atom_t request = c ? internAtom(c, "_NET_REQUEST_FRAME_EXTENTS") : 0;
+    xcb_connection_t* c = ProgramXConnection();
+    const xcb_atom_t request = c ? InternAtom(c, "_NET_REQUEST_FRAME_EXTENTS") : 0;
     if (!c || !windowManagerSupports(c, request))
         return window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
     const xcb_window_t id = xcb_window_t(window->winId());
-    const xcb_atom_t extents = internAtom(c, "_NET_FRAME_EXTENTS");
+    const xcb_atom_t extents = InternAtom(c, "_NET_FRAME_EXTENTS");
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = id;
     message.type = request;
-    xcb_send_event(c, 0, rootOf(c),
+    xcb_send_event(c, 0, RootWindow(c),
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(c);

@@ -6,7 +6,6 @@
 
 class QMargins;
 class QPoint;
-struct xcb_connection_t;
 class QWidget;
 
 namespace platform {
@@ -38,14 +37,7 @@ void FloatAtOwnGeometry(QWidget* window);
 bool StartSystemMoveResize(QWidget* window, QPoint globalPress, Qt::Edges edges = {},
                            Qt::MouseButton button = Qt::LeftButton);
 
-// The program's own X connection; none under another platform than xcb (the tests'
-// offscreen one).
-xcb_connection_t* ProgramXConnection();
-
-// Whether the window manager is wlroots' own for XWayland (sway and the other wlroots
-// compositors). There a window that follows the pointer by its own moves overshoots (see
-// DragWithRawMotion), and the clipboard manager it names answers a hand-over at once and
-// keeps nothing.
+// Whether the program's windows are under wlroots' window manager for XWayland (Xcb.h).
 bool UnderWlrootsWindowManager();
 
 // Asks for a top-level window's top-left corner at `topLeft`. Where the window is on the

@@ -1,7 +1,7 @@
 #include "platform/XWaylandDrag.h"
 
 #include "platform/Sway.h"
-#include "platform/X11.h"
+#include "platform/Xcb.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
@@ -176,8 +176,7 @@ void SelectRawMotion() {
         xcb_input_event_mask_t head;
         uint32_t mask;
     } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, uint32_t(XCB_INPUT_XI_EVENT_MASK_RAW_MOTION)};
-    xcb_input_xi_select_events(c, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root, 1,
-                               &mask.head);
+    xcb_input_xi_select_events(c, RootWindow(c), 1, &mask.head);
     xcb_flush(c);
 }
 

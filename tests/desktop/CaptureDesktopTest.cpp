@@ -66,6 +66,8 @@ void ClearClipboard() {
 class CaptureDesktop : public testing::Test {
 protected:
     void SetUp() override {
+        // An earlier test's picture, held by a keeper, may have the same size as this one's.
+        ClearClipboard();
         ASSERT_TRUE(orv.start());
         ASSERT_EQ(WindowGeometry(orv.remoteWindow), QRect(462, 254, 100, 260));
         ASSERT_EQ(WindowGeometry(orv.frameWindow), QRect(256, 192, 512, 384));

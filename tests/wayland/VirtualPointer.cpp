@@ -36,7 +36,8 @@ const wl_message pointerRequests[] = {
 };
 const wl_interface pointerInterface = {"zwlr_virtual_pointer_v1", 1, 9,
                                        pointerRequests,           0, nullptr};
-enum { MotionAbsolute = 1, Button = 2, Frame = 4 };
+enum { MotionAbsolute = 1, Button = 2, Frame = 4, DestroyPointer = 8 };
+enum { DestroyManager = 1 };
 
 wl_proxy* manager = nullptr;
 
@@ -60,7 +61,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no Wayland display\n");
         return 1;
     }
-    wl_registry_add_listener(wl_display_get_registry(display), &registryListener, nullptr);
+    wl_registry* registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &registryListener, nullptr);
     wl_display_roundtrip(display);
     if (!manager) {
         std::fprintf(stderr, "the compositor offers no virtual pointer\n");
@@ -115,6 +117,9 @@ int main(int argc, char** argv) {
         wl_proxy_marshal_flags(pointer, Frame, nullptr, 1, 0);
         wl_display_flush(display);
     }
+    wl_proxy_marshal_flags(pointer, DestroyPointer, nullptr, 1, WL_MARSHAL_FLAG_DESTROY);
+    wl_proxy_marshal_flags(manager, DestroyManager, nullptr, 1, WL_MARSHAL_FLAG_DESTROY);
+    wl_registry_destroy(registry);
     wl_display_disconnect(display);
     return 0;
 }

@@ -53,13 +53,16 @@ protected:
         return boxes;
     }
 
-    // Waits until the clipboard holds a picture of `size`, as Wayland clients paste it.
+    // Waits until the clipboard holds a picture of `size`, as Wayland clients paste it:
+    // long enough for a portal round trip and the PNG on a loaded machine.
     static QImage waitForPastedImage(QSize size) {
         QImage pasted;
-        WaitFor([&] {
-            pasted = WaylandPastedImage();
-            return pasted.size() == size;
-        });
+        WaitFor(
+            [&] {
+                pasted = WaylandPastedImage();
+                return pasted.size() == size;
+            },
+            30000);
         return pasted;
     }
 

@@ -104,81 +104,49 @@ TEST(AtomicFile, ASaveRemovesTheTemporaryFilesOfSavesCutShort) {
     QTemporaryDir dir;
     const QString target = dir.filePath("orv.reg");
     makeFile(target, "old");
+    const auto oldFile = [](const QString& p) {
+        makeFile(p);
+        makeOld(p);
+    };
+    const auto newFile = [](const QString& p) { makeFile(p); };
+    const auto oldLink = [&](const QString& p) {
+        oldFile(dir.filePath("linked"));
+        QFile::link(dir.filePath("linked"), p);
+        makeOld(p);
+    };
+    const auto oldFolder = [](const QString& p) {
+        QDir().mkpath(p);
+        makeOld(p);
+    };
+    // Another user's: only root can make one; anyone else makes their own, which goes.
+    const auto othersFile = [&](const QString& p) {
+        oldFile(p);
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::chown(QFile::encodeName(p).constData(), 4321, 4321), 0);
+        }
+    };
+    // clang-format off
     const struct {
         const char* name;
         std::function<void(const QString&)> make;
         bool removed;
     } cases[] = {
-        {"orv.reg.orv-aB3dE9",
-         [](const QString& p) {
-             makeFile(p);
-             makeOld(p);
-         },
-         true},
-        {"orv.reg.orv-n3w000", [](const QString& p) { makeFile(p); }, false},
-        {"orv.reg.orv-L0cked",
-         [](const QString& p) {
-             makeFile(p);
-             makeOld(p);
-         },
-         false},
-        {"orv.ini.orv-aB3dE9",
-         [](const QString& p) {
-             makeFile(p);
-             makeOld(p);
-         },
-         false},
-        {"orv.reg.backup",
-         [](const QString& p) {
-             makeFile(p);
-             makeOld(p);
-         },
-         false},
-        {"orv.reg.orv-abcde",
-         [](const QString& p) {
-             makeFile(p);
-             makeOld(p);
-         },
-         false},
-        {"orv.reg.orv-abcdefg",
-         [](const QString& p) {
-             makeFile(p);
-             makeOld(p);
-         },
-         false},
-        {"orv.reg.orv-a.b-c_",
-         [](const QString& p) {
-             makeFile(p);
-             makeOld(p);
-         },
-         false},
-        {"orv.reg.orv-L1nk00",
-         [&](const QString& p) {
-             makeFile(dir.filePath("linked"));
-             makeOld(dir.filePath("linked"));
-             QFile::link(dir.filePath("linked"), p);
-             makeOld(p);
-         },
-         false},
-        {"orv.reg.orv-F0lder",
-         [](const QString& p) {
-             QDir().mkpath(p);
-             makeOld(p);
-         },
-         false},
-        // Another user's: only root can make one; anyone else makes their own, which goes.
-        {"orv.reg.orv-0thers",
-         [](const QString& p) {
-             makeFile(p);
-             makeOld(p);
-             if (::geteuid() == 0) {
-                 ASSERT_EQ(::chown(QFile::encodeName(p).constData(), 4321, 4321), 0);
-             }
-         },
-         ::geteuid() != 0},
+        {"orv.reg.orv-aB3dE9", oldFile, true},
+        {"orv.reg.orv-n3w000", newFile, false},
+        {"orv.reg.orv-L0cked", oldFile, false},
+        {"orv.ini.orv-aB3dE9", oldFile, false},
+        {"orv.reg.backup", oldFile, false},
+        {"orv.reg.orv-abcde", oldFile, false},
+        {"orv.reg.orv-abcdefg", oldFile, false},
+        {"orv.reg.orv-a.b-c_", oldFile, false},
+        {"orv.reg.orv-L1nk00", oldLink, false},
+        {"orv.reg.orv-F0lder", oldFolder, false},
+        {"orv.reg.orv-0thers", othersFile, ::geteuid() != 0},
     };
+    // clang-format on
     QStringList expected = entries(dir.path());
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         c.make(dir.filePath(c.name));
         if (!c.removed) expected << c.name;
     }

@@ -1,4 +1,5 @@
 #include "platform/AtomicFile.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,20 +14,9 @@
 
 namespace {
 
-QByteArray read(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
-}
-
 int modeOf(const QString& path) {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
-}
-
-void makeFile(const QString& path, const QByteArray& text = "left over") {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
 }
 
 // Gives `path` (not a link it may be) a time before this run.
@@ -72,13 +62,13 @@ TEST(AtomicFile, ReplacesTheFileKeepingItsModeAndLinks) {
             ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), mode_t(c.existingMode)), 0);
         }
         ASSERT_TRUE(platform::AtomicFile::save(file, "new", c.newFileMode));
-        EXPECT_EQ(read(file), "new");
+        EXPECT_EQ(ReadFile(file), "new");
         EXPECT_EQ(modeOf(file), c.expectedMode);
     }
     ASSERT_TRUE(QFile::link(file, link));
     ASSERT_TRUE(platform::AtomicFile::save(link, "through the link"));
     EXPECT_TRUE(QFileInfo(link).isSymLink());
-    EXPECT_EQ(read(file), "through the link");
+    EXPECT_EQ(ReadFile(file), "through the link");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
               QStringList({"link", "settings"}));
 }
@@ -93,7 +83,7 @@ TEST(AtomicFile, AnUncommittedFileChangesNothing) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         EXPECT_EQ(file.write("half a picture"), 14);
     }
-    EXPECT_EQ(read(path), "old");
+    EXPECT_EQ(ReadFile(path), "old");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"a.bmp"}));
 }
 
@@ -103,12 +93,12 @@ TEST(AtomicFile, AnUncommittedFileChangesNothing) {
 TEST(AtomicFile, ASaveRemovesTheTemporaryFilesOfSavesCutShort) {
     QTemporaryDir dir;
     const QString target = dir.filePath("orv.reg");
-    makeFile(target, "old");
+    ASSERT_TRUE(WriteFile(target, "old"));
     const auto oldFile = [](const QString& p) {
-        makeFile(p);
+        ASSERT_TRUE(WriteFile(p, "left over"));
         makeOld(p);
     };
-    const auto newFile = [](const QString& p) { makeFile(p); };
+    const auto newFile = [](const QString& p) { ASSERT_TRUE(WriteFile(p, "left over")); };
     const auto oldLink = [&](const QString& p) {
         oldFile(dir.filePath("linked"));
         QFile::link(dir.filePath("linked"), p);
@@ -159,7 +149,7 @@ TEST(AtomicFile, ASaveRemovesTheTemporaryFilesOfSavesCutShort) {
 
     ASSERT_TRUE(platform::AtomicFile::save(target, "new"));
     EXPECT_EQ(entries(dir.path()), expected);
-    EXPECT_EQ(read(target), "new");
+    EXPECT_EQ(ReadFile(target), "new");
     ::close(writer);
 }
 
@@ -176,6 +166,6 @@ TEST(AtomicFile, ASaveUnderWayKeepsItsTemporaryFile) {
     ASSERT_TRUE(platform::AtomicFile::save(target, "second"));
     EXPECT_EQ(first.write("first"), 5);
     EXPECT_TRUE(first.commit());
-    EXPECT_EQ(read(target), "first");
+    EXPECT_EQ(ReadFile(target), "first");
     EXPECT_EQ(entries(dir.path()), QStringList{"a.bmp"});
 }

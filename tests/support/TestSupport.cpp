@@ -32,6 +32,16 @@ QByteArray TempConfigHome::readStore() const {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+QByteArray ReadFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+}
+
+bool WriteFile(const QString& path, const QByteArray& data) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
 QString ProgramKeySection() {
     return QStringLiteral("HKEY_LOCAL_MACHINE\\") + SettingsKey;
 }

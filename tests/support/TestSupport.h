@@ -85,6 +85,11 @@ private:
     platform::Desktop* PreviousReport = nullptr;
 };
 
+// The whole file `path`; "(missing)" when it cannot be read.
+QByteArray ReadFile(const QString& path);
+// Writes `data` as the whole file `path`; false when it cannot.
+[[nodiscard]] bool WriteFile(const QString& path, const QByteArray& data);
+
 // The size of a BMP file's headers, before its rows.
 constexpr int BmpHeaderBytes = 54;
 

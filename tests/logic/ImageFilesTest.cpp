@@ -312,6 +312,19 @@ const struct {
 } Formats[] = {
     {ImageFormat::Bmp, "a.bmp"}, {ImageFormat::Jpeg, "a.jpg"}, {ImageFormat::Png, "a.png"}};
 
+// Pixel formats the writers take besides a capture's RGB32, as a loaded picture may have.
+const struct {
+    const char* Name;
+    QImage::Format Format;
+} OtherPixelFormats[] = {
+    {"RGB888", QImage::Format_RGB888},
+    {"ARGB32", QImage::Format_ARGB32},
+    {"ARGB32 premultiplied", QImage::Format_ARGB32_Premultiplied},
+    {"RGB16", QImage::Format_RGB16},
+    {"Indexed8", QImage::Format_Indexed8},
+    {"Grayscale8", QImage::Format_Grayscale8},
+};
+
 std::string SaveError(const QImage& img, const QString& path, ImageFormat format) {
     try {
         SaveImageFile(img, path, format);
@@ -340,13 +353,9 @@ TEST(ImageFiles, BmpHeaderRowsAndPadding) {
 }
 
 TEST(ImageFiles, BmpFromOtherPixelFormats) {
-    const QImage src = Pattern(13, 7);
-    const QImage::Format formats[] = {
-        QImage::Format_RGB888, QImage::Format_ARGB32,   QImage::Format_ARGB32_Premultiplied,
-        QImage::Format_RGB16,  QImage::Format_Indexed8, QImage::Format_Grayscale8};
-    for (QImage::Format format : formats) {
-        SCOPED_TRACE(testing::Message() << "format " << format);
-        const QImage input = src.convertToFormat(format);
+    for (const auto& f : OtherPixelFormats) {
+        SCOPED_TRACE(f.Name);
+        const QImage input = Pattern(13, 7).convertToFormat(f.Format);
         ExpectBmpOf(ToBytes(input, ImageFormat::Bmp), input.convertToFormat(QImage::Format_RGB32));
     }
 }
@@ -439,13 +448,9 @@ TEST(ImageFiles, PngReadsBackAsTheCapture) {
 }
 
 TEST(ImageFiles, PngFromOtherPixelFormats) {
-    const QImage src = Pattern(13, 7);
-    const QImage::Format formats[] = {
-        QImage::Format_RGB888, QImage::Format_ARGB32,   QImage::Format_ARGB32_Premultiplied,
-        QImage::Format_RGB16,  QImage::Format_Indexed8, QImage::Format_Grayscale8};
-    for (QImage::Format format : formats) {
-        SCOPED_TRACE(testing::Message() << "format " << format);
-        const QImage input = src.convertToFormat(format);
+    for (const auto& f : OtherPixelFormats) {
+        SCOPED_TRACE(f.Name);
+        const QImage input = Pattern(13, 7).convertToFormat(f.Format);
         EXPECT_EQ(QImage::fromData(ToBytes(input, ImageFormat::Png), "PNG")
                       .convertToFormat(QImage::Format_RGB32),
                   input.convertToFormat(QImage::Format_RGB32));

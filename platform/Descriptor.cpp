@@ -5,6 +5,11 @@
 
 namespace platform {
 
+void Fd::reset(int fd) {
+    if (Value >= 0) ::close(Value);
+    Value = fd;
+}
+
 bool WriteAll(int fd, const void* data, size_t size) {
     const char* p = static_cast<const char*>(data);
     while (size > 0) {

@@ -70,24 +70,6 @@ quint32 numberAt(const QByteArray& answer, qsizetype at) {
     return qFromUnaligned<quint32>(answer.constData() + at);
 }
 
-// A descriptor owned here, closed on every way out.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : Value(fd) {}
-    Fd(Fd&& other) noexcept : Value(std::exchange(other.Value, -1)) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() { reset(); }
-    int get() const { return Value; }
-    void reset() {
-        if (Value >= 0) ::close(Value);
-        Value = -1;
-    }
-
-private:
-    int Value;
-};
-
 // The decoder process, killed and reaped on every way out unless it has ended.
 class Child {
 public:

@@ -42,6 +42,14 @@ bool WriteFile(const QString& path, const QByteArray& data) {
     return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
 }
 
+QImage DistinctPixels(QSize size) {
+    QImage picture(size, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x & 0xff, y & 0xff, (x >> 8) | (y >> 8) << 4));
+    return picture;
+}
+
 QString ProgramKeySection() {
     return QStringLiteral("HKEY_LOCAL_MACHINE\\") + SettingsKey;
 }
@@ -190,14 +198,6 @@ qint64 PrivateXServer::pid() const {
 }
 
 namespace {
-QImage DistinctPixels(QSize size) {
-    QImage picture(size, QImage::Format_RGB32);
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            picture.setPixel(x, y, qRgb(x & 0xff, y & 0xff, (x >> 8) | (y >> 8) << 4));
-    return picture;
-}
-
 void Sync(xcb_connection_t* c) {
     free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }

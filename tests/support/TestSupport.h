@@ -90,6 +90,9 @@ QByteArray ReadFile(const QString& path);
 // Writes `data` as the whole file `path`; false when it cannot.
 [[nodiscard]] bool WriteFile(const QString& path, const QByteArray& data);
 
+// A picture in which no two pixels of a screen are alike: each names its own place.
+QImage DistinctPixels(QSize size);
+
 // The size of a BMP file's headers, before its rows.
 constexpr int BmpHeaderBytes = 54;
 

@@ -50,6 +50,19 @@ QImage DistinctPixels(QSize size) {
     return picture;
 }
 
+QStringList PrivateBusArguments(const QString& folder) {
+    const QString config = folder + "/bus.conf";
+    if (!WriteFile(config,
+                   QString("<busconfig><type>session</type><listen>unix:dir=%1</listen>"
+                           "<auth>EXTERNAL</auth><policy context=\"default\">"
+                           "<allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                           "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>")
+                       .arg(folder)
+                       .toUtf8()))
+        return {};
+    return {"--config-file=" + config, "--print-address", "--nofork"};
+}
+
 QString ProgramKeySection() {
     return QStringLiteral("HKEY_LOCAL_MACHINE\\") + SettingsKey;
 }

@@ -93,6 +93,11 @@ QByteArray ReadFile(const QString& path);
 // A picture in which no two pixels of a screen are alike: each names its own place.
 QImage DistinctPixels(QSize size);
 
+// The arguments that run dbus-daemon as a private session bus listening in `folder`, where
+// its configuration is written (anyone may own any name and see every message); none when
+// that cannot be written. The bus prints its address as its first line.
+QStringList PrivateBusArguments(const QString& folder);
+
 // The size of a BMP file's headers, before its rows.
 constexpr int BmpHeaderBytes = 54;
 

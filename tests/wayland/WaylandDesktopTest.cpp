@@ -2,7 +2,6 @@
 #include "tests/support/TestSupport.h"
 #include "tests/wayland/WaylandSupport.h"
 
-#include <QFile>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -336,18 +335,10 @@ TEST_F(WaylandDesktop, TheCommandLineCapturesThroughThePortalToo) {
 TEST_F(WaylandDesktop, WithoutAPortalCaptureSaysSoAndChangesNothing) {
     // A session bus of its own, with no service on it and none to start.
     SessionFolder busDir;
-    QFile config(busDir.path() + "/bus.conf");
-    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-    config.write(QString("<busconfig><type>session</type><listen>unix:dir=%1</listen>"
-                         "<auth>EXTERNAL</auth><policy context=\"default\">"
-                         "<allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                         "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>")
-                     .arg(busDir.path())
-                     .toUtf8());
-    config.close();
+    const QStringList busArguments = PrivateBusArguments(busDir.path());
+    ASSERT_FALSE(busArguments.isEmpty());
     QProcess bus;
-    PrepareInSession(bus, "dbus-daemon",
-                     {"--config-file=" + config.fileName(), "--print-address", "--nofork"}, {});
+    PrepareInSession(bus, "dbus-daemon", busArguments, {});
     bus.start();
     ASSERT_TRUE(bus.waitForReadyRead(10000));
     const QString emptyBus = QString::fromLocal8Bit(bus.readLine()).trimmed();

@@ -25,10 +25,8 @@ TEST(LostDisplay, TheLastPlacesAndOptionsAreStoredWhenTheXServerDies) {
     ASSERT_TRUE(orv.waitForExit());
     EXPECT_EQ(orv.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(orv.process().exitCode(), 1);
-    EXPECT_EQ(QPoint(StoredInteger(home.path(), "CropLeft"), StoredInteger(home.path(), "CropTop")),
-              QPoint(300, 250));
+    EXPECT_EQ(StoredFrame(home.path()).topLeft(), QPoint(300, 250));
     EXPECT_EQ(StoredInteger(home.path(), "CropWidth"), 512);
-    EXPECT_EQ(QPoint(StoredInteger(home.path(), "Left"), StoredInteger(home.path(), "Top")),
-              QPoint(40, 30));
+    EXPECT_EQ(StoredRemote(home.path()), QPoint(40, 30));
     EXPECT_EQ(StoredInteger(home.path(), "ShowHint"), 0);
 }

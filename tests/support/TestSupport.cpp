@@ -185,6 +185,15 @@ int StoredInteger(const QString& configHome, const char* name) {
     return qFromLittleEndian<qint32>(v->Data.constData());
 }
 
+QRect StoredFrame(const QString& configHome) {
+    return QRect(StoredInteger(configHome, "CropLeft"), StoredInteger(configHome, "CropTop"),
+                 StoredInteger(configHome, "CropWidth"), StoredInteger(configHome, "CropHeight"));
+}
+
+QPoint StoredRemote(const QString& configHome) {
+    return QPoint(StoredInteger(configHome, "Left"), StoredInteger(configHome, "Top"));
+}
+
 PrivateXServer::PrivateXServer(const QString& screen) : PreviousDisplay(qgetenv("DISPLAY")) {
     QProcess start;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

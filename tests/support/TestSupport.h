@@ -223,6 +223,9 @@ QImage Screenshot(const QString& name);
 // A DWORD of the program's settings key in the store under `configHome`; INT_MIN when
 // it is missing or of another type.
 int StoredInteger(const QString& configHome, const char* name);
+// The frame's rectangle and the remote control's place as stored under `configHome`.
+QRect StoredFrame(const QString& configHome);
+QPoint StoredRemote(const QString& configHome);
 
 // The program as a test runs it: a fresh settings folder, the test's services, and the
 // program over them between start() and stop().

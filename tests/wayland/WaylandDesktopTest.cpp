@@ -105,12 +105,8 @@ TEST_F(WaylandDesktop, BothWindowsFloatAtTheirStoredPlacesAndSizeAndKeepThem) {
         EXPECT_EQ(WindowGeometry(orv.remoteWindow), remote);
         orv.terminate();
         ASSERT_TRUE(orv.waitForExit());
-        EXPECT_EQ(QRect(StoredInteger(orv.home(), "CropLeft"), StoredInteger(orv.home(), "CropTop"),
-                        StoredInteger(orv.home(), "CropWidth"),
-                        StoredInteger(orv.home(), "CropHeight")),
-                  c.frame);
-        EXPECT_EQ(QPoint(StoredInteger(orv.home(), "Left"), StoredInteger(orv.home(), "Top")),
-                  c.remote);
+        EXPECT_EQ(StoredFrame(orv.home()), c.frame);
+        EXPECT_EQ(StoredRemote(orv.home()), c.remote);
     }
 }
 
@@ -226,10 +222,7 @@ TEST_F(WaylandDesktop, MovingAndResizingTheFrameFollowThePointerInBothDragModes)
         followed(want);
         orv.terminate();
         ASSERT_TRUE(orv.waitForExit());
-        EXPECT_EQ(QRect(StoredInteger(orv.home(), "CropLeft"), StoredInteger(orv.home(), "CropTop"),
-                        StoredInteger(orv.home(), "CropWidth"),
-                        StoredInteger(orv.home(), "CropHeight")),
-                  want);
+        EXPECT_EQ(StoredFrame(orv.home()), want);
     }
 }
 
@@ -246,7 +239,7 @@ TEST_F(WaylandDesktop, TheRemoteControlFollowsThePointer) {
         << testing::PrintToString(SwayRect(orv.remoteWindow));
     orv.terminate();
     ASSERT_TRUE(orv.waitForExit());
-    EXPECT_EQ(QPoint(StoredInteger(orv.home(), "Left"), StoredInteger(orv.home(), "Top")), want);
+    EXPECT_EQ(StoredRemote(orv.home()), want);
 }
 
 // Capture takes what the compositor shows under the hole: through the portal, on its own in

@@ -146,6 +146,18 @@ void MouseSweep(const QList<QPoint>& path, int button) {
     XDo(args + QStringList{"mouseup", QString::number(button)});
 }
 
+QByteArray PasteClipboard(const char* target, int ms) {
+    QProcess xclip;
+    xclip.start("xclip", {"-selection", "clipboard", "-t", target, "-o"});
+    if (!xclip.waitForFinished(ms) || xclip.exitCode() != 0) return {};
+    return xclip.readAllStandardOutput();
+}
+
+QImage PastedImage(int ms) {
+    return QImage::fromData(PasteClipboard("image/png", ms), "PNG")
+        .convertToFormat(QImage::Format_RGB32);
+}
+
 bool WaitFor(const std::function<bool()>& condition, int ms) {
     QElapsedTimer t;
     t.start();

@@ -211,6 +211,12 @@ private:
 // and confirms with Enter; checks the dialog's size and place on a 1024 x 768 screen.
 void ClearHintsInPreferences(OrvProcess& orv);
 
+// The clipboard's `target` as another program (xclip) pastes it, waiting up to `ms`
+// milliseconds; empty when nothing comes.
+QByteArray PasteClipboard(const char* target, int ms = 10000);
+// The clipboard's PNG picture so pasted, in RGB32; null when none comes.
+QImage PastedImage(int ms = 10000);
+
 // Polls `condition` while letting events run, up to `ms` milliseconds.
 bool WaitFor(const std::function<bool()>& condition, int ms = 5000);
 

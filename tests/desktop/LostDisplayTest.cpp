@@ -12,12 +12,8 @@ TEST(LostDisplay, TheLastPlacesAndOptionsAreStoredWhenTheXServerDies) {
     WriteStoreFile(home.path(), StoreText("\"ShowHint\"=dword:00000001\n"));
     OrvProcess orv(home.path());
     ASSERT_TRUE(orv.start());
-    XDo({"windowmove", "--sync", orv.frameWindow, "300", "250"});
-    XDo({"windowmove", "--sync", orv.remoteWindow, "40", "30"});
-    ASSERT_TRUE(WaitFor([&] {
-        return WindowGeometry(orv.frameWindow).topLeft() == QPoint(300, 250) &&
-               WindowGeometry(orv.remoteWindow).topLeft() == QPoint(40, 30);
-    }));
+    ASSERT_TRUE(MoveWindow(orv.frameWindow, QPoint(300, 250)));
+    ASSERT_TRUE(MoveWindow(orv.remoteWindow, QPoint(40, 30)));
     // The dialog comes after the moves, so the program has seen them once it has shown.
     ClearHintsInPreferences(orv);
 

@@ -103,9 +103,7 @@ TEST(Startup, ClosingTheFrameEndsTheProgramAndStoresItsLastGeometry) {
     QTemporaryDir home;
     OrvProcess orv(home.path());
     ASSERT_TRUE(orv.start());
-    XDo({"windowmove", "--sync", orv.frameWindow, "300", "250"});
-    ASSERT_TRUE(
-        WaitFor([&] { return WindowGeometry(orv.frameWindow).topLeft() == QPoint(300, 250); }));
+    ASSERT_TRUE(MoveWindow(orv.frameWindow, QPoint(300, 250)));
     XDo({"windowactivate", "--sync", orv.frameWindow});
     XDo({"key", "--clearmodifiers", "alt+F4"});
     ASSERT_TRUE(orv.waitForExit());

@@ -189,6 +189,11 @@ bool IsViewable(const QString& window) {
     return RunCommand(QStringLiteral("xwininfo"), {"-id", window}).contains("IsViewable");
 }
 
+bool MoveWindow(const QString& window, QPoint place) {
+    XDo({"windowmove", "--sync", window, QString::number(place.x()), QString::number(place.y())});
+    return WaitFor([&] { return WindowGeometry(window).topLeft() == place; });
+}
+
 int StoredInteger(const QString& configHome, const char* name) {
     QFile f(configHome + "/Quenmark/orv.reg");
     if (!f.open(QIODevice::ReadOnly)) return INT_MIN;

@@ -223,6 +223,8 @@ bool WaitFor(const std::function<bool()>& condition, int ms = 5000);
 // The geometry of an X window as the X server sees it (root coordinates).
 QRect WindowGeometry(const QString& window);
 bool IsViewable(const QString& window);
+// Moves an X window to `place` and waits until it stands there.
+bool MoveWindow(const QString& window, QPoint place);
 // A screenshot of the whole screen, kept in the test X server's folder for a look.
 QImage Screenshot(const QString& name);
 

@@ -143,8 +143,7 @@ TEST(FrameDrag, AFastLiveDragKeepsThePressedPointUnderThePointer) {
         EXPECT_TRUE(BandShown(QString("sweep-") + c.name, frame, true));
         orv.terminate();
         ASSERT_TRUE(orv.waitForExit());
-        EXPECT_EQ(StoredInteger(home.path(), "CropLeft"), frame.x());
-        EXPECT_EQ(StoredInteger(home.path(), "CropTop"), frame.y());
+        EXPECT_EQ(StoredFrame(home.path()).topLeft(), frame.topLeft());
     }
 }
 
@@ -171,8 +170,7 @@ TEST(FrameDrag, WhereTheWindowManagerHoldsTheFrameIsWhereTheProgramSeesIt) {
     EXPECT_TRUE(BandShown("held-by-the-window-manager", held, true));
     orv.terminate();
     ASSERT_TRUE(orv.waitForExit());
-    EXPECT_EQ(StoredInteger(home.path(), "CropLeft"), held.x());
-    EXPECT_EQ(StoredInteger(home.path(), "CropTop"), held.y());
+    EXPECT_EQ(StoredFrame(home.path()).topLeft(), held.topLeft());
 }
 
 // Where the window manager or the window system does not put a window at its stored
@@ -204,10 +202,8 @@ TEST(FrameDrag, AStartPlaceTheWindowsDoNotGetIsNotKept) {
         EXPECT_TRUE(BandShown(QString("start-") + c.name, frame, true));
         orv.terminate();
         ASSERT_TRUE(orv.waitForExit());
-        EXPECT_EQ(StoredInteger(home.path(), "CropLeft"), frame.x());
-        EXPECT_EQ(StoredInteger(home.path(), "CropTop"), frame.y());
-        EXPECT_EQ(StoredInteger(home.path(), "Left"), remote.x());
-        EXPECT_EQ(StoredInteger(home.path(), "Top"), remote.y());
+        EXPECT_EQ(StoredFrame(home.path()).topLeft(), frame.topLeft());
+        EXPECT_EQ(StoredRemote(home.path()), remote.topLeft());
     }
 }
 

@@ -1,27 +1,17 @@
 #include "app/Application.h"
+#include "app/ProgramStart.h"
 #include "app/QtEnvironment.h"
-#include "capture/ImageFiles.h"
-#include "platform/ClipboardKeeper.h"
 #include "platform/PictureDecoder.h"
 #include "platform/X11.h"
 
-#include <csignal>
 #include <cstdio>
-#include <cstring>
 
 // The program's windows, which `orv` without arguments starts, and the keeper of the
 // clipboard they leave behind. The arguments were checked there.
 int main(int argc, char** argv) {
     // Skins are decoded by this program in a process of its own.
     if (platform::IsDecoderCall(argc, argv)) return platform::RunDecoder(argc, argv);
-    // Under a file-size limit a write past it fails with EFBIG, which the writers report,
-    // instead of ending the program before it stores its settings.
-    std::signal(SIGXFSZ, SIG_IGN);
-    if (argc == 2 && std::strcmp(argv[1], platform::KeepClipboardArgument) == 0) {
-        PrepareQtEnvironment();
-        int qtArgc = 1; // Qt takes no options from the command line
-        return platform::runClipboardKeeper(qtArgc, argv, &WritePng);
-    }
+    if (const std::optional<int> status = StartProgram(argc, argv)) return *status;
 
     QString tried;
     if (!platform::CanConnectToDisplay(tried)) {

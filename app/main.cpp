@@ -1,11 +1,9 @@
 #include "app/CaptureCommand.h"
 #include "app/CommandLine.h"
+#include "app/ProgramStart.h"
 #include "app/QtEnvironment.h"
-#include "capture/ImageFiles.h"
-#include "platform/ClipboardKeeper.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -37,14 +35,7 @@ int runWindows(char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // Under a file-size limit a write past it fails with EFBIG, which the writers report,
-    // instead of ending the program before it stores its settings.
-    std::signal(SIGXFSZ, SIG_IGN);
-    if (argc == 2 && std::strcmp(argv[1], platform::KeepClipboardArgument) == 0) {
-        PrepareQtEnvironment();
-        int qtArgc = 1; // Qt takes no options from the command line
-        return platform::runClipboardKeeper(qtArgc, argv, &WritePng);
-    }
+    if (const std::optional<int> status = StartProgram(argc, argv)) return *status;
 
     QStringList arguments;
     for (int i = 1; i < argc; ++i)

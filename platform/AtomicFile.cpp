@@ -1,5 +1,7 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/Descriptor.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -138,18 +140,10 @@ bool AtomicFile::open(OpenMode mode) {
     return QIODevice::open((mode & ~ReadOnly) | WriteOnly | Unbuffered);
 }
 
-// The one loop that writes all: a file may take part of a write and fail only on the
-// rest (a full disk), and only that failing call tells why.
 qint64 AtomicFile::writeData(const char* data, qint64 size) {
-    for (qint64 done = 0; done < size;) {
-        const ssize_t n = ::write(Fd, data + done, size_t(size - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = ENOSPC;
-            fail();
-            return -1;
-        }
-        done += n;
+    if (!WriteAll(Fd, data, size_t(size))) {
+        fail();
+        return -1;
     }
     return size;
 }

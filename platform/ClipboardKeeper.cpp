@@ -1,6 +1,7 @@
 #include "platform/ClipboardKeeper.h"
 
 #include "platform/ClipboardPicture.h"
+#include "platform/Descriptor.h"
 #include "platform/Xcb.h"
 
 #include <QAbstractNativeEventFilter>
@@ -11,7 +12,6 @@
 #include <QImage>
 #include <QMimeData>
 #include <QTimer>
-#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -38,41 +38,17 @@ constexpr quint32 MaxSide = 32767; // the X protocol's limit for a screen
 constexpr int ManagerTimeoutMs = 5000;
 constexpr int KeeperStartTimeoutMs = 5000;
 
-bool writeAll(int fd, const void* data, size_t size) {
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::write(fd, p, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
-bool readAll(int fd, void* data, size_t size) {
-    char* p = static_cast<char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::read(fd, p, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
 QImage readPicture(int fd) {
     PictureHeader header;
     const PictureHeader expected;
-    if (!readAll(fd, &header, sizeof header) ||
+    if (!ReadAll(fd, &header, sizeof header) ||
         std::memcmp(header.Magic, expected.Magic, sizeof header.Magic) != 0 || header.Width < 1 ||
         header.Height < 1 || header.Width > MaxSide || header.Height > MaxSide)
         return {};
     QImage picture(int(header.Width), int(header.Height), QImage::Format_RGB32);
     if (picture.isNull()) return {};
     for (int y = 0; y < picture.height(); ++y)
-        if (!readAll(fd, picture.scanLine(y), size_t(picture.width()) * 4)) return {};
+        if (!ReadAll(fd, picture.scanLine(y), size_t(picture.width()) * 4)) return {};
     return picture;
 }
 
@@ -81,9 +57,9 @@ bool writePicture(int fd, const QImage& image) {
     PictureHeader header;
     header.Width = quint32(picture.width());
     header.Height = quint32(picture.height());
-    if (!writeAll(fd, &header, sizeof header)) return false;
+    if (!WriteAll(fd, &header, sizeof header)) return false;
     for (int y = 0; y < picture.height(); ++y)
-        if (!writeAll(fd, picture.constScanLine(y), size_t(picture.width()) * 4)) return false;
+        if (!WriteAll(fd, picture.constScanLine(y), size_t(picture.width()) * 4)) return false;
     return true;
 }
 
@@ -209,7 +185,7 @@ int runClipboardKeeper(int& argc, char** argv, ImageWriter png) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setMimeData(new ClipboardPicture(picture, png));
     if (!clipboard->ownsClipboard()) return 1;
-    writeAll(STDOUT_FILENO, "k", 1);
+    WriteAll(STDOUT_FILENO, "k", 1);
     ::close(STDOUT_FILENO);
     QObject::connect(clipboard, &QClipboard::changed, &app, [clipboard](QClipboard::Mode mode) {
         if (mode == QClipboard::Clipboard && !clipboard->ownsClipboard()) qApp->quit();

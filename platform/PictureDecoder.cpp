@@ -1,5 +1,6 @@
 #include "platform/PictureDecoder.h"
 
+#include "platform/Descriptor.h"
 #include "platform/Error.h"
 
 #include <QDeadlineTimer>
@@ -69,24 +70,6 @@ quint32 numberAt(const QByteArray& answer, qsizetype at) {
     return qFromUnaligned<quint32>(answer.constData() + at);
 }
 
-// A descriptor owned here, closed on every way out.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : Value(fd) {}
-    Fd(Fd&& other) noexcept : Value(std::exchange(other.Value, -1)) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() { reset(); }
-    int get() const { return Value; }
-    void reset() {
-        if (Value >= 0) ::close(Value);
-        Value = -1;
-    }
-
-private:
-    int Value;
-};
-
 // The decoder process, killed and reaped on every way out unless it has ended.
 class Child {
 public:
@@ -115,17 +98,6 @@ private:
     bool Reaped = false;
 };
 
-bool writeAll(int fd, const char* data, qsizetype size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(size));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= n;
-    }
-    return true;
-}
-
 [[noreturn]] void failToStart(int error) {
     fail(QStringLiteral("Picture decoder cannot be started (%1)")
              .arg(QString::fromLocal8Bit(std::strerror(error))));
@@ -134,7 +106,7 @@ bool writeAll(int fd, const char* data, qsizetype size) {
 // The file's bytes where the decoder reads them as its standard input.
 Fd inputFor(const QByteArray& data) {
     Fd fd(::memfd_create("orv-picture", MFD_CLOEXEC));
-    if (fd.get() < 0 || !writeAll(fd.get(), data.constData(), data.size()) ||
+    if (fd.get() < 0 || !WriteAll(fd.get(), data.constData(), size_t(data.size())) ||
         ::lseek(fd.get(), 0, SEEK_SET) != 0)
         failToStart(errno);
     return fd;
@@ -326,7 +298,7 @@ int RunDecoder(int argc, char** argv) {
     } catch (const Exception& e) {
         answer = ErrorAnswer(e.Message);
     }
-    return writeAll(STDOUT_FILENO, answer.constData(), answer.size()) ? 0 : 1;
+    return WriteAll(STDOUT_FILENO, answer.constData(), size_t(answer.size())) ? 0 : 1;
 }
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/ConfigPath.h"
+#include "platform/Descriptor.h"
 #include "platform/Error.h"
 #include "platform/Text.h"
 
@@ -181,27 +182,18 @@ QByteArray lineBreak(const QByteArray& text) {
     return text.endsWith("\r\n") ? "\r\n" : text.endsWith('\n') ? "\n" : "";
 }
 
-struct Fd {
-    explicit Fd(int fd = -1) : Value(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (Value >= 0) ::close(Value);
-    }
-    int Value;
-};
-
 // The store's bytes: empty when there is no file, none when it cannot be read.
 std::optional<QByteArray> readStore(const QString& path) {
     // O_NONBLOCK: a FIFO in the store's place must not hang the program.
-    const Fd file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (file.Value < 0) return errno == ENOENT ? std::optional(QByteArray()) : std::nullopt;
+    const platform::Fd file(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (file.get() < 0) return errno == ENOENT ? std::optional(QByteArray()) : std::nullopt;
     struct stat st {};
-    if (::fstat(file.Value, &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
     QByteArray data;
     char buffer[65536];
     for (;;) {
-        const ssize_t n = ::read(file.Value, buffer, sizeof buffer);
+        const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
         if (n == 0) return data;
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 || data.size() + n > MaxStoreSize) return {};
@@ -213,17 +205,17 @@ std::optional<QByteArray> readStore(const QString& path) {
 // A link in its place is not followed, or it would make a file wherever it points. Only
 // its user may open it: anyone who can open it can hold it.
 int lockStore(const QString& path) {
-    Fd lock(::open(QFile::encodeName(path).constData(),
-                   O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+    platform::Fd lock(::open(QFile::encodeName(path).constData(),
+                             O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
     struct stat st {};
-    if (lock.Value < 0 || ::fstat(lock.Value, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-    if ((st.st_mode & 077) != 0) ::fchmod(lock.Value, st.st_mode & 0700); // an older one
+    if (lock.get() < 0 || ::fstat(lock.get(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    if ((st.st_mode & 077) != 0) ::fchmod(lock.get(), st.st_mode & 0700); // an older one
     const QDeadlineTimer deadline(LockWaitMs);
-    while (::flock(lock.Value, LOCK_EX | LOCK_NB) != 0) {
+    while (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
         if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) return -1;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return std::exchange(lock.Value, -1);
+    return lock.release();
 }
 
 Exception writeFailure(const QString& name) {
@@ -233,7 +225,7 @@ Exception writeFailure(const QString& name) {
 } // namespace
 
 struct TRegistry::Batch {
-    Fd Lock;
+    platform::Fd Lock;
     RegFile File;      // the store as read under the lock, with the update's values
     QString FirstName; // whose failure a failed rewrite reports
     bool Changed = false;
@@ -420,8 +412,8 @@ void TRegistry::write(const QString& name, const RegValue& value) {
         // between and none of theirs is lost.
         if (!Open || !QDir().mkpath(QFileInfo(FilePath).absolutePath())) throw failed;
         auto batch = std::make_unique<Batch>();
-        batch->Lock.Value = lockStore(FilePath + ".lock");
-        const auto text = batch->Lock.Value < 0 ? std::nullopt : readStore(FilePath);
+        batch->Lock.reset(lockStore(FilePath + ".lock"));
+        const auto text = batch->Lock.get() < 0 ? std::nullopt : readStore(FilePath);
         if (!text) throw failed;
         batch->File = RegFile::parse(*text);
         batch->FirstName = name;

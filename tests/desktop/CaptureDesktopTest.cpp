@@ -13,14 +13,6 @@
 
 namespace {
 
-// The clipboard as another program pastes it.
-QImage PastedImage() {
-    QProcess xclip;
-    xclip.start("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"});
-    if (!xclip.waitForFinished(10000) || xclip.exitCode() != 0) return {};
-    return QImage::fromData(xclip.readAllStandardOutput(), "PNG");
-}
-
 // Waits until the clipboard holds a picture of `size` and returns it.
 QImage WaitForPastedImage(QSize size) {
     QImage pasted;

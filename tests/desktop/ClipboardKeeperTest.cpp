@@ -25,17 +25,6 @@ QStringList KeeperPids() {
     return pids;
 }
 
-QByteArray Paste(const char* target) {
-    QProcess xclip;
-    xclip.start("xclip", {"-selection", "clipboard", "-t", target, "-o"});
-    if (!xclip.waitForFinished(10000) || xclip.exitCode() != 0) return {};
-    return xclip.readAllStandardOutput();
-}
-
-QImage PastedImage() {
-    return QImage::fromData(Paste("image/png"), "PNG").convertToFormat(QImage::Format_RGB32);
-}
-
 // Another program takes the clipboard, as a user copying text does.
 void CopyText() {
     QProcess xclip;
@@ -209,7 +198,7 @@ TEST_F(ClipboardKeeper, TheCaptureOutlivesTheProgramUntilAnotherProgramCopies) {
         EXPECT_EQ(KeeperPids().size(), 1);
         EXPECT_TRUE(PastedImage() == capture);
         EXPECT_TRUE(PastedImage() == capture); // any number of requests
-        EXPECT_TRUE(Paste("TARGETS").contains("TIMESTAMP"));
+        EXPECT_TRUE(PasteClipboard("TARGETS").contains("TIMESTAMP"));
 
         CopyText();
         EXPECT_TRUE(WaitFor([] { return KeeperPids().isEmpty(); }));

@@ -34,11 +34,6 @@ Result OrvCommand(const QStringList& args, const QString& configHome, bool displ
     return r;
 }
 
-QByteArray ReadFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
-}
-
 QImage Rgb(const QImage& image) {
     return image.convertToFormat(QImage::Format_RGB32);
 }
@@ -205,10 +200,6 @@ TEST_F(CommandLineDesktop, FailuresSayWhatWentWrongInOneLineAndLeaveOldFilesAlon
 TEST_F(CommandLineDesktop, ClipboardOutlivesTheCommand) {
     const Result r = OrvCommand({"capture", "--region", "10,20,30,40", "--clipboard"}, home.path());
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    QProcess xclip;
-    xclip.start("xclip", {"-selection", "clipboard", "-t", "image/png", "-o"});
-    ASSERT_TRUE(xclip.waitForFinished(10000));
-    EXPECT_TRUE(Rgb(QImage::fromData(xclip.readAllStandardOutput(), "PNG")) ==
-                screen.Picture.copy(10, 20, 30, 40));
+    EXPECT_TRUE(PastedImage() == screen.Picture.copy(10, 20, 30, 40));
     RunCommand("sh", {"-c", "echo text | xclip -selection clipboard -i"}); // ends the keeper
 }

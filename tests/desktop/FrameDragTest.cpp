@@ -11,6 +11,26 @@ namespace {
 // At 96 pixels per inch: the frame's own sizing border.
 const int Border = 4;
 
+// Waits until `window` stands at `place`; says where it is when it does not.
+testing::AssertionResult StandsAt(const QString& window, QRect place) {
+    if (WaitFor([&] { return WindowGeometry(window) == place; }))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "at " << testing::PrintToString(WindowGeometry(window));
+}
+
+// Waits until the band on screen is the one painted for a frame at `window`; says how many
+// pixels differ when it is not. `shot` names the screenshots.
+testing::AssertionResult BandShown(const QString& shot, QRect window, bool rulers) {
+    int differ = -1;
+    if (WaitFor([&] {
+            differ = BandDifference(Screenshot(shot), window, rulers);
+            return differ == 0;
+        }))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << differ << " band pixels differ at " << testing::PrintToString(window);
+}
+
 } // namespace
 
 // The band is dragged with the mouse in both modes: the frame ends where the pointer
@@ -35,8 +55,7 @@ TEST(FrameDrag, TheFrameFollowsTheMouseAndItsRulersShowTheNewPlace) {
         ASSERT_TRUE(orv.start());
         const QRect start = WindowGeometry(orv.frameWindow);
         ASSERT_EQ(start, QRect(256, 192, 512, 384));
-        EXPECT_TRUE(
-            WaitFor([&] { return BandDifference(Screenshot(c.name), start, c.rulers) == 0; }));
+        EXPECT_TRUE(BandShown(c.name, start, c.rulers));
 
         // On the top band, clear of the sizing border; then on in steps, pausing halfway.
         const QPoint grip = start.topLeft() + QPoint(200, Border + 5);
@@ -44,27 +63,18 @@ TEST(FrameDrag, TheFrameFollowsTheMouseAndItsRulersShowTheNewPlace) {
         MouseDrag(grip, whole, c.steps, 1, [&](int i, QPoint p) {
             if (2 * i != c.steps) return;
             const QRect mid = start.translated(p - grip);
-            EXPECT_TRUE(WaitFor([&] { return WindowGeometry(orv.frameWindow) == mid; }));
+            EXPECT_TRUE(StandsAt(orv.frameWindow, mid));
             // Openbox tells a window it moved only when its move ends, so in system mode
             // the rulers catch up then.
             if (c.live) {
-                EXPECT_TRUE(WaitFor([&] {
-                    return BandDifference(Screenshot(QString(c.name) + "-during"), mid, c.rulers) ==
-                           0;
-                })) << "during the drag";
+                EXPECT_TRUE(BandShown(QString(c.name) + "-during", mid, c.rulers))
+                    << "during the drag";
             }
         });
         XDo({"mousemove", "--sync", "900", "700"}); // the pointer out of the way
         const QRect end = start.translated(whole);
-        EXPECT_TRUE(WaitFor([&] { return WindowGeometry(orv.frameWindow) == end; }))
-            << "ended at " << WindowGeometry(orv.frameWindow).x() << ","
-            << WindowGeometry(orv.frameWindow).y();
-        int differ = -1;
-        EXPECT_TRUE(WaitFor([&] {
-            differ = BandDifference(Screenshot(QString(c.name) + "-after"), end, c.rulers);
-            return differ == 0;
-        })) << differ
-            << " band pixels differ";
+        EXPECT_TRUE(StandsAt(orv.frameWindow, end));
+        EXPECT_TRUE(BandShown(QString(c.name) + "-after", end, c.rulers));
         if (c.rulers) { // the old coordinates are gone
             EXPECT_GT(BandDifference(Screenshot(QString(c.name) + "-after"), start, c.rulers), 0);
         }
@@ -93,16 +103,8 @@ TEST(FrameDrag, TheSizingBorderResizesTheFrameFromThePress) {
         const QPoint grip = start.topLeft() + c.grip;
         MouseDrag(grip, c.by, 5);
         XDo({"mousemove", "--sync", "1000", "10"});
-        EXPECT_TRUE(WaitFor([&] { return WindowGeometry(orv.frameWindow) == c.end; }))
-            << "ended at " << WindowGeometry(orv.frameWindow).x() << ","
-            << WindowGeometry(orv.frameWindow).y() << " " << WindowGeometry(orv.frameWindow).width()
-            << "x" << WindowGeometry(orv.frameWindow).height();
-        int differ = -1;
-        EXPECT_TRUE(WaitFor([&] {
-            differ = BandDifference(Screenshot(QString("resize-") + c.name), c.end, true);
-            return differ == 0;
-        })) << differ
-            << " band pixels differ";
+        EXPECT_TRUE(StandsAt(orv.frameWindow, c.end));
+        EXPECT_TRUE(BandShown(QString("resize-") + c.name, c.end, true));
         orv.terminate();
         EXPECT_TRUE(orv.waitForExit());
     }
@@ -135,21 +137,13 @@ TEST(FrameDrag, AFastLiveDragKeepsThePressedPointUnderThePointer) {
                     path << path.last() + sign * step;
             MouseSweep(path);
             frame = start.translated(path.last() - path.first());
-            EXPECT_TRUE(WaitFor([&] { return WindowGeometry(orv.frameWindow) == frame; }))
-                << "run " << run << " ended at "
-                << testing::PrintToString(WindowGeometry(orv.frameWindow));
+            EXPECT_TRUE(StandsAt(orv.frameWindow, frame)) << "run " << run;
         }
         XDo({"mousemove", "--sync", "1010", "10"}); // the pointer out of the way
-        int differ = -1;
-        EXPECT_TRUE(WaitFor([&] {
-            differ = BandDifference(Screenshot(QString("sweep-") + c.name), frame, true);
-            return differ == 0;
-        })) << differ
-            << " band pixels differ";
+        EXPECT_TRUE(BandShown(QString("sweep-") + c.name, frame, true));
         orv.terminate();
         ASSERT_TRUE(orv.waitForExit());
-        EXPECT_EQ(StoredInteger(home.path(), "CropLeft"), frame.x());
-        EXPECT_EQ(StoredInteger(home.path(), "CropTop"), frame.y());
+        EXPECT_EQ(StoredFrame(home.path()).topLeft(), frame.topLeft());
     }
 }
 
@@ -171,19 +165,12 @@ TEST(FrameDrag, WhereTheWindowManagerHoldsTheFrameIsWhereTheProgramSeesIt) {
     // the frame would start at -990; openbox leaves 100 pixels on the screen.
     MouseDrag(QPoint(1010, 200 + Border + 5), QPoint(-1010, 40), 20);
     const QRect held(-900, 240, 1000, 300);
-    ASSERT_TRUE(WaitFor([&] { return WindowGeometry(orv.frameWindow) == held; }))
-        << "at " << testing::PrintToString(WindowGeometry(orv.frameWindow));
+    ASSERT_TRUE(StandsAt(orv.frameWindow, held));
     XDo({"mousemove", "--sync", "500", "700"});
-    int differ = -1;
-    EXPECT_TRUE(WaitFor([&] {
-        differ = BandDifference(Screenshot("held-by-the-window-manager"), held, true);
-        return differ == 0;
-    })) << differ
-        << " band pixels differ";
+    EXPECT_TRUE(BandShown("held-by-the-window-manager", held, true));
     orv.terminate();
     ASSERT_TRUE(orv.waitForExit());
-    EXPECT_EQ(StoredInteger(home.path(), "CropLeft"), held.x());
-    EXPECT_EQ(StoredInteger(home.path(), "CropTop"), held.y());
+    EXPECT_EQ(StoredFrame(home.path()).topLeft(), held.topLeft());
 }
 
 // Where the window manager or the window system does not put a window at its stored
@@ -212,18 +199,11 @@ TEST(FrameDrag, AStartPlaceTheWindowsDoNotGetIsNotKept) {
         ASSERT_NE(remote.topLeft(), QPoint(c.left, c.top));
         ASSERT_FALSE(frame.intersects(remote))
             << testing::PrintToString(frame) << " " << testing::PrintToString(remote);
-        int differ = -1;
-        EXPECT_TRUE(WaitFor([&] {
-            differ = BandDifference(Screenshot(QString("start-") + c.name), frame, true);
-            return differ == 0;
-        })) << differ
-            << " band pixels differ at " << testing::PrintToString(frame);
+        EXPECT_TRUE(BandShown(QString("start-") + c.name, frame, true));
         orv.terminate();
         ASSERT_TRUE(orv.waitForExit());
-        EXPECT_EQ(StoredInteger(home.path(), "CropLeft"), frame.x());
-        EXPECT_EQ(StoredInteger(home.path(), "CropTop"), frame.y());
-        EXPECT_EQ(StoredInteger(home.path(), "Left"), remote.x());
-        EXPECT_EQ(StoredInteger(home.path(), "Top"), remote.y());
+        EXPECT_EQ(StoredFrame(home.path()).topLeft(), frame.topLeft());
+        EXPECT_EQ(StoredRemote(home.path()), remote.topLeft());
     }
 }
 
@@ -240,8 +220,7 @@ TEST(FrameDrag, ASystemDragEndsWithTheReleaseOfItsOwnButton) {
         const QPoint by = button % 2 ? QPoint(-60, 40) : QPoint(60, -40);
         MouseDrag(start.topLeft() + QPoint(200, Border + 5), by, 5, button);
         const QRect end = start.translated(by);
-        EXPECT_TRUE(WaitFor([&] { return WindowGeometry(orv.frameWindow) == end; }))
-            << "at " << testing::PrintToString(WindowGeometry(orv.frameWindow));
+        EXPECT_TRUE(StandsAt(orv.frameWindow, end));
         XDo({"mousemove", "--sync", "1010", "10"}); // a released frame stays behind
         WaitFor([] { return false; }, 500);         // time for a wrong move to show
         EXPECT_EQ(WindowGeometry(orv.frameWindow), end);
@@ -284,12 +263,7 @@ TEST(FrameDrag, QtsScalingVariablesLeaveOnePixelPerUnit) {
         ASSERT_TRUE(orv.start());
         EXPECT_EQ(WindowGeometry(orv.remoteWindow), remote);
         EXPECT_EQ(WindowGeometry(orv.frameWindow), frame);
-        int differ = -1;
-        EXPECT_TRUE(WaitFor([&] {
-            differ = BandDifference(Screenshot(QString("units-") + c.name), frame, true);
-            return differ == 0;
-        })) << differ
-            << " band pixels differ";
+        EXPECT_TRUE(BandShown(QString("units-") + c.name, frame, true));
         orv.terminate();
         ASSERT_TRUE(orv.waitForExit());
         EXPECT_EQ(StoredInteger(home.path(), "Left"), remote.x());

@@ -1,7 +1,6 @@
 #include "tests/support/TestSupport.h"
 
 #include <QImage>
-#include <QProcess>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
@@ -21,13 +20,6 @@ QImage Noise(QSize size) {
             row[x] = 0xff000000 | (random() & 0xffffff);
     }
     return picture;
-}
-
-QByteArray Paste(const char* target) {
-    QProcess xclip;
-    xclip.start("xclip", {"-selection", "clipboard", "-t", target, "-o"});
-    if (!xclip.waitForFinished(60000) || xclip.exitCode() != 0) return {};
-    return xclip.readAllStandardOutput();
 }
 
 // A client of the test's own X server that asks the clipboard's owner for things.
@@ -148,10 +140,9 @@ TEST(LargePaste, OthersAreAnsweredWhileThePngIsMadeAndThePictureArrivesWhole) {
     EXPECT_EQ(requester.answers(
                   {requester.convert("image/png"), requester.ping(orv.remoteWindow.toUInt())}),
               QStringList({"ping", "image/png"}));
-    EXPECT_TRUE(QImage::fromData(Paste("image/png"), "PNG").convertToFormat(QImage::Format_RGB32) ==
-                desktop.Picture);
+    EXPECT_TRUE(PastedImage(60000) == desktop.Picture);
     // Qt's other image types stay on offer.
-    const QByteArray targets = Paste("TARGETS");
+    const QByteArray targets = PasteClipboard("TARGETS", 60000);
     for (const char* type : {"image/png", "image/bmp", "image/jpeg"})
         EXPECT_TRUE(targets.contains(type)) << type;
 
@@ -161,7 +152,6 @@ TEST(LargePaste, OthersAreAnsweredWhileThePngIsMadeAndThePictureArrivesWhole) {
     ASSERT_TRUE(requester.clipboardOwned());
     EXPECT_EQ(requester.answers({requester.convert("image/png"), requester.convert("TARGETS")}),
               QStringList({"TARGETS", "image/png"}));
-    EXPECT_TRUE(QImage::fromData(Paste("image/png"), "PNG").convertToFormat(QImage::Format_RGB32) ==
-                desktop.Picture);
+    EXPECT_TRUE(PastedImage(60000) == desktop.Picture);
     // It ends with its X server, at the end of the test.
 }

@@ -12,12 +12,8 @@ TEST(LostDisplay, TheLastPlacesAndOptionsAreStoredWhenTheXServerDies) {
     WriteStoreFile(home.path(), StoreText("\"ShowHint\"=dword:00000001\n"));
     OrvProcess orv(home.path());
     ASSERT_TRUE(orv.start());
-    XDo({"windowmove", "--sync", orv.frameWindow, "300", "250"});
-    XDo({"windowmove", "--sync", orv.remoteWindow, "40", "30"});
-    ASSERT_TRUE(WaitFor([&] {
-        return WindowGeometry(orv.frameWindow).topLeft() == QPoint(300, 250) &&
-               WindowGeometry(orv.remoteWindow).topLeft() == QPoint(40, 30);
-    }));
+    ASSERT_TRUE(MoveWindow(orv.frameWindow, QPoint(300, 250)));
+    ASSERT_TRUE(MoveWindow(orv.remoteWindow, QPoint(40, 30)));
     // The dialog comes after the moves, so the program has seen them once it has shown.
     ClearHintsInPreferences(orv);
 
@@ -25,10 +21,8 @@ TEST(LostDisplay, TheLastPlacesAndOptionsAreStoredWhenTheXServerDies) {
     ASSERT_TRUE(orv.waitForExit());
     EXPECT_EQ(orv.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(orv.process().exitCode(), 1);
-    EXPECT_EQ(QPoint(StoredInteger(home.path(), "CropLeft"), StoredInteger(home.path(), "CropTop")),
-              QPoint(300, 250));
+    EXPECT_EQ(StoredFrame(home.path()).topLeft(), QPoint(300, 250));
     EXPECT_EQ(StoredInteger(home.path(), "CropWidth"), 512);
-    EXPECT_EQ(QPoint(StoredInteger(home.path(), "Left"), StoredInteger(home.path(), "Top")),
-              QPoint(40, 30));
+    EXPECT_EQ(StoredRemote(home.path()), QPoint(40, 30));
     EXPECT_EQ(StoredInteger(home.path(), "ShowHint"), 0);
 }

@@ -91,12 +91,6 @@ bool CaptureWith(QPoint remote) {
     return WaitFor([&] { return ClipboardOwner() != before && ClipboardOwner() != 0; });
 }
 
-// Moves the remote control to `place`.
-bool MoveRemote(OrvProcess& orv, QPoint place) {
-    XDo({"windowmove", "--sync", orv.remoteWindow, num(place.x()), num(place.y())});
-    return WaitFor([&] { return WindowGeometry(orv.remoteWindow).topLeft() == place; });
-}
-
 // The next message box of the program, one that is not among `known` ("" when none opens).
 QString WaitForMessageBox(OrvProcess& orv, const QStringList& known = {}, int ms = 5000) {
     QString found;
@@ -179,7 +173,7 @@ TEST(MessageDesktop, MessageBoxesOpenAboveTheProgramCentredAndFocused) {
             env.insert(setting.section('=', 0, 0), setting.section('=', 1));
         orv.process().setProcessEnvironment(env);
         ASSERT_TRUE(orv.start());
-        ASSERT_TRUE(MoveRemote(orv, remote));
+        ASSERT_TRUE(MoveWindow(orv.remoteWindow, remote));
         const QStringList before = OtherWindows(orv);
         ASSERT_TRUE(c.raise(orv));
 
@@ -223,7 +217,7 @@ TEST(MessageDesktop, AFileSizeLimitFailsTheSaveAndTheSettingsAreStillStored) {
     });
     ASSERT_TRUE(orv.start());
     const QPoint remote(40, 60);
-    ASSERT_TRUE(MoveRemote(orv, remote));
+    ASSERT_TRUE(MoveWindow(orv.remoteWindow, remote));
     ASSERT_TRUE(CaptureWith(remote)); // the hole's 480 x 352 pixels: a BMP of 495 KiB
     Click(remote + QPoint(72, 127));  // sbSave
     const QString dialog = WaitForNewWindow(orv);
@@ -292,7 +286,7 @@ TEST(MessageDesktop, ALockThatCannotBeTakenFailsTheStoresAndTheProgramEnds) {
         ASSERT_TRUE(c.make(home.path() + "/Quenmark/orv.reg.lock", elsewhere.path(), holder));
         OrvProcess orv(home.path());
         ASSERT_TRUE(orv.start());
-        ASSERT_TRUE(MoveRemote(orv, QPoint(40, 60)));
+        ASSERT_TRUE(MoveWindow(orv.remoteWindow, QPoint(40, 60)));
         orv.terminate();
         // The frame's values fail first, then the remote control's.
         for (int window = 0; window < 2; ++window) {

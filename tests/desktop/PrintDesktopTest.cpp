@@ -362,9 +362,7 @@ TEST(PrintDesktop, TheProgramPrintsWhatItCapturedCentredOnThePage) {
     OrvProcess orv(home.path());
     ASSERT_TRUE(orv.start());
     // The remote control out of the hole, so the capture is the picture alone.
-    XDo({"windowmove", "--sync", orv.remoteWindow, "880", "400"});
-    ASSERT_TRUE(
-        WaitFor([&] { return WindowGeometry(orv.remoteWindow).topLeft() == QPoint(880, 400); }));
+    ASSERT_TRUE(MoveWindow(orv.remoteWindow, QPoint(880, 400)));
     auto clickRemote = [](int x, int y) {
         XDo({"mousemove", "--sync", QString::number(880 + x), QString::number(400 + y), "click",
              "1"});

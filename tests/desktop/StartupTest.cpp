@@ -71,13 +71,8 @@ TEST(Startup, BothWindowsOpenAtTheirStoredPlacesAndSize) {
         EXPECT_EQ(WindowGeometry(orv.remoteWindow).topLeft(), c.remote);
         orv.terminate();
         ASSERT_TRUE(orv.waitForExit());
-        EXPECT_EQ(QRect(StoredInteger(home.path(), "CropLeft"),
-                        StoredInteger(home.path(), "CropTop"),
-                        StoredInteger(home.path(), "CropWidth"),
-                        StoredInteger(home.path(), "CropHeight")),
-                  c.frame);
-        EXPECT_EQ(QPoint(StoredInteger(home.path(), "Left"), StoredInteger(home.path(), "Top")),
-                  c.remote);
+        EXPECT_EQ(StoredFrame(home.path()), c.frame);
+        EXPECT_EQ(StoredRemote(home.path()), c.remote);
     }
 }
 
@@ -108,9 +103,7 @@ TEST(Startup, ClosingTheFrameEndsTheProgramAndStoresItsLastGeometry) {
     QTemporaryDir home;
     OrvProcess orv(home.path());
     ASSERT_TRUE(orv.start());
-    XDo({"windowmove", "--sync", orv.frameWindow, "300", "250"});
-    ASSERT_TRUE(
-        WaitFor([&] { return WindowGeometry(orv.frameWindow).topLeft() == QPoint(300, 250); }));
+    ASSERT_TRUE(MoveWindow(orv.frameWindow, QPoint(300, 250)));
     XDo({"windowactivate", "--sync", orv.frameWindow});
     XDo({"key", "--clearmodifiers", "alt+F4"});
     ASSERT_TRUE(orv.waitForExit());

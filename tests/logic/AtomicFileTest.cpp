@@ -1,4 +1,5 @@
 #include "platform/AtomicFile.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,20 +14,9 @@
 
 namespace {
 
-QByteArray read(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
-}
-
 int modeOf(const QString& path) {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
-}
-
-void makeFile(const QString& path, const QByteArray& text = "left over") {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
 }
 
 // Gives `path` (not a link it may be) a time before this run.
@@ -72,13 +62,13 @@ TEST(AtomicFile, ReplacesTheFileKeepingItsModeAndLinks) {
             ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), mode_t(c.existingMode)), 0);
         }
         ASSERT_TRUE(platform::AtomicFile::save(file, "new", c.newFileMode));
-        EXPECT_EQ(read(file), "new");
+        EXPECT_EQ(ReadFile(file), "new");
         EXPECT_EQ(modeOf(file), c.expectedMode);
     }
     ASSERT_TRUE(QFile::link(file, link));
     ASSERT_TRUE(platform::AtomicFile::save(link, "through the link"));
     EXPECT_TRUE(QFileInfo(link).isSymLink());
-    EXPECT_EQ(read(file), "through the link");
+    EXPECT_EQ(ReadFile(file), "through the link");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
               QStringList({"link", "settings"}));
 }
@@ -93,7 +83,7 @@ TEST(AtomicFile, AnUncommittedFileChangesNothing) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         EXPECT_EQ(file.write("half a picture"), 14);
     }
-    EXPECT_EQ(read(path), "old");
+    EXPECT_EQ(ReadFile(path), "old");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"a.bmp"}));
 }
 
@@ -103,82 +93,50 @@ TEST(AtomicFile, AnUncommittedFileChangesNothing) {
 TEST(AtomicFile, ASaveRemovesTheTemporaryFilesOfSavesCutShort) {
     QTemporaryDir dir;
     const QString target = dir.filePath("orv.reg");
-    makeFile(target, "old");
+    ASSERT_TRUE(WriteFile(target, "old"));
+    const auto oldFile = [](const QString& p) {
+        ASSERT_TRUE(WriteFile(p, "left over"));
+        makeOld(p);
+    };
+    const auto newFile = [](const QString& p) { ASSERT_TRUE(WriteFile(p, "left over")); };
+    const auto oldLink = [&](const QString& p) {
+        oldFile(dir.filePath("linked"));
+        QFile::link(dir.filePath("linked"), p);
+        makeOld(p);
+    };
+    const auto oldFolder = [](const QString& p) {
+        QDir().mkpath(p);
+        makeOld(p);
+    };
+    // Another user's: only root can make one; anyone else makes their own, which goes.
+    const auto othersFile = [&](const QString& p) {
+        oldFile(p);
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::chown(QFile::encodeName(p).constData(), 4321, 4321), 0);
+        }
+    };
+    // clang-format off
     const struct {
         const char* name;
         std::function<void(const QString&)> make;
         bool removed;
     } cases[] = {
-        {"orv.reg.orv-aB3dE9",
-         [](const QString& p) {
-             makeFile(p);
-             makeOld(p);
-         },
-         true},
-        {"orv.reg.orv-n3w000", [](const QString& p) { makeFile(p); }, false},
-        {"orv.reg.orv-L0cked",
-         [](const QString& p) {
-             makeFile(p);
-             makeOld(p);
-         },
-         false},
-        {"orv.ini.orv-aB3dE9",
-         [](const QString& p) {
-             makeFile(p);
-             makeOld(p);
-         },
-         false},
-        {"orv.reg.backup",
-         [](const QString& p) {
-             makeFile(p);
-             makeOld(p);
-         },
-         false},
-        {"orv.reg.orv-abcde",
-         [](const QString& p) {
-             makeFile(p);
-             makeOld(p);
-         },
-         false},
-        {"orv.reg.orv-abcdefg",
-         [](const QString& p) {
-             makeFile(p);
-             makeOld(p);
-         },
-         false},
-        {"orv.reg.orv-a.b-c_",
-         [](const QString& p) {
-             makeFile(p);
-             makeOld(p);
-         },
-         false},
-        {"orv.reg.orv-L1nk00",
-         [&](const QString& p) {
-             makeFile(dir.filePath("linked"));
-             makeOld(dir.filePath("linked"));
-             QFile::link(dir.filePath("linked"), p);
-             makeOld(p);
-         },
-         false},
-        {"orv.reg.orv-F0lder",
-         [](const QString& p) {
-             QDir().mkpath(p);
-             makeOld(p);
-         },
-         false},
-        // Another user's: only root can make one; anyone else makes their own, which goes.
-        {"orv.reg.orv-0thers",
-         [](const QString& p) {
-             makeFile(p);
-             makeOld(p);
-             if (::geteuid() == 0) {
-                 ASSERT_EQ(::chown(QFile::encodeName(p).constData(), 4321, 4321), 0);
-             }
-         },
-         ::geteuid() != 0},
+        {"orv.reg.orv-aB3dE9", oldFile, true},
+        {"orv.reg.orv-n3w000", newFile, false},
+        {"orv.reg.orv-L0cked", oldFile, false},
+        {"orv.ini.orv-aB3dE9", oldFile, false},
+        {"orv.reg.backup", oldFile, false},
+        {"orv.reg.orv-abcde", oldFile, false},
+        {"orv.reg.orv-abcdefg", oldFile, false},
+        {"orv.reg.orv-a.b-c_", oldFile, false},
+        {"orv.reg.orv-L1nk00", oldLink, false},
+        {"orv.reg.orv-F0lder", oldFolder, false},
+        {"orv.reg.orv-0thers", othersFile, ::geteuid() != 0},
     };
+    // clang-format on
     QStringList expected = entries(dir.path());
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         c.make(dir.filePath(c.name));
         if (!c.removed) expected << c.name;
     }
@@ -191,7 +149,7 @@ TEST(AtomicFile, ASaveRemovesTheTemporaryFilesOfSavesCutShort) {
 
     ASSERT_TRUE(platform::AtomicFile::save(target, "new"));
     EXPECT_EQ(entries(dir.path()), expected);
-    EXPECT_EQ(read(target), "new");
+    EXPECT_EQ(ReadFile(target), "new");
     ::close(writer);
 }
 
@@ -208,6 +166,6 @@ TEST(AtomicFile, ASaveUnderWayKeepsItsTemporaryFile) {
     ASSERT_TRUE(platform::AtomicFile::save(target, "second"));
     EXPECT_EQ(first.write("first"), 5);
     EXPECT_TRUE(first.commit());
-    EXPECT_EQ(read(target), "first");
+    EXPECT_EQ(ReadFile(target), "first");
     EXPECT_EQ(entries(dir.path()), QStringList{"a.bmp"});
 }

@@ -157,17 +157,6 @@ std::vector<int> Markers(const QByteArray& data) {
     return markers;
 }
 
-QByteArray ReadFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteFile(const QString& path, const QByteArray& data) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
-
 quint32 Hash(quint32 v) {
     v ^= v >> 16;
     v *= 0x7feb352dU;
@@ -323,6 +312,19 @@ const struct {
 } Formats[] = {
     {ImageFormat::Bmp, "a.bmp"}, {ImageFormat::Jpeg, "a.jpg"}, {ImageFormat::Png, "a.png"}};
 
+// Pixel formats the writers take besides a capture's RGB32, as a loaded picture may have.
+const struct {
+    const char* Name;
+    QImage::Format Format;
+} OtherPixelFormats[] = {
+    {"RGB888", QImage::Format_RGB888},
+    {"ARGB32", QImage::Format_ARGB32},
+    {"ARGB32 premultiplied", QImage::Format_ARGB32_Premultiplied},
+    {"RGB16", QImage::Format_RGB16},
+    {"Indexed8", QImage::Format_Indexed8},
+    {"Grayscale8", QImage::Format_Grayscale8},
+};
+
 std::string SaveError(const QImage& img, const QString& path, ImageFormat format) {
     try {
         SaveImageFile(img, path, format);
@@ -351,13 +353,9 @@ TEST(ImageFiles, BmpHeaderRowsAndPadding) {
 }
 
 TEST(ImageFiles, BmpFromOtherPixelFormats) {
-    const QImage src = Pattern(13, 7);
-    const QImage::Format formats[] = {
-        QImage::Format_RGB888, QImage::Format_ARGB32,   QImage::Format_ARGB32_Premultiplied,
-        QImage::Format_RGB16,  QImage::Format_Indexed8, QImage::Format_Grayscale8};
-    for (QImage::Format format : formats) {
-        SCOPED_TRACE(testing::Message() << "format " << format);
-        const QImage input = src.convertToFormat(format);
+    for (const auto& f : OtherPixelFormats) {
+        SCOPED_TRACE(f.Name);
+        const QImage input = Pattern(13, 7).convertToFormat(f.Format);
         ExpectBmpOf(ToBytes(input, ImageFormat::Bmp), input.convertToFormat(QImage::Format_RGB32));
     }
 }
@@ -450,13 +448,9 @@ TEST(ImageFiles, PngReadsBackAsTheCapture) {
 }
 
 TEST(ImageFiles, PngFromOtherPixelFormats) {
-    const QImage src = Pattern(13, 7);
-    const QImage::Format formats[] = {
-        QImage::Format_RGB888, QImage::Format_ARGB32,   QImage::Format_ARGB32_Premultiplied,
-        QImage::Format_RGB16,  QImage::Format_Indexed8, QImage::Format_Grayscale8};
-    for (QImage::Format format : formats) {
-        SCOPED_TRACE(testing::Message() << "format " << format);
-        const QImage input = src.convertToFormat(format);
+    for (const auto& f : OtherPixelFormats) {
+        SCOPED_TRACE(f.Name);
+        const QImage input = Pattern(13, 7).convertToFormat(f.Format);
         EXPECT_EQ(QImage::fromData(ToBytes(input, ImageFormat::Png), "PNG")
                       .convertToFormat(QImage::Format_RGB32),
                   input.convertToFormat(QImage::Format_RGB32));
@@ -482,7 +476,7 @@ TEST(ImageFiles, SaveReplacesTheFileWhole) {
     const QImage img = Pattern(50, 30);
     for (const auto& f : Formats) {
         const QString path = dir.filePath(f.Name);
-        WriteFile(path, QByteArray(200000, 'x')); // longer than the new file
+        ASSERT_TRUE(WriteFile(path, QByteArray(200000, 'x'))); // longer than the new file
         SaveImageFile(img, path, f.Format);
         EXPECT_EQ(ReadFile(path), ToBytes(img, f.Format)) << f.Name;
     }
@@ -492,7 +486,7 @@ TEST(ImageFiles, SaveReplacesTheFileWhole) {
 
 TEST(ImageFiles, UncreatableFileNamesTheFile) {
     QTemporaryDir dir;
-    WriteFile(dir.filePath("plain"), "not a folder");
+    ASSERT_TRUE(WriteFile(dir.filePath("plain"), "not a folder"));
     const QString paths[] = {
         dir.filePath("missing/a.bmp"), dir.filePath("plain/a.bmp"),
         dir.filePath(QString(300, 'n') + ".bmp"), // longer than a name may be
@@ -566,7 +560,7 @@ TEST(ImageFiles, ReadOnlyFolderKeepsTheOldFile) {
     if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     QTemporaryDir dir;
     const QString path = dir.filePath("a.bmp");
-    WriteFile(path, "old picture");
+    ASSERT_TRUE(WriteFile(path, "old picture"));
     ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
     EXPECT_EQ(SaveError(Pattern(4, 4), path, ImageFormat::Bmp),
               ("Cannot create file " + path).toStdString());
@@ -601,7 +595,7 @@ TEST(ImageFiles, WriteErrorKeepsTheOldFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = dir.filePath(c.name);
-        WriteFile(path, "old picture");
+        ASSERT_TRUE(WriteFile(path, "old picture"));
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
         const std::string error = SaveError(c.img, path, c.format);
         setrlimit(RLIMIT_FSIZE, &old);

@@ -82,12 +82,8 @@ TEST(PictureDecoder, HostileSkinsAreFailedLoads) {
 TEST(PictureDecoder, EndsADecoderThatRunsWildAndTrustsOnlyAWholeAnswer) {
     QTemporaryDir dir;
     const QString good = dir.filePath("good"), error = dir.filePath("error");
-    {
-        QFile f(good), e(error);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && e.open(QIODevice::WriteOnly));
-        f.write(platform::PictureAnswer(smallPicture()));
-        e.write(platform::ErrorAnswer("Metafile is not valid"));
-    }
+    ASSERT_TRUE(WriteFile(good, platform::PictureAnswer(smallPicture())));
+    ASSERT_TRUE(WriteFile(error, platform::ErrorAnswer("Metafile is not valid")));
     const QString tooLong = "Picture takes too long to decode";
     const QString invalid = "Picture decoder gave no valid answer";
     struct Case {
@@ -129,12 +125,8 @@ TEST(PictureDecoder, EndsADecoderThatRunsWildAndTrustsOnlyAWholeAnswer) {
 TEST(PictureDecoder, TheDecoderHoldsNoDescriptorsAndWritesNoFile) {
     QTemporaryDir dir;
     const QString answer = dir.filePath("answer"), old = dir.filePath("old");
-    {
-        QFile a(answer), o(old);
-        ASSERT_TRUE(a.open(QIODevice::WriteOnly) && o.open(QIODevice::WriteOnly));
-        a.write(platform::PictureAnswer(smallPicture()));
-        o.write("before");
-    }
+    ASSERT_TRUE(WriteFile(answer, platform::PictureAnswer(smallPicture())));
+    ASSERT_TRUE(WriteFile(old, "before"));
     // As the program's own descriptors may be, inherited by every child it starts.
     const int held = ::open(qPrintable(old), O_RDONLY);
     ASSERT_GE(held, 3);

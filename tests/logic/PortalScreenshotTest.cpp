@@ -1,20 +1,10 @@
 #include "platform/PortalScreenshot.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-namespace {
-// A picture whose every pixel names its own place.
-QImage Numbered(QSize size) {
-    QImage image(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x)
-            image.setPixel(x, y, qRgb(x & 0xff, y & 0xff, (x >> 8) | (y >> 8) << 4));
-    return image;
-}
-} // namespace
-
 TEST(PortalScreenshot, AnUnscaledDesktopIsCroppedPixelForPixelWithBlackOutside) {
-    const QImage desktop = Numbered({1280, 800});
+    const QImage desktop = DistinctPixels({1280, 800});
     struct Case {
         QRect rect;
         QRect inside; // the part of rect on the picture, in rect's own coordinates

@@ -47,12 +47,6 @@ private:
     int Fd;
 };
 
-void writeFile(const QString& path, const QByteArray& text) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
-}
-
 QStringList entries(const QString& folder) {
     return QDir(folder).entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
@@ -114,7 +108,9 @@ TEST(SettingsFiles, AreWrittenThroughLinksInTheirTargetsFolder) {
                 return s.replace("$DIR", dir.path()).replace("$NAME", w.name);
             };
             const QString link = config + '/' + w.name, target = dotfiles + '/' + w.name;
-            if (l.targetExists) writeFile(target, w.old);
+            if (l.targetExists) {
+                ASSERT_TRUE(WriteFile(target, w.old));
+            }
             if (!l.through.isEmpty()) {
                 ASSERT_TRUE(QFile::link(expand(l.through), dotfiles + "/link"));
             }

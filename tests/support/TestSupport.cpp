@@ -32,6 +32,37 @@ QByteArray TempConfigHome::readStore() const {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+QByteArray ReadFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+}
+
+bool WriteFile(const QString& path, const QByteArray& data) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+QImage DistinctPixels(QSize size) {
+    QImage picture(size, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x & 0xff, y & 0xff, (x >> 8) | (y >> 8) << 4));
+    return picture;
+}
+
+QStringList PrivateBusArguments(const QString& folder) {
+    const QString config = folder + "/bus.conf";
+    if (!WriteFile(config,
+                   QString("<busconfig><type>session</type><listen>unix:dir=%1</listen>"
+                           "<auth>EXTERNAL</auth><policy context=\"default\">"
+                           "<allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                           "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>")
+                       .arg(folder)
+                       .toUtf8()))
+        return {};
+    return {"--config-file=" + config, "--print-address", "--nofork"};
+}
+
 QString ProgramKeySection() {
     return QStringLiteral("HKEY_LOCAL_MACHINE\\") + SettingsKey;
 }
@@ -115,6 +146,18 @@ void MouseSweep(const QList<QPoint>& path, int button) {
     XDo(args + QStringList{"mouseup", QString::number(button)});
 }
 
+QByteArray PasteClipboard(const char* target, int ms) {
+    QProcess xclip;
+    xclip.start("xclip", {"-selection", "clipboard", "-t", target, "-o"});
+    if (!xclip.waitForFinished(ms) || xclip.exitCode() != 0) return {};
+    return xclip.readAllStandardOutput();
+}
+
+QImage PastedImage(int ms) {
+    return QImage::fromData(PasteClipboard("image/png", ms), "PNG")
+        .convertToFormat(QImage::Format_RGB32);
+}
+
 bool WaitFor(const std::function<bool()>& condition, int ms) {
     QElapsedTimer t;
     t.start();
@@ -146,12 +189,26 @@ bool IsViewable(const QString& window) {
     return RunCommand(QStringLiteral("xwininfo"), {"-id", window}).contains("IsViewable");
 }
 
+bool MoveWindow(const QString& window, QPoint place) {
+    XDo({"windowmove", "--sync", window, QString::number(place.x()), QString::number(place.y())});
+    return WaitFor([&] { return WindowGeometry(window).topLeft() == place; });
+}
+
 int StoredInteger(const QString& configHome, const char* name) {
     QFile f(configHome + "/Quenmark/orv.reg");
     if (!f.open(QIODevice::ReadOnly)) return INT_MIN;
     const auto v = RegFile::parse(f.readAll()).value(ProgramKeySection(), name);
     if (!v || v->Type != uint32_t(RegType::Dword) || v->Data.size() != 4) return INT_MIN;
     return qFromLittleEndian<qint32>(v->Data.constData());
+}
+
+QRect StoredFrame(const QString& configHome) {
+    return QRect(StoredInteger(configHome, "CropLeft"), StoredInteger(configHome, "CropTop"),
+                 StoredInteger(configHome, "CropWidth"), StoredInteger(configHome, "CropHeight"));
+}
+
+QPoint StoredRemote(const QString& configHome) {
+    return QPoint(StoredInteger(configHome, "Left"), StoredInteger(configHome, "Top"));
 }
 
 PrivateXServer::PrivateXServer(const QString& screen) : PreviousDisplay(qgetenv("DISPLAY")) {
@@ -180,14 +237,6 @@ qint64 PrivateXServer::pid() const {
 }
 
 namespace {
-QImage DistinctPixels(QSize size) {
-    QImage picture(size, QImage::Format_RGB32);
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            picture.setPixel(x, y, qRgb(x & 0xff, y & 0xff, (x >> 8) | (y >> 8) << 4));
-    return picture;
-}
-
 void Sync(xcb_connection_t* c) {
     free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }

@@ -85,6 +85,19 @@ private:
     platform::Desktop* PreviousReport = nullptr;
 };
 
+// The whole file `path`; "(missing)" when it cannot be read.
+QByteArray ReadFile(const QString& path);
+// Writes `data` as the whole file `path`; false when it cannot.
+[[nodiscard]] bool WriteFile(const QString& path, const QByteArray& data);
+
+// A picture in which no two pixels of a screen are alike: each names its own place.
+QImage DistinctPixels(QSize size);
+
+// The arguments that run dbus-daemon as a private session bus listening in `folder`, where
+// its configuration is written (anyone may own any name and see every message); none when
+// that cannot be written. The bus prints its address as its first line.
+QStringList PrivateBusArguments(const QString& folder);
+
 // The size of a BMP file's headers, before its rows.
 constexpr int BmpHeaderBytes = 54;
 
@@ -198,18 +211,29 @@ private:
 // and confirms with Enter; checks the dialog's size and place on a 1024 x 768 screen.
 void ClearHintsInPreferences(OrvProcess& orv);
 
+// The clipboard's `target` as another program (xclip) pastes it, waiting up to `ms`
+// milliseconds; empty when nothing comes.
+QByteArray PasteClipboard(const char* target, int ms = 10000);
+// The clipboard's PNG picture so pasted, in RGB32; null when none comes.
+QImage PastedImage(int ms = 10000);
+
 // Polls `condition` while letting events run, up to `ms` milliseconds.
 bool WaitFor(const std::function<bool()>& condition, int ms = 5000);
 
 // The geometry of an X window as the X server sees it (root coordinates).
 QRect WindowGeometry(const QString& window);
 bool IsViewable(const QString& window);
+// Moves an X window to `place` and waits until it stands there.
+bool MoveWindow(const QString& window, QPoint place);
 // A screenshot of the whole screen, kept in the test X server's folder for a look.
 QImage Screenshot(const QString& name);
 
 // A DWORD of the program's settings key in the store under `configHome`; INT_MIN when
 // it is missing or of another type.
 int StoredInteger(const QString& configHome, const char* name);
+// The frame's rectangle and the remote control's place as stored under `configHome`.
+QRect StoredFrame(const QString& configHome);
+QPoint StoredRemote(const QString& configHome);
 
 // The program as a test runs it: a fresh settings folder, the test's services, and the
 // program over them between start() and stop().

@@ -2,7 +2,6 @@
 #include "tests/support/TestSupport.h"
 #include "tests/wayland/WaylandSupport.h"
 
-#include <QFile>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -109,12 +108,8 @@ TEST_F(WaylandDesktop, BothWindowsFloatAtTheirStoredPlacesAndSizeAndKeepThem) {
         EXPECT_EQ(WindowGeometry(orv.remoteWindow), remote);
         orv.terminate();
         ASSERT_TRUE(orv.waitForExit());
-        EXPECT_EQ(QRect(StoredInteger(orv.home(), "CropLeft"), StoredInteger(orv.home(), "CropTop"),
-                        StoredInteger(orv.home(), "CropWidth"),
-                        StoredInteger(orv.home(), "CropHeight")),
-                  c.frame);
-        EXPECT_EQ(QPoint(StoredInteger(orv.home(), "Left"), StoredInteger(orv.home(), "Top")),
-                  c.remote);
+        EXPECT_EQ(StoredFrame(orv.home()), c.frame);
+        EXPECT_EQ(StoredRemote(orv.home()), c.remote);
     }
 }
 
@@ -230,10 +225,7 @@ TEST_F(WaylandDesktop, MovingAndResizingTheFrameFollowThePointerInBothDragModes)
         followed(want);
         orv.terminate();
         ASSERT_TRUE(orv.waitForExit());
-        EXPECT_EQ(QRect(StoredInteger(orv.home(), "CropLeft"), StoredInteger(orv.home(), "CropTop"),
-                        StoredInteger(orv.home(), "CropWidth"),
-                        StoredInteger(orv.home(), "CropHeight")),
-                  want);
+        EXPECT_EQ(StoredFrame(orv.home()), want);
     }
 }
 
@@ -250,7 +242,7 @@ TEST_F(WaylandDesktop, TheRemoteControlFollowsThePointer) {
         << testing::PrintToString(SwayRect(orv.remoteWindow));
     orv.terminate();
     ASSERT_TRUE(orv.waitForExit());
-    EXPECT_EQ(QPoint(StoredInteger(orv.home(), "Left"), StoredInteger(orv.home(), "Top")), want);
+    EXPECT_EQ(StoredRemote(orv.home()), want);
 }
 
 // Capture takes what the compositor shows under the hole: through the portal, on its own in
@@ -339,18 +331,10 @@ TEST_F(WaylandDesktop, TheCommandLineCapturesThroughThePortalToo) {
 TEST_F(WaylandDesktop, WithoutAPortalCaptureSaysSoAndChangesNothing) {
     // A session bus of its own, with no service on it and none to start.
     SessionFolder busDir;
-    QFile config(busDir.path() + "/bus.conf");
-    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-    config.write(QString("<busconfig><type>session</type><listen>unix:dir=%1</listen>"
-                         "<auth>EXTERNAL</auth><policy context=\"default\">"
-                         "<allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                         "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>")
-                     .arg(busDir.path())
-                     .toUtf8());
-    config.close();
+    const QStringList busArguments = PrivateBusArguments(busDir.path());
+    ASSERT_FALSE(busArguments.isEmpty());
     QProcess bus;
-    PrepareInSession(bus, "dbus-daemon",
-                     {"--config-file=" + config.fileName(), "--print-address", "--nofork"}, {});
+    PrepareInSession(bus, "dbus-daemon", busArguments, {});
     bus.start();
     ASSERT_TRUE(bus.waitForReadyRead(10000));
     const QString emptyBus = QString::fromLocal8Bit(bus.readLine()).trimmed();

@@ -1,5 +1,6 @@
 #include "platform/Error.h"
 #include "platform/PortalScreenshot.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDBusConnection>
 #include <QDir>
@@ -16,17 +17,9 @@ namespace {
 class PortalTest : public testing::Test {
 protected:
     void SetUp() override {
-        QFile config(BusDir.filePath("bus.conf"));
-        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write(QString("<busconfig><type>session</type><listen>unix:dir=%1</listen>"
-                             "<auth>EXTERNAL</auth><policy context=\"default\">"
-                             "<allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                             "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>")
-                         .arg(BusDir.path())
-                         .toUtf8());
-        config.close();
-        Bus.start("dbus-daemon",
-                  {"--config-file=" + config.fileName(), "--print-address", "--nofork"});
+        const QStringList arguments = PrivateBusArguments(BusDir.path());
+        ASSERT_FALSE(arguments.isEmpty());
+        Bus.start("dbus-daemon", arguments);
         ASSERT_TRUE(Bus.waitForReadyRead(10000));
         Address = QString::fromLocal8Bit(Bus.readLine()).trimmed();
     }

@@ -56,17 +56,6 @@ public:
     }
 };
 
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
-}
-
-void writeFile(const QString& path, const QByteArray& data) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
-
 class Save : public OrvTest {
 protected:
     Save() { Services.SaveDialogs = &dialogs; }
@@ -105,7 +94,7 @@ TEST_F(Save, TypeAndNameAreKeptBetweenOpenings) {
     EXPECT_EQ(first.FileName, "");
     EXPECT_FALSE(first.FrameVisible);
     EXPECT_EQ(files(), QStringList{"shot.jpg"});
-    EXPECT_TRUE(readFile(dir.filePath("shot.jpg")).startsWith("\xff\xd8\xff"));
+    EXPECT_TRUE(ReadFile(dir.filePath("shot.jpg")).startsWith("\xff\xd8\xff"));
 
     save(); // cancelled: keeps both
     dialogs.ChangeType = true;
@@ -120,7 +109,7 @@ TEST_F(Save, TypeAndNameAreKeptBetweenOpenings) {
     EXPECT_EQ(kept().FilterIndex, 1);
     EXPECT_EQ(kept().FileName, dir.filePath("b.bmp"));
     EXPECT_EQ(files(), (QStringList{"b.bmp", "shot.jpg"}));
-    EXPECT_EQ(readFile(dir.filePath("b.bmp")).size(), CaptureBmpBytes);
+    EXPECT_EQ(ReadFile(dir.filePath("b.bmp")).size(), CaptureBmpBytes);
 
     save(); // the third type
     save();
@@ -128,7 +117,7 @@ TEST_F(Save, TypeAndNameAreKeptBetweenOpenings) {
     EXPECT_EQ(dialogs.Openings[5].FilterIndex, 3);
     EXPECT_EQ(dialogs.Openings[5].FileName, dir.filePath("c.PNG"));
     EXPECT_EQ(files(), (QStringList{"b.bmp", "c.png", "shot.jpg"}));
-    EXPECT_EQ(QImage::fromData(readFile(dir.filePath("c.png")), "PNG")
+    EXPECT_EQ(QImage::fromData(ReadFile(dir.filePath("c.png")), "PNG")
                   .convertToFormat(QImage::Format_RGB32),
               App->capture().current());
     EXPECT_TRUE(desktop.Errors.isEmpty()) << desktop.Errors.join('\n').toStdString();
@@ -159,7 +148,7 @@ TEST_F(Save, TheSelectedTypesExtensionIsForced) {
         SCOPED_TRACE(c.returned);
         dialogs.Answers = {accept(c.returned, c.type)};
         save();
-        const QByteArray data = readFile(dir.filePath(c.written));
+        const QByteArray data = ReadFile(dir.filePath(c.written));
         EXPECT_TRUE(data.startsWith(signatures[c.type - 1]));
         EXPECT_FALSE(QFile::exists(dir.filePath(c.returned)));
     }
@@ -182,14 +171,14 @@ TEST_F(Save, ReplacingUnderTheForcedNameIsAsked) {
     for (const Case& c : cases)
         for (bool yes : {false, true}) {
             SCOPED_TRACE(testing::Message() << c.returned << (yes ? " yes" : " no"));
-            writeFile(dir.filePath(c.written), "old");
+            ASSERT_TRUE(WriteFile(dir.filePath(c.written), "old"));
             dialogs.Questions.clear();
             dialogs.ReplaceAnswer = yes;
             dialogs.Answers = {accept(c.returned, c.type)};
             save();
             ASSERT_EQ(dialogs.Questions.size(), 1);
             EXPECT_TRUE(dialogs.Questions[0].contains(dir.filePath(c.written)));
-            const QByteArray data = readFile(dir.filePath(c.written));
+            const QByteArray data = ReadFile(dir.filePath(c.written));
             EXPECT_EQ(data.startsWith(c.signature), yes);
             EXPECT_EQ(data == "old", !yes);
             EXPECT_TRUE(MainForm->isVisible());
@@ -204,9 +193,9 @@ TEST_F(Save, ReplacingUnderTheForcedNameIsAsked) {
 }
 
 TEST_F(Save, FailureIsReportedAndRestoresTheFrame) {
-    writeFile(dir.filePath("plain"), "a file, not a folder");
-    writeFile(dir.filePath("kept.bmp"), "old contents");
-    writeFile(dir.filePath("kept.png"), "old contents");
+    ASSERT_TRUE(WriteFile(dir.filePath("plain"), "a file, not a folder"));
+    ASSERT_TRUE(WriteFile(dir.filePath("kept.bmp"), "old contents"));
+    ASSERT_TRUE(WriteFile(dir.filePath("kept.png"), "old contents"));
     struct Case {
         const char* name;
         int type;
@@ -241,8 +230,8 @@ TEST_F(Save, FailureIsReportedAndRestoresTheFrame) {
             EXPECT_EQ(kept().FileName, dir.filePath(c.name));
         }
     std::signal(SIGXFSZ, oldHandler);
-    EXPECT_EQ(readFile(dir.filePath("kept.bmp")), "old contents");
-    EXPECT_EQ(readFile(dir.filePath("kept.png")), "old contents");
+    EXPECT_EQ(ReadFile(dir.filePath("kept.bmp")), "old contents");
+    EXPECT_EQ(ReadFile(dir.filePath("kept.png")), "old contents");
     EXPECT_EQ(files(), (QStringList{"kept.bmp", "kept.png", "plain"})); // no half-written leftovers
 }
 
@@ -263,7 +252,7 @@ TEST_F(Save, CancelWritesNothingAndRestoresTheFrame) {
 TEST(SaveDialog, ListsBothCasesAndReportsTypeChanges) {
     QTemporaryDir dir;
     for (const char* name : {"a.BMP", "b.bmp", "c.JPG", "d.jpeg", "e.Jpeg", "f.png", "g.PNG"})
-        writeFile(dir.filePath(name), "x");
+        ASSERT_TRUE(WriteFile(dir.filePath(name), "x"));
     const QList<platform::FileType> types = {
         {"Bitmap files (*.bmp)", {"*.bmp"}},
         {"JPEG files (*.jpg)", {"*.jpg", "*.jpeg"}},

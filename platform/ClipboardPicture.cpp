@@ -92,3 +92,5 @@ void ClipboardPicture::answerHeld() {
 }
 
 } // namespace platform
+
+#include "moc_ClipboardPicture.cpp"

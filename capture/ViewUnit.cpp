@@ -15,7 +15,8 @@ TViewForm::TViewForm(QWidget* owner)
                          Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("ViewForm"));
     setWindowTitle(QStringLiteral("ORV! View"));
-    platform::FloatAtOwnGeometry(this);
+    // Fitted again where the frame is known only once the window is mapped (sway).
+    platform::FloatAtOwnGeometry(this, [this](const QMargins& frame) { return placeIn(frame); });
     setFont(QFont(QStringLiteral("Sans Serif"), 8));
     resize(200, 200);
 
@@ -44,9 +45,12 @@ TViewForm::TViewForm(QWidget* owner)
 void TViewForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
+    setGeometry(placeIn(platform::WindowFrameMargins(this)));
+}
+
+QRect TViewForm::placeIn(const QMargins& frame) const {
     // The layout's minimum holds the status text whole.
-    setGeometry(
-        ViewerClientRect(size(), minimumSizeHint(),
-                         platform::AvailableAreaAt(platform::PrimaryScreenGeometry().center()),
-                         platform::WindowFrameMargins(this)));
+    return ViewerClientRect(size(), minimumSizeHint(),
+                            platform::AvailableAreaAt(platform::PrimaryScreenGeometry().center()),
+                            frame);
 }

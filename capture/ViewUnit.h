@@ -20,4 +20,8 @@ public:
 protected:
     // Within the primary screen's free area, centred, never above or left of it.
     void showEvent(QShowEvent* event) override;
+
+private:
+    // The client rectangle in the window manager's `frame`.
+    QRect placeIn(const QMargins& frame) const;
 };

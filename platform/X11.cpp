@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QMargins>
 #include <QPoint>
+#include <QRect>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 #include <xcb/xcb.h>
 
 namespace platform {
@@ -74,35 +76,40 @@ uint32_t moveResizeDirection(Qt::Edges edges) {
     return 8; // move
 }
 
-// Where a window asked to be put when it was mapped, as Qt wrote it into WM_NORMAL_HINTS,
-// as X, Y, width and height values for a configure request; no mask when the position
-// there is not the client area's.
-uint16_t askedClientGeometry(xcb_connection_t* c, QWidget* window, uint32_t values[4]) {
+// Where a window asked to be put when it was mapped, as Qt wrote it into WM_NORMAL_HINTS.
+struct AskedGeometry {
+    bool Positioned = false;
+    bool Sized = false;
+    // With north-west gravity the position is the window manager's frame's, unless there
+    // is none.
+    bool ClientPosition = false;
+    QRect Geometry;
+};
+
+AskedGeometry askedGeometry(xcb_connection_t* c, QWidget* window) {
     enum { UserPosition = 1, UserSize = 2, ProgramPosition = 4, ProgramSize = 8, Gravity = 512 };
     auto cookie = xcb_get_property(c, 0, xcb_window_t(window->winId()), XCB_ATOM_WM_NORMAL_HINTS,
                                    XCB_ATOM_WM_SIZE_HINTS, 0, 18);
     xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
-    uint16_t mask = 0;
+    AskedGeometry asked;
     if (reply && xcb_get_property_value_length(reply) == 18 * 4) {
         const auto* hints = static_cast<const uint32_t*>(xcb_get_property_value(reply));
-        // With north-west gravity the position is the window manager's frame's, unless
-        // there is none.
-        const bool client = window->windowFlags() & Qt::FramelessWindowHint ||
-                            (hints[0] & Gravity && hints[17] == XCB_GRAVITY_STATIC);
-        if (client && hints[0] & (UserPosition | ProgramPosition))
-            mask |= XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y;
-        if (mask && hints[0] & (UserSize | ProgramSize))
-            mask |= XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT;
-        std::copy(hints + 1, hints + 5, values);
+        asked.Positioned = hints[0] & (UserPosition | ProgramPosition);
+        asked.Sized = hints[0] & (UserSize | ProgramSize);
+        asked.ClientPosition = window->windowFlags() & Qt::FramelessWindowHint ||
+                               (hints[0] & Gravity && hints[17] == XCB_GRAVITY_STATIC);
+        asked.Geometry =
+            QRect(int32_t(hints[1]), int32_t(hints[2]), int32_t(hints[3]), int32_t(hints[4]));
     }
     free(reply);
-    return mask;
+    return asked;
 }
 
 // Applies FloatAtOwnGeometry's requests each time its window is shown.
 class FloatingWindow : public QObject {
 public:
-    using QObject::QObject;
+    FloatingWindow(QWidget* window, std::function<QRect(const QMargins&)> fit)
+        : QObject(window), Fit(std::move(fit)) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -113,7 +120,18 @@ protected:
         // the others take the first type they know, which stays Qt's own.
         appendMissingAtoms(c, xcb_window_t(window->winId()), "_NET_WM_WINDOW_TYPE",
                            {"_NET_WM_WINDOW_TYPE_UTILITY"});
-        if (PlaceThroughSway(window, window->pos())) {
+        // sway frames the window once it has it; then it goes where an X window manager
+        // would have put it, from the place Qt asked for when it mapped the window.
+        const auto placeInSwayFrame = [this,
+                                       window](const QMargins& frame) -> std::optional<QRect> {
+            if (Fit) return Fit(frame).marginsAdded(frame);
+            const AskedGeometry asked = askedGeometry(ProgramXConnection(), window);
+            if (!asked.Positioned) return std::nullopt;
+            const QPoint corner = asked.Geometry.topLeft();
+            return QRect(asked.ClientPosition ? corner - QPoint(frame.left(), frame.top()) : corner,
+                         QSize());
+        };
+        if (PlaceShownThroughSway(window, placeInSwayFrame)) {
             SelectRawMotion();
             return false;
         }
@@ -125,14 +143,22 @@ protected:
         QTimer::singleShot(0, window, [window] {
             if (!window->isVisible()) return;
             xcb_connection_t* c = ProgramXConnection();
-            uint32_t values[4];
-            const uint16_t mask = askedClientGeometry(c, window, values);
-            if (!mask) return;
+            const AskedGeometry asked = askedGeometry(c, window);
+            if (!asked.Positioned || !asked.ClientPosition) return;
+            const QRect& g = asked.Geometry;
+            const uint32_t values[] = {uint32_t(g.x()), uint32_t(g.y()), uint32_t(g.width()),
+                                       uint32_t(g.height())};
+            const uint16_t mask =
+                XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y |
+                (asked.Sized ? XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT : 0);
             xcb_configure_window(c, xcb_window_t(window->winId()), mask, values);
             xcb_flush(c);
         });
         return false;
     }
+
+private:
+    const std::function<QRect(const QMargins&)> Fit;
 };
 } // namespace
 
@@ -212,11 +238,20 @@ void SkipTaskbar(QWidget* window) {
                        {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
 }
 
-void FloatAtOwnGeometry(QWidget* window) {
-    if (ProgramXConnection()) window->installEventFilter(new FloatingWindow(window));
+void FloatAtOwnGeometry(QWidget* window, std::function<QRect(const QMargins& frame)> fit) {
+    if (ProgramXConnection())
+        window->installEventFilter(new FloatingWindow(window, std::move(fit)));
+}
+
+QPoint FramePosition(QWidget* window) {
+    // Qt puts no frame round a window XWayland gives it.
+    if (const std::optional<QMargins> frame = SwayFrameMargins(window))
+        return window->geometry().topLeft() - QPoint(frame->left(), frame->top());
+    return window->pos();
 }
 
 QMargins WindowFrameMargins(QWidget* window) {
+    if (const std::optional<QMargins> frame = SwayFrameMargins(window)) return *frame;
     xcb_connection_t* c = ProgramXConnection();
     const xcb_atom_t request = c ? InternAtom(c, "_NET_REQUEST_FRAME_EXTENTS") : 0;
     if (!c || !windowManagerSupports(c, request))

@@ -3,9 +3,11 @@
 #include <QString>
 
 #include <Qt>
+#include <functional>
 
 class QMargins;
 class QPoint;
+class QRect;
 class QWidget;
 
 namespace platform {
@@ -26,8 +28,11 @@ void SkipTaskbar(QWidget* window);
 
 // Lets a top-level window float at its own place and size under tiling window managers
 // (i3, and sway for XWayland windows), which tile normal windows, each time it is shown.
-// Call once, from the window's constructor.
-void FloatAtOwnGeometry(QWidget* window);
+// sway frames a window only once it is mapped: there `fit`, where given, is asked again
+// then for the window's client rectangle in sway's frame (a window without it keeps the
+// place it asked for, as an X window manager keeps it). Call once, from the window's
+// constructor.
+void FloatAtOwnGeometry(QWidget* window, std::function<QRect(const QMargins& frame)> fit = {});
 
 // Hands a move (no edges) or a resize of a top-level window to the window manager, as
 // from a press of `button` at `globalPress`; the window manager ends it when that button
@@ -49,8 +54,13 @@ bool UnderWlrootsWindowManager();
 void MoveWindow(QWidget* window, QPoint topLeft);
 
 // The window manager's frame around a top-level window's client area, asked for before
-// the window is first shown (_NET_REQUEST_FRAME_EXTENTS). Where no window manager answers,
-// what Qt knows of it, which may be nothing.
+// the window is first shown (_NET_REQUEST_FRAME_EXTENTS); under sway, which does not
+// answer that, the frame it puts round such a window (SwayFrameMargins). Where no window
+// manager answers, what Qt knows of it, which may be nothing.
 QMargins WindowFrameMargins(QWidget* window);
+
+// A top-level window's outer top-left corner, its window manager's frame included: Qt's
+// pos(), but for sway's frame, which Qt does not see.
+QPoint FramePosition(QWidget* window);
 
 } // namespace platform

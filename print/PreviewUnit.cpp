@@ -282,8 +282,9 @@ void TPreviewForm::SavePrintSettings() {
     file.Settings = Settings;
     file.Settings.CenterVert = cbCenterVert->isChecked();
     file.Settings.CenterHorz = cbCenterHorz->isChecked();
-    file.Left = x();
-    file.Top = y();
+    const QPoint corner = platform::FramePosition(this);
+    file.Left = corner.x();
+    file.Top = corner.y();
     file.Width = outerWidth();
     file.Height = outerHeight();
     TIniFile ini(PrintSettingsPath());

@@ -91,8 +91,8 @@ public:
     double previewScale() const { return PreviewScale; }
     const QImage& pageBitmap() const { return PageBitmap; }
 
-    // The outer size in the classic frame (see FrameWidth); the position is the client
-    // area's, as x() and y().
+    // The outer size in the classic frame (see FrameWidth); the position is the corner of
+    // the frame this window manager draws (platform::FramePosition).
     int outerWidth() const { return width() + FrameWidth; }
     int outerHeight() const { return height() + FrameHeight; }
     void setOuterBounds(int left, int top, int width, int height);

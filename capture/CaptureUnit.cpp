@@ -6,9 +6,7 @@
 #include "platform/Screen.h"
 #include "platform/ScreenGrabber.h"
 
-#include <QClipboard>
 #include <QEventLoop>
-#include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
 
@@ -66,6 +64,7 @@ void CaptureFlow::run(bool hideRemote) {
         throw;
     }
     setCurrent(std::move(shot));
+    // On the clipboard before the windows come back, where sway has to read it first.
+    platform::PutOnClipboard(Current, &WritePng);
     restoreRemote();
-    QGuiApplication::clipboard()->setMimeData(new platform::ClipboardPicture(Current, &WritePng));
 }

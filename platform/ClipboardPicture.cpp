@@ -3,8 +3,12 @@
 #include "platform/Xcb.h"
 
 #include <QBuffer>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cstring>
 #include <exception>
@@ -16,6 +20,10 @@ namespace {
 const QString PngType = QStringLiteral("image/png");
 const QString QtImageType = QStringLiteral("application/x-qt-image");
 
+// The longest wait for the wlroots window manager to read the offer; a window manager without
+// a seat yet never asks.
+constexpr int BridgeTimeoutMs = 2000;
+
 } // namespace
 
 ClipboardPicture::ClipboardPicture(const QImage& picture, ImageWriter png)
@@ -26,6 +34,7 @@ ClipboardPicture::ClipboardPicture(const QImage& picture, ImageWriter png)
     Clipboard = InternAtom(Connection, "CLIPBOARD");
     PngTarget = InternAtom(Connection, PngType.toLatin1().constData());
     QtImageTarget = InternAtom(Connection, QtImageType.toLatin1().constData());
+    Targets = InternAtom(Connection, "TARGETS");
     QObject::connect(&Encoding, &QFutureWatcher<QByteArray>::finished, this,
                      &ClipboardPicture::answerHeld);
     QCoreApplication::instance()->installNativeEventFilter(this);
@@ -69,9 +78,14 @@ bool ClipboardPicture::nativeEventFilter(const QByteArray& eventType, void* mess
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     if ((event->response_type & 0x7f) != XCB_SELECTION_REQUEST) return false;
     const auto* request = static_cast<const xcb_selection_request_event_t*>(message);
-    if (request->selection != Clipboard ||
-        (request->target != PngTarget && request->target != QtImageTarget))
+    if (request->selection != Clipboard) return false;
+    if (request->target == Targets) {
+        // Qt answers it once this returns; the signal comes after that answer.
+        if (Bridge != XCB_NONE && request->requestor == Bridge)
+            QMetaObject::invokeMethod(this, &ClipboardPicture::offerRead, Qt::QueuedConnection);
         return false;
+    }
+    if (request->target != PngTarget && request->target != QtImageTarget) return false;
     if (Started && Encoding.isFinished()) return false; // Qt serves it from retrieveData
     encode();
     Held.push_back(*request);
@@ -89,6 +103,27 @@ void ClipboardPicture::answerHeld() {
     }
     if (!Held.empty()) xcb_flush(Connection);
     Held.clear();
+}
+
+void PutOnClipboard(const QImage& picture, ImageWriter png) {
+    QPointer<ClipboardPicture> data = new ClipboardPicture(picture, png);
+    if (UnderWlrootsWindowManager(data->Connection)) {
+        // The manager's one window owns the clipboard manager's selection too, and asks
+        // for the targets.
+        xcb_connection_t* c = data->Connection;
+        xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
+            c, xcb_get_selection_owner(c, InternAtom(c, "CLIPBOARD_MANAGER")), nullptr);
+        data->Bridge = owner ? owner->owner : XCB_NONE;
+        free(owner);
+    }
+    const bool wait = data->Bridge != XCB_NONE;
+    QGuiApplication::clipboard()->setMimeData(data);
+    if (!wait || !data) return;
+    QEventLoop loop;
+    QObject::connect(data, &ClipboardPicture::offerRead, &loop, &QEventLoop::quit);
+    QObject::connect(data, &QObject::destroyed, &loop, &QEventLoop::quit); // taken meanwhile
+    QTimer::singleShot(BridgeTimeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 } // namespace platform

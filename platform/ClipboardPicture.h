@@ -27,6 +27,10 @@ public:
     ClipboardPicture(const QImage& picture, ImageWriter png);
     ~ClipboardPicture() override;
 
+signals:
+    // After the program answered the wlroots window manager's request for the targets.
+    void offerRead();
+
 protected:
     // The PNG form once it is ready: a caller in this process waits for it.
     QVariant retrieveData(const QString& mimeType, QMetaType type) const override;
@@ -35,6 +39,7 @@ private:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override;
     void encode() const; // starts the worker, once
     void answerHeld();   // hands the held requests back to Qt's clipboard, through the server
+    friend void PutOnClipboard(const QImage& picture, ImageWriter png);
 
     QImage Picture;
     ImageWriter Png;
@@ -42,7 +47,17 @@ private:
     mutable QFutureWatcher<QByteArray> Encoding;
     xcb_connection_t* Connection = nullptr; // off X11 nothing is held
     xcb_atom_t Clipboard = XCB_NONE, PngTarget = XCB_NONE, QtImageTarget = XCB_NONE;
+    xcb_atom_t Targets = XCB_NONE;
+    xcb_window_t Bridge = XCB_NONE; // that window manager's, whose request offerRead follows
     std::vector<xcb_selection_request_event_t> Held;
 };
+
+// Puts `picture` on the clipboard as a ClipboardPicture. Under wlroots' window manager for
+// XWayland, which copies the X clipboard into Wayland's once it has read what the new owner
+// offers, returns only once it has (at most two seconds, running the event loop), so that
+// windows shown after are mapped after that read. A window it focuses before the read makes
+// it take the clipboard back for the Wayland selection it had, which it then offers as this
+// picture and asks of itself without end at the next paste. Elsewhere returns at once.
+void PutOnClipboard(const QImage& picture, ImageWriter png);
 
 } // namespace platform

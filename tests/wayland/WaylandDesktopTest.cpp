@@ -2,13 +2,18 @@
 #include "tests/support/TestSupport.h"
 #include "tests/wayland/WaylandSupport.h"
 
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QWindow>
 #include <climits>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
+#include <poll.h>
 #include <sys/file.h>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -269,6 +274,73 @@ TEST_F(WaylandDesktop, CaptureTakesTheNativeDesktopUnderTheHoleThroughThePortal)
         EXPECT_TRUE(IsViewable(orv.frameWindow));
         EXPECT_TRUE(messageBoxes(orv).isEmpty());
     }
+}
+
+// sway's window manager copies the X clipboard into Wayland's once it has read what a new
+// owner offers, and every X window it focuses makes it take the X clipboard back for the
+// Wayland selection it holds. The remote control coming back before that read let the focus
+// take the capture's place; the manager then made what it read the Wayland selection,
+// served from its own X one, and the next paste asked itself without end until sway ran out
+// of descriptors and XWayland died. So the manager has read the offer (it deletes the
+// property it asked the targets into) before the remote control is mapped again.
+TEST_F(WaylandDesktop, TheCompositorHasReadTheCapturesOfferBeforeTheWindowsComeBack) {
+    WaylandCopyText("none"); // the clipboard a Wayland program's, as after a copy there
+    SessionOrv orv;
+    orv.writeStore(Frame, Remote);
+    ASSERT_TRUE(orv.start());
+    ASSERT_TRUE(WaitFor([&] { return SwayRect(orv.remoteWindow).topLeft() == Remote; }));
+
+    // A client of its own sees both in the server's order.
+    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(
+        xcb_connect(nullptr, nullptr), xcb_disconnect);
+    xcb_connection_t* c = connection.get();
+    ASSERT_EQ(xcb_connection_has_error(c), 0);
+    auto atom = [c](const char* name) {
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(strlen(name)), name), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(reply);
+        return a;
+    };
+    xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
+        c, xcb_get_selection_owner(c, atom("CLIPBOARD_MANAGER")), nullptr);
+    const xcb_window_t manager = owner ? owner->owner : xcb_window_t(XCB_NONE);
+    free(owner);
+    const xcb_atom_t answer = atom("_WL_SELECTION");
+    ASSERT_NE(manager, xcb_window_t(XCB_NONE));
+    ASSERT_NE(answer, xcb_atom_t(XCB_ATOM_NONE));
+    const xcb_window_t remote = orv.remoteWindow.toUInt();
+    const uint32_t propertyChanges = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    const uint32_t structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, manager, XCB_CW_EVENT_MASK, &propertyChanges);
+    xcb_change_window_attributes(c, remote, XCB_CW_EVENT_MASK, &structure);
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); // both in effect
+
+    ASSERT_TRUE(Pointer->click(CaptureButton));
+    bool read = false, readBeforeMap = false, mapped = false;
+    QElapsedTimer clock;
+    clock.start();
+    while (!mapped && clock.elapsed() < 30000) {
+        pollfd ready = {xcb_get_file_descriptor(c), POLLIN, 0};
+        poll(&ready, 1, 100);
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
+            const auto* property = reinterpret_cast<xcb_property_notify_event_t*>(event);
+            const auto* map = reinterpret_cast<xcb_map_notify_event_t*>(event);
+            if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
+                property->window == manager && property->atom == answer &&
+                property->state == XCB_PROPERTY_DELETE)
+                read = true;
+            if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY && map->window == remote &&
+                !mapped) {
+                mapped = true;
+                readBeforeMap = read;
+            }
+            free(event);
+        }
+    }
+    EXPECT_TRUE(mapped) << "the remote control did not come back";
+    EXPECT_TRUE(readBeforeMap) << (read ? "read after the remote control came back" : "not read");
+    EXPECT_EQ(DifferentPixels(waitForPastedImage(Hole.size()), Background().copy(Hole)), 0);
 }
 
 // The capture stays on the clipboard for Wayland clients after the program ends.

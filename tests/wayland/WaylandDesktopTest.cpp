@@ -243,8 +243,11 @@ TEST_F(WaylandDesktop, TheRemoteControlFollowsThePointer) {
     ASSERT_TRUE(
         Pointer->drag(Remote + QPoint(50, 240), {-200, -150}, 8)); // the body below the buttons
     const QPoint want = Remote - QPoint(200, 150);
-    EXPECT_TRUE(WaitFor([&] { return SwayRect(orv.remoteWindow).topLeft() == want; }))
-        << testing::PrintToString(SwayRect(orv.remoteWindow));
+    // sway's tree moves first; the X server, which tells the program, a moment later.
+    EXPECT_TRUE(WaitFor([&] {
+        return SwayRect(orv.remoteWindow).topLeft() == want &&
+               WindowGeometry(orv.remoteWindow).topLeft() == want;
+    })) << testing::PrintToString(SwayRect(orv.remoteWindow));
     orv.terminate();
     ASSERT_TRUE(orv.waitForExit());
     EXPECT_EQ(StoredRemote(orv.home()), want);

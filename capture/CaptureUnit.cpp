@@ -5,7 +5,9 @@
 #include "platform/ClipboardPicture.h"
 #include "platform/Screen.h"
 #include "platform/ScreenGrabber.h"
+#include "platform/WaylandSession.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -44,6 +46,8 @@ void CaptureFlow::setCurrent(const QImage& capture) {
 void CaptureFlow::run(bool hideRemote) {
     QWidget& frame = *Frame.frameWidget();
     frame.raise();
+    // The program's focus, which hiding its windows may take from it.
+    const bool hadFocus = QApplication::activeWindow() != nullptr;
     if (hideRemote) Remote.hide();
     waitDispatching(100);
 
@@ -67,5 +71,6 @@ void CaptureFlow::run(bool hideRemote) {
     }
     setCurrent(std::move(shot));
     restoreRemote();
+    if (hadFocus) platform::TakeFocusBack(Remote);
     QGuiApplication::clipboard()->setMimeData(new platform::ClipboardPicture(Current, &WritePng));
 }

@@ -102,7 +102,9 @@ void SessionFolder::give(const QString& path) const {
 
 QImage Screen() {
     if (!OnSway())
-        return QImage::fromData(RunInSession(QStringLiteral(ORV_GNOME_SCREENSHOT), {}), "PNG")
+        return QImage::fromData(
+                   RunInSession(QStringLiteral(ORV_COMPOSITOR_SCREENSHOT), {SessionDesktop()}),
+                   "PNG")
             .convertToFormat(QImage::Format_RGB32);
     QProcess grim;
     grim.setProcessEnvironment(clientEnvironment({}));
@@ -203,12 +205,18 @@ SessionPointer::SessionPointer() {
     const QStringList size{QString::number(XScreen()->width_in_pixels),
                            QString::number(XScreen()->height_in_pixels)};
     // mutter has no Wayland protocol for it, but a remote desktop session on the session
-    // bus, which admits the session's user only.
+    // bus, which admits the session's user only. kwin trusts the tests' pointer by its
+    // desktop entry, which it finds through the process's executable: the session's user
+    // runs it there too.
     if (OnSway()) {
         Proc.setProcessEnvironment(clientEnvironment({}));
         Proc.start(QStringLiteral(ORV_VIRTUAL_POINTER), size);
     } else {
-        PrepareInSession(Proc, QStringLiteral(ORV_REMOTE_DESKTOP_POINTER), size, {});
+        PrepareInSession(Proc,
+                         SessionDesktop() == QLatin1String("gnome")
+                             ? QStringLiteral(ORV_REMOTE_DESKTOP_POINTER)
+                             : QStringLiteral(ORV_VIRTUAL_POINTER),
+                         size, {});
         Proc.start();
     }
     Ready = Proc.waitForReadyRead(10000) && Proc.readLine().trimmed() == "ok";

@@ -11,7 +11,7 @@
 // --- the headless Wayland session that the test fixture started ----------------------
 
 // Its folder, its clients' environment (DISPLAY, WAYLAND_DISPLAY, XDG_RUNTIME_DIR,
-// DBUS_SESSION_BUS_ADDRESS, SWAYSOCK, ...), its user and its desktop: sway or gnome.
+// DBUS_SESSION_BUS_ADDRESS, SWAYSOCK, ...), its user and its desktop: sway, gnome or kde.
 QString SessionDir();
 QProcessEnvironment SessionEnvironment();
 QString SessionUser();
@@ -39,8 +39,8 @@ private:
     QTemporaryDir Dir;
 };
 
-// What the compositor shows, the ground truth of the screen: grim's picture on sway,
-// gnome-shell's own screenshot on GNOME.
+// What the compositor shows, the ground truth of the screen: grim's picture on sway, the
+// compositor's own screenshot elsewhere.
 QImage Screen();
 // The desktop's own picture, the background the compositor shows.
 QImage Background();
@@ -49,8 +49,8 @@ QImage Background();
 int DesktopBarRows(const QImage& screen);
 // sway's node of the X window `window` (decimal id): "type" (con or floating_con), "rect".
 QJsonObject SwayNode(const QString& window);
-// Where the compositor shows an X window: sway's rectangle, or the X geometry on GNOME,
-// whose compositor is XWayland's window manager too.
+// Where the compositor shows an X window: sway's rectangle, or the X geometry on GNOME and
+// KDE, whose compositors are XWayland's window manager too.
 QRect ShownRect(const QString& window);
 // The clipboard as a Wayland client pastes it (wl-paste), as a picture; on GNOME, whose
 // headless seat has no keyboard to give a Wayland client the clipboard, as an X client

@@ -5,7 +5,9 @@
 #include "platform/ClipboardPicture.h"
 #include "platform/Screen.h"
 #include "platform/ScreenGrabber.h"
+#include "platform/WaylandSession.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
 #include <QWidget>
@@ -42,6 +44,8 @@ void CaptureFlow::setCurrent(const QImage& capture) {
 void CaptureFlow::run(bool hideRemote) {
     QWidget& frame = *Frame.frameWidget();
     frame.raise();
+    // The program's focus, which hiding its windows may take from it.
+    const bool hadFocus = QApplication::activeWindow() != nullptr;
     if (hideRemote) Remote.hide();
     waitDispatching(100);
 
@@ -64,7 +68,8 @@ void CaptureFlow::run(bool hideRemote) {
         throw;
     }
     setCurrent(std::move(shot));
-    // On the clipboard before the windows come back, where sway has to read it first.
-    platform::PutOnClipboard(Current, &WritePng);
-    restoreRemote();
+    platform::PutOnClipboard(Current, &WritePng, [&] {
+        restoreRemote();
+        if (hadFocus) platform::TakeFocusBack(Remote);
+    });
 }

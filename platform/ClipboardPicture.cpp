@@ -105,25 +105,32 @@ void ClipboardPicture::answerHeld() {
     Held.clear();
 }
 
-void PutOnClipboard(const QImage& picture, ImageWriter png) {
-    QPointer<ClipboardPicture> data = new ClipboardPicture(picture, png);
-    if (UnderWlrootsWindowManager(data->Connection)) {
-        // The manager's one window owns the clipboard manager's selection too, and asks
-        // for the targets.
-        xcb_connection_t* c = data->Connection;
-        xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
-            c, xcb_get_selection_owner(c, InternAtom(c, "CLIPBOARD_MANAGER")), nullptr);
-        data->Bridge = owner ? owner->owner : XCB_NONE;
-        free(owner);
+void PutOnClipboard(const QImage& picture, ImageWriter png,
+                    const std::function<void()>& showWindows) {
+    if (!UnderWlrootsWindowManager(ProgramXConnection())) {
+        // kwin takes the X clipboard into Wayland's only from the window it has active.
+        showWindows();
+        QGuiApplication::clipboard()->setMimeData(new ClipboardPicture(picture, png));
+        return;
     }
+    QPointer<ClipboardPicture> data = new ClipboardPicture(picture, png);
+    // The manager's one window owns the clipboard manager's selection too, and asks for
+    // the targets.
+    xcb_connection_t* c = data->Connection;
+    xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
+        c, xcb_get_selection_owner(c, InternAtom(c, "CLIPBOARD_MANAGER")), nullptr);
+    data->Bridge = owner ? owner->owner : XCB_NONE;
+    free(owner);
     const bool wait = data->Bridge != XCB_NONE;
     QGuiApplication::clipboard()->setMimeData(data);
-    if (!wait || !data) return;
-    QEventLoop loop;
-    QObject::connect(data, &ClipboardPicture::offerRead, &loop, &QEventLoop::quit);
-    QObject::connect(data, &QObject::destroyed, &loop, &QEventLoop::quit); // taken meanwhile
-    QTimer::singleShot(BridgeTimeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
+    if (wait && data) {
+        QEventLoop loop;
+        QObject::connect(data, &ClipboardPicture::offerRead, &loop, &QEventLoop::quit);
+        QObject::connect(data, &QObject::destroyed, &loop, &QEventLoop::quit); // taken meanwhile
+        QTimer::singleShot(BridgeTimeoutMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    showWindows();
 }
 
 } // namespace platform

@@ -4,6 +4,7 @@
 #include <QFutureWatcher>
 #include <QImage>
 #include <QMimeData>
+#include <functional>
 #include <vector>
 #include <xcb/xcb.h>
 
@@ -39,7 +40,8 @@ private:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override;
     void encode() const; // starts the worker, once
     void answerHeld();   // hands the held requests back to Qt's clipboard, through the server
-    friend void PutOnClipboard(const QImage& picture, ImageWriter png);
+    friend void PutOnClipboard(const QImage& picture, ImageWriter png,
+                               const std::function<void()>& showWindows);
 
     QImage Picture;
     ImageWriter Png;
@@ -52,12 +54,15 @@ private:
     std::vector<xcb_selection_request_event_t> Held;
 };
 
-// Puts `picture` on the clipboard as a ClipboardPicture. Under wlroots' window manager for
-// XWayland, which copies the X clipboard into Wayland's once it has read what the new owner
-// offers, returns only once it has (at most two seconds, running the event loop), so that
-// windows shown after are mapped after that read. A window it focuses before the read makes
-// it take the clipboard back for the Wayland selection it had, which it then offers as this
-// picture and asks of itself without end at the next paste. Elsewhere returns at once.
-void PutOnClipboard(const QImage& picture, ImageWriter png);
+// Puts `picture` on the clipboard as a ClipboardPicture, and calls `showWindows` to bring
+// the program's hidden windows back, in the order the compositor's clipboard bridge needs.
+// wlroots' window manager for XWayland copies the X clipboard into Wayland's once it has
+// read what the new owner offers, and a window it focuses before that read makes it take
+// the clipboard back for the Wayland selection it had, which it then offers as this picture
+// and asks of itself without end at the next paste: there the windows come back once it
+// has read the offer (at most two seconds, running the event loop). kwin takes the X
+// clipboard only from the window it has active: elsewhere the windows come back first.
+void PutOnClipboard(const QImage& picture, ImageWriter png,
+                    const std::function<void()>& showWindows);
 
 } // namespace platform

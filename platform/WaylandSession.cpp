@@ -3,9 +3,13 @@
 #include "platform/Error.h"
 #include "platform/PortalScreenshot.h"
 #include "platform/SessionType.h"
+#include "platform/X11.h"
 #include "platform/Xcb.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QRegion>
 #include <QWidget>
 #include <cstdio>
@@ -95,6 +99,18 @@ void SeeThroughWhereShapesAreIgnored(QWidget* window) {
     if (!InWaylandSession()) return;
     window->setAttribute(Qt::WA_TranslucentBackground);
     window->installEventFilter(new InputRegionOnShow(window));
+}
+
+void TakeFocusBack(QWidget& window) {
+    // Under sway the focus taken back cost the picture the clipboard (Qt could no longer
+    // set the X selection's owner); sway needs none of it.
+    if (!InWaylandSession() || UnderWlrootsWindowManager() || !window.isVisible() ||
+        window.isActiveWindow())
+        return;
+    window.activateWindow();
+    const QDeadlineTimer deadline(1000);
+    while (!window.isActiveWindow() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
 }
 
 void SetWindowRegion(QWidget* window, const QRegion& region) {

@@ -38,6 +38,13 @@ private:
 // X shape alone opens the window.
 void SeeThroughWhereShapesAreIgnored(QWidget* window);
 
+// kwin hands an X client's clipboard to Wayland clients only while one of XWayland's
+// windows has the focus, which none of the program's has once a capture has hidden them
+// all (in full-screen mode). In a Wayland session other than wlroots' this asks the focus
+// for `window`, shown again, and waits a moment until it has it, so that what goes on the
+// clipboard next reaches Wayland clients.
+void TakeFocusBack(QWidget& window);
+
 // Gives a top-level window its region (QWidget::setMask): outside it the window shows and
 // takes no input. Qt's mask is the X Shape bounding region only, which is enough where
 // the window manager or compositor applies it.

@@ -1,5 +1,6 @@
 #include "platform/X11.h"
 
+#include "platform/SessionType.h"
 #include "platform/Sway.h"
 #include "platform/XWaylandDrag.h"
 #include "platform/Xcb.h"
@@ -172,6 +173,11 @@ bool StartSystemMoveResize(QWidget* window, QPoint globalPress, Qt::Edges edges,
     if (edges && WindowManagerName(c) == "i3") return false;
     if (UnderWlrootsWindowManager(c) && DragWithRawMotion(window, globalPress, edges, button))
         return true;
+    // The other compositors (mutter, kwin) are XWayland's window manager too. They take the
+    // request once they have caught up with the pointer: after a quick hand's release they
+    // start no move at all, and a resize drops its last steps. The window follows the
+    // pointer itself there; the compositor puts it where it asks.
+    if (InWaylandSession() && !UnderWlrootsWindowManager(c)) return false;
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;

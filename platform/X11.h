@@ -38,7 +38,8 @@ void FloatAtOwnGeometry(QWidget* window, std::function<QRect(const QMargins& fra
 // from a press of `button` at `globalPress`; the window manager ends it when that button
 // is released. Qt's own start sends the latest pointer position and the left button
 // instead, so a pointer already moving when the press is handled would lose its grip
-// point. Returns false where the window manager offers no such move.
+// point. Returns false where the window manager offers no such move, or lags the pointer
+// as the compositors of Wayland sessions other than wlroots' do.
 bool StartSystemMoveResize(QWidget* window, QPoint globalPress, Qt::Edges edges = {},
                            Qt::MouseButton button = Qt::LeftButton);
 

@@ -22,7 +22,7 @@
 
 namespace {
 
-const QRect Screen(0, 0, 1280, 800); // the session's one output, with no panel
+const QRect Output(0, 0, 1280, 800); // the session's one output, with no panel
 const QRect Frame(100, 100, 600, 400);
 const QPoint Remote(1000, 300);
 const QPoint Thumbnail = Remote + QPoint(50, 69);          // PaintBox1: (10, 29) 80 x 80
@@ -94,16 +94,16 @@ protected:
     void start(SessionOrv& orv) {
         orv.writeStore(Frame, Remote);
         ASSERT_TRUE(orv.start());
-        ASSERT_TRUE(WaitFor([&] { return SwayRect(orv.remoteWindow).topLeft() == Remote; }));
+        ASSERT_TRUE(WaitFor([&] { return ShownRect(orv.remoteWindow).topLeft() == Remote; }));
     }
 
     // Captures and waits until the picture of `size` is on the clipboard and the remote
     // control is back.
     void capture(SessionOrv& orv, QSize size) {
-        WaylandCopyText("none");
+        CopyText("none");
         ASSERT_TRUE(Pointer->click(CaptureButton));
         // The portal's round trip may take a while on a busy machine.
-        ASSERT_TRUE(WaitFor([&] { return WaylandPastedImage().size() == size; }, 15000))
+        ASSERT_TRUE(WaitFor([&] { return SessionPastedImage().size() == size; }, 15000))
             << "windows: " << testing::PrintToString(orv.windows(".*"));
         ASSERT_TRUE(WaitFor([&] { return IsViewable(orv.remoteWindow); }));
     }
@@ -145,8 +145,8 @@ TEST_F(SwayWindows, TheViewerStandsCentredAndWholeOnTheScreen) {
             ASSERT_TRUE(Pointer->click(FullScreenButton));
             ASSERT_TRUE(WaitFor([&] { return !IsViewable(orv.frameWindow); }));
         }
-        ASSERT_NO_FATAL_FAILURE(capture(orv, fullScreen ? Screen.size() : hole().size()));
-        const QImage captured = WaylandPastedImage();
+        ASSERT_NO_FATAL_FAILURE(capture(orv, fullScreen ? Output.size() : hole().size()));
+        const QImage captured = SessionPastedImage();
         ASSERT_TRUE(Pointer->click(Thumbnail));
         Pointer->press();
         Pointer->release();
@@ -157,7 +157,7 @@ TEST_F(SwayWindows, TheViewerStandsCentredAndWholeOnTheScreen) {
         const bool placed = WaitFor([&] {
             outer = OuterRect(viewer);
             client = WindowGeometry(viewer);
-            return Screen.contains(outer) && centred(outer, Screen) && outer.contains(client) &&
+            return Output.contains(outer) && centred(outer, Output) && outer.contains(client) &&
                    outer != client;
         });
         EXPECT_TRUE(placed) << "outer " << testing::PrintToString(outer) << ", client "
@@ -167,11 +167,11 @@ TEST_F(SwayWindows, TheViewerStandsCentredAndWholeOnTheScreen) {
             EXPECT_GT(client.height(), hole().height() + 2); // and the status bar
             continue;
         }
-        EXPECT_EQ(outer, Screen);
+        EXPECT_EQ(outer, Output);
         // The picture at 1:1 from the client area's corner, the status bar below it.
         Pointer->moveTo(client.center());
         EXPECT_TRUE(WaitFor([&] {
-            const QImage screen = Grim();
+            const QImage screen = Screen();
             return DifferentPixels(screen.copy(QRect(client.topLeft(), QSize(200, 200))),
                                    captured.copy(0, 0, 200, 200)) == 0 &&
                    DifferentPixels(screen.copy(client.left(), client.bottom() - 9, 200, 10),
@@ -194,7 +194,7 @@ TEST_F(SwayWindows, AMessageBoxStandsCentred) {
     EXPECT_TRUE(WaitFor([&] {
         client = WindowGeometry(box);
         outer = OuterRect(box);
-        return centred(client, Screen) && Screen.contains(outer) && outer.contains(client);
+        return centred(client, Output) && Output.contains(outer) && outer.contains(client);
     })) << "client "
         << testing::PrintToString(client) << ", outer " << testing::PrintToString(outer);
     XDo({"windowactivate", "--sync", box});
@@ -219,8 +219,8 @@ TEST_F(SwayWindows, TheDialogsStandWhereTheyAsked) {
             client = WindowGeometry(dialog);
             return client.topLeft() == AskedPosition(dialog);
         })) << testing::PrintToString(client);
-        EXPECT_TRUE(centred(client, Screen)) << testing::PrintToString(client);
-        EXPECT_TRUE(Screen.contains(OuterRect(dialog)));
+        EXPECT_TRUE(centred(client, Output)) << testing::PrintToString(client);
+        EXPECT_TRUE(Output.contains(OuterRect(dialog)));
     }
     {
         SCOPED_TRACE("about box");
@@ -240,7 +240,7 @@ TEST_F(SwayWindows, TheDialogsStandWhereTheyAsked) {
         QRect client;
         EXPECT_TRUE(WaitFor([&] {
             client = WindowGeometry(box);
-            return client.topLeft() == AskedPosition(box) && Screen.contains(OuterRect(box));
+            return client.topLeft() == AskedPosition(box) && Output.contains(OuterRect(box));
         })) << testing::PrintToString(client);
         EXPECT_TRUE(client.intersects(QRect(Remote, QSize(100, 260))));
     }
@@ -310,15 +310,15 @@ TEST_F(SwayDensity, TheFrameAndItsHoleFollowTheDensity) {
     const QImage desktop = Background();
     SessionOrv orv;
     ASSERT_NO_FATAL_FAILURE(start(orv));
-    EXPECT_TRUE(WaitFor([&] { return SwayRect(orv.frameWindow) == Frame; }))
-        << testing::PrintToString(SwayRect(orv.frameWindow));
+    EXPECT_TRUE(WaitFor([&] { return ShownRect(orv.frameWindow) == Frame; }))
+        << testing::PrintToString(ShownRect(orv.frameWindow));
     EXPECT_EQ(WindowGeometry(orv.frameWindow), Frame);
     Pointer->moveTo({1270, 10}, false); // where nothing is compared
     // The ring round the hole is the band's innermost pixels, not the desktop.
     const QRegion ring = QRegion(hole.adjusted(-1, -1, 1, 1)) - QRegion(hole);
     int inHole = -1, ringLikeDesktop = -1;
     EXPECT_TRUE(WaitFor([&] {
-        const QImage screen = Grim();
+        const QImage screen = Screen();
         inHole = DifferentPixels(screen.copy(hole), desktop.copy(hole));
         ringLikeDesktop = 0;
         for (const QRect& r : ring)
@@ -331,14 +331,14 @@ TEST_F(SwayDensity, TheFrameAndItsHoleFollowTheDensity) {
         << " round it are the desktop's";
 
     ASSERT_NO_FATAL_FAILURE(capture(orv, hole.size()));
-    EXPECT_EQ(DifferentPixels(WaylandPastedImage(), desktop.copy(hole)), 0);
+    EXPECT_EQ(DifferentPixels(SessionPastedImage(), desktop.copy(hole)), 0);
 
     PressRecorder beneath;
     beneath.setWindowTitle("beneath");
     beneath.show();
     ASSERT_TRUE(WaitFor([&] {
         return beneath.windowHandle()->isExposed() &&
-               SwayRect(QString::number(beneath.winId())) == Screen;
+               ShownRect(QString::number(beneath.winId())) == Output;
     }));
     for (QPoint p : {hole.topLeft(), hole.bottomRight(), hole.center()}) {
         beneath.Presses.clear();

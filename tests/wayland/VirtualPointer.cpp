@@ -1,6 +1,7 @@
 // A pointer for the headless Wayland session, which has no input devices: a virtual pointer
-// (the wlroots virtual pointer protocol) whose events come from standard input, one
-// command a line, so that the compositor itself routes them as a mouse's:
+// (the wlroots virtual pointer protocol, or kwin's fake input) whose events come from
+// standard input, one command a line, so that the compositor itself routes them as a
+// mouse's:
 //   move X Y     the pointer to layout position (X, Y), as a mouse reports it: in steps
 //                of at most 8 pixels along the way, with no pause between them
 //   down N, up N press or release button N (1 left, 2 middle, 3 right)
@@ -17,7 +18,7 @@
 
 namespace {
 
-// The two interfaces of the protocol, described as its XML does.
+// The interfaces of the protocols, described as their XML does.
 extern const wl_interface pointerInterface;
 const wl_interface* createTypes[] = {&wl_seat_interface, &pointerInterface};
 const wl_interface* noTypes[] = {nullptr, nullptr, nullptr, nullptr, nullptr};
@@ -38,12 +39,26 @@ const wl_interface pointerInterface = {"zwlr_virtual_pointer_v1", 1, 9,
                                        pointerRequests,           0, nullptr};
 enum { MotionAbsolute = 1, Button = 2, Frame = 4, DestroyPointer = 8 };
 enum { DestroyManager = 1 };
+const wl_message fakeInputRequests[] = {
+    {"authenticate", "ss", noTypes}, {"pointer_motion", "ff", noTypes},
+    {"button", "uu", noTypes},       {"axis", "uf", noTypes},
+    {"touch_down", "uff", noTypes},  {"touch_motion", "uff", noTypes},
+    {"touch_up", "u", noTypes},      {"touch_cancel", "", noTypes},
+    {"touch_frame", "", noTypes},    {"pointer_motion_absolute", "3ff", noTypes},
+};
+const wl_interface fakeInputInterface = {"org_kde_kwin_fake_input", 3, 10,
+                                         fakeInputRequests,         0, nullptr};
+enum { FakeAuthenticate = 0, FakeButton = 2, FakeMotionAbsolute = 9 };
 
 wl_proxy* manager = nullptr;
+wl_proxy* fakeInput = nullptr;
 
 void global(void*, wl_registry* registry, uint32_t name, const char* interface, uint32_t) {
     if (std::strcmp(interface, managerInterface.name) == 0)
         manager = static_cast<wl_proxy*>(wl_registry_bind(registry, name, &managerInterface, 1));
+    if (std::strcmp(interface, fakeInputInterface.name) == 0)
+        fakeInput =
+            static_cast<wl_proxy*>(wl_registry_bind(registry, name, &fakeInputInterface, 3));
 }
 void globalRemove(void*, wl_registry*, uint32_t) {}
 const wl_registry_listener registryListener = {global, globalRemove};
@@ -61,20 +76,37 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no Wayland display\n");
         return 1;
     }
+    uint32_t time = 0;
     wl_registry* registry = wl_display_get_registry(display);
     wl_registry_add_listener(registry, &registryListener, nullptr);
     wl_display_roundtrip(display);
-    if (!manager) {
+    if (!manager && !fakeInput) {
         std::fprintf(stderr, "the compositor offers no virtual pointer\n");
         return 1;
     }
-    auto* pointer = static_cast<wl_proxy*>(
-        wl_proxy_marshal_flags(manager, 0, &pointerInterface, 1, 0, nullptr, nullptr));
+    wl_proxy* pointer = nullptr;
+    if (manager)
+        pointer = static_cast<wl_proxy*>(
+            wl_proxy_marshal_flags(manager, 0, &pointerInterface, 1, 0, nullptr, nullptr));
+    else
+        wl_proxy_marshal_flags(fakeInput, FakeAuthenticate, nullptr, 3, 0, "orv tests",
+                               "the tests' mouse");
     wl_display_roundtrip(display);
+    // The pointer to (x, y): the virtual pointer's event closes with a frame, the fake
+    // input's stands alone.
+    auto motion = [&](long x, long y) {
+        if (!pointer) {
+            wl_proxy_marshal_flags(fakeInput, FakeMotionAbsolute, nullptr, 3, 0,
+                                   wl_fixed_from_int(int(x)), wl_fixed_from_int(int(y)));
+            return;
+        }
+        wl_proxy_marshal_flags(pointer, MotionAbsolute, nullptr, 1, 0, time++, uint32_t(x),
+                               uint32_t(y), width, height);
+        wl_proxy_marshal_flags(pointer, Frame, nullptr, 1, 0);
+    };
     std::printf("ok\n");
     std::fflush(stdout);
 
-    uint32_t time = 0;
     long atX = -1, atY = -1; // unknown until the first move, which jumps
     std::string line;
     while (std::getline(std::cin, line)) {
@@ -91,9 +123,7 @@ int main(int argc, char** argv) {
             for (long i = 1; i <= steps; ++i) {
                 const long sx = atX < 0 ? x : atX + (x - atX) * i / steps;
                 const long sy = atY < 0 ? y : atY + (y - atY) * i / steps;
-                wl_proxy_marshal_flags(pointer, MotionAbsolute, nullptr, 1, 0, time++, uint32_t(sx),
-                                       uint32_t(sy), width, height);
-                wl_proxy_marshal_flags(pointer, Frame, nullptr, 1, 0);
+                motion(sx, sy);
             }
             atX = x;
             atY = y;
@@ -104,8 +134,14 @@ int main(int argc, char** argv) {
             in >> n;
             // The kernel's codes: BTN_LEFT, BTN_RIGHT, BTN_MIDDLE.
             const uint32_t code = n == 3 ? 0x111 : n == 2 ? 0x112 : 0x110;
-            wl_proxy_marshal_flags(pointer, Button, nullptr, 1, 0, time, code,
-                                   uint32_t(command == "down"));
+            if (pointer) {
+                wl_proxy_marshal_flags(pointer, Button, nullptr, 1, 0, time, code,
+                                       uint32_t(command == "down"));
+                wl_proxy_marshal_flags(pointer, Frame, nullptr, 1, 0);
+            } else {
+                wl_proxy_marshal_flags(fakeInput, FakeButton, nullptr, 3, 0, code,
+                                       uint32_t(command == "down"));
+            }
         } else if (command == "sync") {
             wl_display_roundtrip(display);
             std::printf("ok\n");
@@ -114,11 +150,14 @@ int main(int argc, char** argv) {
         } else {
             continue;
         }
-        wl_proxy_marshal_flags(pointer, Frame, nullptr, 1, 0);
         wl_display_flush(display);
     }
-    wl_proxy_marshal_flags(pointer, DestroyPointer, nullptr, 1, WL_MARSHAL_FLAG_DESTROY);
-    wl_proxy_marshal_flags(manager, DestroyManager, nullptr, 1, WL_MARSHAL_FLAG_DESTROY);
+    if (pointer) {
+        wl_proxy_marshal_flags(pointer, DestroyPointer, nullptr, 1, WL_MARSHAL_FLAG_DESTROY);
+        wl_proxy_marshal_flags(manager, DestroyManager, nullptr, 1, WL_MARSHAL_FLAG_DESTROY);
+    } else {
+        wl_proxy_destroy(fakeInput);
+    }
     wl_registry_destroy(registry);
     wl_display_disconnect(display);
     return 0;

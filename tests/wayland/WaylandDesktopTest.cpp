@@ -1,3 +1,4 @@
+#include "platform/Screen.h"
 #include "tests/support/BandSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tests/wayland/WaylandSupport.h"
@@ -39,8 +40,10 @@ protected:
             GTEST_SKIP() << "No Wayland session on this machine: " << why.toStdString();
         // The wlroots portal writes every screenshot to one file in /tmp: one test at a
         // time on this machine, whichever build runs it.
-        Lock = open("/tmp/orv-wayland-tests.lock", O_CREAT | O_RDONLY | O_CLOEXEC, 0644);
-        ASSERT_EQ(flock(Lock, LOCK_EX), 0);
+        if (OnSway()) {
+            Lock = open("/tmp/orv-wayland-tests.lock", O_CREAT | O_RDONLY | O_CLOEXEC, 0644);
+            ASSERT_EQ(flock(Lock, LOCK_EX), 0);
+        }
         Pointer = std::make_unique<SessionPointer>();
         ASSERT_TRUE(Pointer->ready()) << "no virtual pointer in the session";
     }
@@ -57,13 +60,13 @@ protected:
         return boxes;
     }
 
-    // Waits until the clipboard holds a picture of `size`, as Wayland clients paste it:
+    // Waits until the clipboard holds a picture of `size`, as the session's clients paste it:
     // long enough for a portal round trip and the PNG on a loaded machine.
     static QImage waitForPastedImage(QSize size) {
         QImage pasted;
         WaitFor(
             [&] {
-                pasted = WaylandPastedImage();
+                pasted = SessionPastedImage();
                 return pasted.size() == size;
             },
             30000);
@@ -74,8 +77,8 @@ protected:
     int Lock = -1;
 };
 
-// A window beneath the program that records the presses it receives. sway tiles it over
-// the whole screen, under the program's floating windows.
+// A window beneath the program that records the presses it receives, over the whole
+// screen (sway tiles it there), under the program's floating windows.
 class PressRecorder : public QWidget {
 public:
     QList<QPoint> Presses;
@@ -87,8 +90,13 @@ protected:
 } // namespace
 
 // sway centres a floating XWayland window whatever place it asks for; both windows stand
-// where the settings put them all the same, float there, and store that place again.
+// where the settings put them all the same, float there, and store that place again. So
+// they do on GNOME, whose compositor is XWayland's window manager too, save that it keeps
+// windows off its top bar: there they stand just below it, and that place is stored. The
+// screen shows the frame's band where it stands.
 TEST_F(WaylandDesktop, BothWindowsFloatAtTheirStoredPlacesAndSizeAndKeepThem) {
+    Pointer->moveTo({700, 780}, false); // the pointer where no case has a window
+    const int bar = DesktopBarRows(Screen());
     struct Case {
         const char* name;
         QRect frame;
@@ -101,20 +109,34 @@ TEST_F(WaylandDesktop, BothWindowsFloatAtTheirStoredPlacesAndSizeAndKeepThem) {
         SessionOrv orv;
         orv.writeStore(c.frame, c.remote);
         ASSERT_TRUE(orv.start());
-        const QRect remote(c.remote, QSize(100, 260));
+        auto belowBar = [&](QRect r) {
+            r.moveTop(std::max(r.top(), bar));
+            return r;
+        };
+        const QRect frame = belowBar(c.frame), remote = belowBar({c.remote, QSize(100, 260)});
         EXPECT_TRUE(WaitFor([&] {
-            return SwayRect(orv.frameWindow) == c.frame && SwayRect(orv.remoteWindow) == remote;
+            return ShownRect(orv.frameWindow) == frame && ShownRect(orv.remoteWindow) == remote;
         })) << "frame at "
-            << testing::PrintToString(SwayRect(orv.frameWindow)) << ", remote control at "
-            << testing::PrintToString(SwayRect(orv.remoteWindow));
-        EXPECT_EQ(SwayNode(orv.frameWindow).value("type").toString(), "floating_con");
-        EXPECT_EQ(SwayNode(orv.remoteWindow).value("type").toString(), "floating_con");
-        EXPECT_EQ(WindowGeometry(orv.frameWindow), c.frame);
+            << testing::PrintToString(ShownRect(orv.frameWindow)) << ", remote control at "
+            << testing::PrintToString(ShownRect(orv.remoteWindow));
+        if (OnSway()) {
+            EXPECT_EQ(SwayNode(orv.frameWindow).value("type").toString(), "floating_con");
+            EXPECT_EQ(SwayNode(orv.remoteWindow).value("type").toString(), "floating_con");
+        }
+        // The band as painted at 96 dpi; where the remote control covers none of it.
+        if (platform::ScreenPixelsPerInch() == 96 && !frame.intersects(remote)) {
+            int band = -1;
+            EXPECT_TRUE(WaitFor([&] {
+                return (band = BandDifference(Screen(), frame, true)) == 0;
+            })) << band
+                << " pixels of the band differ from the band painted off-screen";
+        }
+        EXPECT_EQ(WindowGeometry(orv.frameWindow), frame);
         EXPECT_EQ(WindowGeometry(orv.remoteWindow), remote);
         orv.terminate();
         ASSERT_TRUE(orv.waitForExit());
-        EXPECT_EQ(StoredFrame(orv.home()), c.frame);
-        EXPECT_EQ(StoredRemote(orv.home()), c.remote);
+        EXPECT_EQ(StoredFrame(orv.home()), frame);
+        EXPECT_EQ(StoredRemote(orv.home()), remote.topLeft());
     }
 }
 
@@ -123,18 +145,20 @@ TEST_F(WaylandDesktop, TheDialogsFloat) {
     SessionOrv orv;
     orv.writeStore(Frame, Remote);
     ASSERT_TRUE(orv.start());
-    ASSERT_TRUE(WaitFor([&] { return SwayRect(orv.remoteWindow).topLeft() == Remote; }));
+    ASSERT_TRUE(WaitFor([&] { return ShownRect(orv.remoteWindow).topLeft() == Remote; }));
     ASSERT_TRUE(Pointer->click(Remote + QPoint(72, 183))); // sbPreferences: (54, 172) 36 x 22
     QString dialog;
     ASSERT_TRUE(WaitFor([&] {
         const QStringList found = orv.windows("^ORV! Preferences$");
         dialog = found.isEmpty() ? QString() : found.first();
-        return !dialog.isEmpty() && !SwayNode(dialog).isEmpty();
+        return !dialog.isEmpty() && (!OnSway() || !SwayNode(dialog).isEmpty());
     }));
-    EXPECT_EQ(SwayNode(dialog).value("type").toString(), "floating_con");
+    if (OnSway()) {
+        EXPECT_EQ(SwayNode(dialog).value("type").toString(), "floating_con");
+    }
     EXPECT_EQ(WindowGeometry(dialog).size(), QSize(373, 241));
-    EXPECT_TRUE(QRect(0, 0, 1280, 800).contains(SwayRect(dialog)))
-        << testing::PrintToString(SwayRect(dialog));
+    EXPECT_TRUE(QRect(0, 0, 1280, 800).contains(ShownRect(dialog)))
+        << testing::PrintToString(ShownRect(dialog));
 }
 
 // The compositor ignores X shapes: the frame's hole and the corners around the remote
@@ -145,10 +169,10 @@ TEST_F(WaylandDesktop, TheHoleAndTheCapsuleCornersShowTheNativeDesktop) {
     SessionOrv orv;
     orv.writeStore(Frame, Remote);
     ASSERT_TRUE(orv.start());
-    Pointer->moveTo({1270, 10}, false); // the pointer where nothing is compared
+    Pointer->moveTo({1270, 790}, false); // the pointer where nothing is compared
     int hole = -1, band = -1, corners = -1;
     EXPECT_TRUE(WaitFor([&] {
-        const QImage screen = Grim();
+        const QImage screen = Screen();
         hole = DifferentPixels(screen.copy(Hole), desktop.copy(Hole));
         band = BandDifference(screen, Frame, true);
         corners = 0;
@@ -160,7 +184,7 @@ TEST_F(WaylandDesktop, TheHoleAndTheCapsuleCornersShowTheNativeDesktop) {
         << " of the band from the band painted off-screen, " << corners
         << " capsule corners from the desktop";
     const QPoint body = Remote + QPoint(50, 240); // the capsule's bottom, on the body picture
-    EXPECT_NE(Grim().pixel(body), desktop.pixel(body));
+    EXPECT_NE(Screen().pixel(body), desktop.pixel(body));
 }
 
 // A click in the hole goes to the window beneath, a click on the band to the frame. (On
@@ -169,15 +193,16 @@ TEST_F(WaylandDesktop, TheHoleAndTheCapsuleCornersShowTheNativeDesktop) {
 TEST_F(WaylandDesktop, ClicksInTheHoleReachTheWindowBeneathAndClicksOnTheBandDoNot) {
     PressRecorder beneath;
     beneath.setWindowTitle("beneath");
+    beneath.setGeometry(0, 0, 1280, 800);
     beneath.show();
     ASSERT_TRUE(WaitFor([&] {
         return beneath.windowHandle()->isExposed() &&
-               SwayRect(num(beneath.winId())) == QRect(0, 0, 1280, 800);
+               ShownRect(num(beneath.winId())).contains(Frame);
     }));
     SessionOrv orv;
     orv.writeStore(Frame, Remote);
     ASSERT_TRUE(orv.start());
-    ASSERT_TRUE(WaitFor([&] { return SwayRect(orv.frameWindow) == Frame; }));
+    ASSERT_TRUE(WaitFor([&] { return ShownRect(orv.frameWindow) == Frame; }));
     for (QPoint p : {Hole.topLeft(), Hole.bottomRight(), Hole.center()}) {
         beneath.Presses.clear();
         ASSERT_TRUE(Pointer->click(p));
@@ -191,7 +216,7 @@ TEST_F(WaylandDesktop, ClicksInTheHoleReachTheWindowBeneathAndClicksOnTheBandDoN
         WaitFor([&] { return !beneath.Presses.isEmpty(); }, 500);
         EXPECT_TRUE(beneath.Presses.isEmpty()) << "button " << button;
     }
-    EXPECT_EQ(SwayRect(orv.frameWindow), Frame);
+    EXPECT_EQ(ShownRect(orv.frameWindow), Frame);
 }
 
 // The band is dragged in both drag modes and the frame resized from its sizing border:
@@ -205,16 +230,16 @@ TEST_F(WaylandDesktop, MovingAndResizingTheFrameFollowThePointerInBothDragModes)
         orv.writeStore(Frame, Remote,
                        {QString("\"UpdateRulers\"=dword:%1").arg(int(live), 8, 10, QChar('0'))});
         ASSERT_TRUE(orv.start());
-        ASSERT_TRUE(WaitFor([&] { return SwayRect(orv.frameWindow) == Frame; }));
+        ASSERT_TRUE(WaitFor([&] { return ShownRect(orv.frameWindow) == Frame; }));
         auto followed = [&](QRect want) {
-            Pointer->moveTo({1270, 10}, false);
+            Pointer->moveTo({1270, 790}, false);
             int differ = -1;
             const bool placed = WaitFor([&] {
-                differ = BandDifference(Grim(), want, true);
-                return SwayRect(orv.frameWindow) == want && differ == 0;
+                differ = BandDifference(Screen(), want, true);
+                return ShownRect(orv.frameWindow) == want && differ == 0;
             });
-            EXPECT_TRUE(placed) << "wanted " << testing::PrintToString(want) << ", sway has "
-                                << testing::PrintToString(SwayRect(orv.frameWindow)) << ", "
+            EXPECT_TRUE(placed) << "wanted " << testing::PrintToString(want) << ", shown at "
+                                << testing::PrintToString(ShownRect(orv.frameWindow)) << ", "
                                 << differ << " band pixels differ";
             EXPECT_EQ(WindowGeometry(orv.frameWindow), want);
         };
@@ -239,23 +264,24 @@ TEST_F(WaylandDesktop, TheRemoteControlFollowsThePointer) {
     SessionOrv orv;
     orv.writeStore(Frame, Remote);
     ASSERT_TRUE(orv.start());
-    ASSERT_TRUE(WaitFor([&] { return SwayRect(orv.remoteWindow).topLeft() == Remote; }));
+    ASSERT_TRUE(WaitFor([&] { return ShownRect(orv.remoteWindow).topLeft() == Remote; }));
     ASSERT_TRUE(
         Pointer->drag(Remote + QPoint(50, 240), {-200, -150}, 8)); // the body below the buttons
     const QPoint want = Remote - QPoint(200, 150);
-    // sway's tree moves first; the X server, which tells the program, a moment later.
+    // The compositor shows it there first; the X server, which tells the program, a moment
+    // later.
     EXPECT_TRUE(WaitFor([&] {
-        return SwayRect(orv.remoteWindow).topLeft() == want &&
+        return ShownRect(orv.remoteWindow).topLeft() == want &&
                WindowGeometry(orv.remoteWindow).topLeft() == want;
-    })) << testing::PrintToString(SwayRect(orv.remoteWindow));
+    })) << testing::PrintToString(ShownRect(orv.remoteWindow));
     orv.terminate();
     ASSERT_TRUE(orv.waitForExit());
     EXPECT_EQ(StoredRemote(orv.home()), want);
 }
 
 // Capture takes what the compositor shows under the hole: through the portal, on its own in
-// a Wayland session or when asked for, the native desktop pixel for pixel; Wayland clients
-// paste it. Through XWayland's own pixels, when asked for, the desktop is black.
+// a Wayland session or when asked for, the native desktop pixel for pixel; the session's
+// clients paste it. Through XWayland's own pixels, when asked for, the desktop is black.
 TEST_F(WaylandDesktop, CaptureTakesTheNativeDesktopUnderTheHoleThroughThePortal) {
     const QImage desktop = Background().copy(Hole);
     QImage black(Hole.size(), QImage::Format_RGB32);
@@ -266,11 +292,11 @@ TEST_F(WaylandDesktop, CaptureTakesTheNativeDesktopUnderTheHoleThroughThePortal)
     } cases[] = {{"", desktop}, {"portal", desktop}, {"x11", black}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
-        WaylandCopyText("none"); // so that a picture can only come from this capture
+        CopyText("none"); // so that a picture can only come from this capture
         SessionOrv orv({QString("ORV_SCREEN_SOURCE=") + c.source});
         orv.writeStore(Frame, Remote);
         ASSERT_TRUE(orv.start());
-        ASSERT_TRUE(WaitFor([&] { return SwayRect(orv.remoteWindow).topLeft() == Remote; }));
+        ASSERT_TRUE(WaitFor([&] { return ShownRect(orv.remoteWindow).topLeft() == Remote; }));
         ASSERT_TRUE(Pointer->click(CaptureButton));
         EXPECT_EQ(DifferentPixels(waitForPastedImage(Hole.size()), c.want), 0);
         EXPECT_TRUE(WaitFor([&] { return IsViewable(orv.remoteWindow); }));
@@ -287,11 +313,12 @@ TEST_F(WaylandDesktop, CaptureTakesTheNativeDesktopUnderTheHoleThroughThePortal)
 // of descriptors and XWayland died. So the manager has read the offer (it deletes the
 // property it asked the targets into) before the remote control is mapped again.
 TEST_F(WaylandDesktop, TheCompositorHasReadTheCapturesOfferBeforeTheWindowsComeBack) {
-    WaylandCopyText("none"); // the clipboard a Wayland program's, as after a copy there
+    if (!OnSway()) GTEST_SKIP() << "sway's window manager only";
+    CopyText("none"); // the clipboard a Wayland program's, as after a copy there
     SessionOrv orv;
     orv.writeStore(Frame, Remote);
     ASSERT_TRUE(orv.start());
-    ASSERT_TRUE(WaitFor([&] { return SwayRect(orv.remoteWindow).topLeft() == Remote; }));
+    ASSERT_TRUE(WaitFor([&] { return ShownRect(orv.remoteWindow).topLeft() == Remote; }));
 
     // A client of its own sees both in the server's order.
     std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(
@@ -346,42 +373,50 @@ TEST_F(WaylandDesktop, TheCompositorHasReadTheCapturesOfferBeforeTheWindowsComeB
     EXPECT_EQ(DifferentPixels(waitForPastedImage(Hole.size()), Background().copy(Hole)), 0);
 }
 
-// The capture stays on the clipboard for Wayland clients after the program ends.
+// The capture stays on the clipboard for the session's clients after the program ends.
 TEST_F(WaylandDesktop, TheCaptureStaysPasteableAfterTheProgramEnds) {
-    WaylandCopyText("none");
+    CopyText("none");
     SessionOrv orv;
     orv.writeStore(Frame, Remote);
     ASSERT_TRUE(orv.start());
-    ASSERT_TRUE(WaitFor([&] { return SwayRect(orv.remoteWindow).topLeft() == Remote; }));
+    ASSERT_TRUE(WaitFor([&] { return ShownRect(orv.remoteWindow).topLeft() == Remote; }));
     ASSERT_TRUE(Pointer->click(CaptureButton));
     const QImage captured = waitForPastedImage(Hole.size());
     ASSERT_EQ(DifferentPixels(captured, Background().copy(Hole)), 0);
     orv.terminate();
     ASSERT_TRUE(orv.waitForExit());
-    EXPECT_EQ(DifferentPixels(WaylandPastedImage(), captured), 0);
-    WaylandCopyText("none"); // the keeper ends when another program takes the clipboard
+    EXPECT_EQ(DifferentPixels(SessionPastedImage(), captured), 0);
+    CopyText("none"); // the keeper ends when another program takes the clipboard
 }
 
-// A full-screen capture is grim's picture of the screen, the pointer included.
-TEST_F(WaylandDesktop, AFullScreenCaptureIsWhatGrimSees) {
+// A full-screen capture is the compositor's picture of the screen, the pointer included
+// where the portal draws it (sway's). Below the desktop's bar: GNOME's shows the time and
+// the focused program's name.
+TEST_F(WaylandDesktop, AFullScreenCaptureIsWhatTheCompositorShows) {
     Pointer->moveTo(CaptureButton, false);
-    const QImage screen = Grim(); // the desktop with the pointer where Capture is pressed
+    const QImage screen = Screen(); // the desktop with the pointer where Capture is pressed
+    const int bar = DesktopBarRows(screen);
     SessionOrv orv;
     orv.writeStore(Frame, Remote);
     ASSERT_TRUE(orv.start());
-    ASSERT_TRUE(WaitFor([&] { return SwayRect(orv.remoteWindow).topLeft() == Remote; }));
+    ASSERT_TRUE(WaitFor([&] { return ShownRect(orv.remoteWindow).topLeft() == Remote; }));
     ASSERT_TRUE(Pointer->click(FullScreenButton));
     ASSERT_TRUE(WaitFor([&] { return !IsViewable(orv.frameWindow); }));
-    WaylandCopyText("none");
+    CopyText("none");
     ASSERT_TRUE(Pointer->click(CaptureButton));
-    EXPECT_EQ(DifferentPixels(waitForPastedImage(screen.size()), screen), 0);
+    const QRect below(0, bar, screen.width(), screen.height() - bar);
+    EXPECT_EQ(DifferentPixels(waitForPastedImage(screen.size()).copy(below), screen.copy(below)),
+              0);
 }
 
 // orv capture takes its picture through the portal too: the native desktop, the whole
-// screen or a region of it, pixel for pixel as grim sees it.
+// screen (below the desktop's bar) or a region of it, pixel for pixel as the compositor
+// shows it.
 TEST_F(WaylandDesktop, TheCommandLineCapturesThroughThePortalToo) {
-    Pointer->moveTo({1270, 10}, false);
-    const QImage screen = Grim();
+    Pointer->moveTo({1270, 790}, false);
+    const QImage screen = Screen();
+    const int bar = DesktopBarRows(screen);
+    const QRect below(0, bar, screen.width(), screen.height() - bar);
     SessionFolder out;
     QProcessEnvironment home;
     home.insert("HOME", out.path());
@@ -390,13 +425,19 @@ TEST_F(WaylandDesktop, TheCommandLineCapturesThroughThePortalToo) {
         const char* name;
         QStringList args;
         QImage want;
-    } cases[] = {{"full screen", {"--full-screen"}, screen},
-                 {"region", {"--region", "37,401,640,300"}, screen.copy(region)}};
+        QRect compared;
+    } cases[] = {{"full screen", {"--full-screen"}, screen, below},
+                 {"region",
+                  {"--region", "37,401,640,300"},
+                  screen.copy(region),
+                  region.translated(-region.topLeft())}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = out.path() + "/" + c.name + ".png";
         RunInSession(ORV_BINARY, QStringList{"capture"} + c.args + QStringList{file}, home);
-        EXPECT_EQ(DifferentPixels(QImage(file).convertToFormat(QImage::Format_RGB32), c.want), 0);
+        const QImage got = QImage(file).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(got.size(), c.want.size());
+        EXPECT_EQ(DifferentPixels(got.copy(c.compared), c.want.copy(c.compared)), 0);
     }
 }
 
@@ -425,16 +466,16 @@ TEST_F(WaylandDesktop, WithoutAPortalCaptureSaysSoAndChangesNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WaylandCopyText("before");
+        CopyText("before");
         SessionOrv orv(c.environment);
         orv.writeStore(Frame, Remote);
         ASSERT_TRUE(orv.start());
-        ASSERT_TRUE(WaitFor([&] { return SwayRect(orv.remoteWindow).topLeft() == Remote; }));
+        ASSERT_TRUE(WaitFor([&] { return ShownRect(orv.remoteWindow).topLeft() == Remote; }));
         // The thumbnail, Print and Save as: (10, 29) 80 x 80 and (10, 116) 80 x 22, above
         // where the Capture button's hint may show.
         const QRect looks(Remote + QPoint(10, 29), QSize(80, 109));
-        Pointer->moveTo({1270, 10}, false);
-        const QImage before = Grim().copy(looks);
+        Pointer->moveTo({1270, 790}, false);
+        const QImage before = Screen().copy(looks);
         ASSERT_TRUE(Pointer->click(CaptureButton));
         QString box;
         ASSERT_TRUE(WaitFor([&] {
@@ -442,16 +483,79 @@ TEST_F(WaylandDesktop, WithoutAPortalCaptureSaysSoAndChangesNothing) {
             box = boxes.isEmpty() ? QString() : boxes.last();
             return !box.isEmpty();
         }));
-        EXPECT_EQ(RunInSession("wl-paste", {"-n"}), "before");
+        EXPECT_EQ(PastedText(), "before");
         XDo({"windowactivate", "--sync", box});
         XDo({"key", "Return"});
         ASSERT_TRUE(WaitFor([&] { return messageBoxes(orv).isEmpty(); }));
         // The remote control is back as it was: the black thumbnail, Save as and Print
         // still disabled.
-        Pointer->moveTo({1270, 10}, false);
-        EXPECT_TRUE(WaitFor([&] { return DifferentPixels(Grim().copy(looks), before) == 0; }));
-        EXPECT_EQ(RunInSession("wl-paste", {"-n"}), "before");
+        Pointer->moveTo({1270, 790}, false);
+        EXPECT_TRUE(WaitFor([&] { return DifferentPixels(Screen().copy(looks), before) == 0; }));
+        EXPECT_EQ(PastedText(), "before");
     }
     bus.terminate();
     bus.waitForFinished(5000);
+}
+
+namespace {
+// GNOME's permission store: whether programs may take screenshots without asking, as the
+// user last answered GNOME's question. The session starts with "yes"; a test that forgets
+// the answer gives it back when it ends.
+class ForgottenScreenshotAnswer {
+public:
+    ForgottenScreenshotAnswer() { store({"DeletePermission", "screenshot", "screenshot", ""}); }
+    ~ForgottenScreenshotAnswer() {
+        store({"SetPermission", "screenshot", "true", "screenshot", "", "['yes']"});
+    }
+
+private:
+    static void store(QStringList args) {
+        args[0] = "org.freedesktop.impl.portal.PermissionStore." + args[0];
+        RunInSession("gdbus", QStringList{"call", "--session", "-d",
+                                          "org.freedesktop.impl.portal.PermissionStore", "-o",
+                                          "/org/freedesktop/impl/portal/PermissionStore", "-m"} +
+                                  args);
+    }
+};
+} // namespace
+
+// GNOME asks the user once whether programs may take screenshots. While it asks, the
+// capture waits; allowed, it takes the native desktop; refused, it says so and changes
+// nothing: the clipboard keeps what it had.
+TEST_F(WaylandDesktop, OnGnomeTheCaptureWaitsForTheUsersAnswerToGnomesQuestion) {
+    // GNOME 43's question, in the middle of the screen: Deny and Allow share its bottom row.
+    const QPoint deny(516, 497), allow(762, 497);
+    struct Case {
+        const char* name;
+        QPoint answer;
+    } cases[] = {{"refused", deny}, {"allowed", allow}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ForgottenScreenshotAnswer forgotten;
+        CopyText("before");
+        SessionOrv orv;
+        orv.writeStore(Frame, Remote);
+        ASSERT_TRUE(orv.start());
+        ASSERT_TRUE(WaitFor([&] { return ShownRect(orv.remoteWindow).topLeft() == Remote; }));
+        ASSERT_TRUE(Pointer->click(CaptureButton));
+        // The question dims the desktop around it.
+        const QImage desktop = Background();
+        ASSERT_TRUE(WaitFor([&] { return Screen().pixel(50, 700) != desktop.pixel(50, 700); }));
+        ASSERT_TRUE(Pointer->click(c.answer, 1, false));
+        if (c.answer == allow) {
+            EXPECT_EQ(DifferentPixels(waitForPastedImage(Hole.size()), desktop.copy(Hole)), 0);
+            EXPECT_TRUE(messageBoxes(orv).isEmpty());
+            continue;
+        }
+        QString box;
+        ASSERT_TRUE(WaitFor([&] {
+            const QStringList boxes = messageBoxes(orv);
+            box = boxes.isEmpty() ? QString() : boxes.last();
+            return !box.isEmpty();
+        }));
+        EXPECT_EQ(PastedText(), "before");
+        XDo({"windowactivate", "--sync", box});
+        XDo({"key", "Return"});
+        EXPECT_TRUE(WaitFor([&] { return messageBoxes(orv).isEmpty(); }));
+    }
 }

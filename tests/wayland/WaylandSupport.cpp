@@ -42,11 +42,20 @@ QString SessionDir() {
 QProcessEnvironment SessionEnvironment() {
     QProcessEnvironment env = sessionFileEnvironment();
     env.remove(QStringLiteral("ORV_SESSION_USER"));
+    env.remove(QStringLiteral("ORV_DESKTOP"));
     return env;
 }
 
 QString SessionUser() {
     return sessionFileEnvironment().value(QStringLiteral("ORV_SESSION_USER"));
+}
+
+QString SessionDesktop() {
+    return sessionFileEnvironment().value(QStringLiteral("ORV_DESKTOP"));
+}
+
+bool OnSway() {
+    return SessionDesktop() == QLatin1String("sway");
 }
 
 QString SessionUnavailable() {
@@ -91,7 +100,12 @@ void SessionFolder::give(const QString& path) const {
         perror("chown");
 }
 
-QImage Grim() {
+QImage Screen() {
+    if (!OnSway())
+        return QImage::fromData(
+                   RunInSession(QStringLiteral(ORV_COMPOSITOR_SCREENSHOT), {SessionDesktop()}),
+                   "PNG")
+            .convertToFormat(QImage::Format_RGB32);
     QProcess grim;
     grim.setProcessEnvironment(clientEnvironment({}));
     grim.start(QStringLiteral("grim"), {"-t", "ppm", "-"});
@@ -103,6 +117,15 @@ QImage Grim() {
 QImage Background() {
     return QImage(SessionDir() + QStringLiteral("/run/background.png"))
         .convertToFormat(QImage::Format_RGB32);
+}
+
+int DesktopBarRows(const QImage& screen) {
+    const QImage desktop = Background();
+    int rows = 0;
+    while (rows < screen.height() && DifferentPixels(screen.copy(0, rows, screen.width(), 1),
+                                                     desktop.copy(0, rows, desktop.width(), 1)))
+        ++rows;
+    return rows;
 }
 
 QJsonObject SwayNode(const QString& window) {
@@ -121,19 +144,35 @@ QJsonObject SwayNode(const QString& window) {
     return find(QJsonDocument::fromJson(swaymsg.readAllStandardOutput()).object());
 }
 
-QRect SwayRect(const QString& window) {
+QRect ShownRect(const QString& window) {
+    if (!OnSway()) return WindowGeometry(window);
     const QJsonObject rect = SwayNode(window).value("rect").toObject();
     return QRect(rect.value("x").toInt(), rect.value("y").toInt(), rect.value("width").toInt(),
                  rect.value("height").toInt());
 }
 
-QImage WaylandPastedImage() {
-    return QImage::fromData(RunInSession(QStringLiteral("wl-paste"), {"-t", "image/png"}), "PNG")
+namespace {
+QByteArray paste(const QString& type) {
+    if (SessionDesktop() == QLatin1String("gnome"))
+        return RunInSession(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", type, "-o"});
+    return RunInSession(QStringLiteral("wl-paste"), {"-n", "-t", type});
+}
+} // namespace
+
+QImage SessionPastedImage() {
+    return QImage::fromData(paste(QStringLiteral("image/png")), "PNG")
         .convertToFormat(QImage::Format_RGB32);
 }
 
-void WaylandCopyText(const QByteArray& text) {
-    RunInSession(QStringLiteral("wl-copy"), {}, {}, text);
+QByteArray PastedText() {
+    return paste(QStringLiteral("text/plain"));
+}
+
+void CopyText(const QByteArray& text) {
+    if (SessionDesktop() == QLatin1String("gnome"))
+        RunInSession(QStringLiteral("xclip"), {"-selection", "clipboard"}, {}, text);
+    else
+        RunInSession(QStringLiteral("wl-copy"), {}, {}, text);
 }
 
 int DifferentPixels(const QImage& got, const QImage& want) {
@@ -162,10 +201,24 @@ QByteArray moveCommand(QPoint at) {
 } // namespace
 
 SessionPointer::SessionPointer() {
-    Proc.setProcessEnvironment(clientEnvironment({}));
     Proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    Proc.start(QStringLiteral(ORV_VIRTUAL_POINTER), {QString::number(XScreen()->width_in_pixels),
-                                                     QString::number(XScreen()->height_in_pixels)});
+    const QStringList size{QString::number(XScreen()->width_in_pixels),
+                           QString::number(XScreen()->height_in_pixels)};
+    // mutter has no Wayland protocol for it, but a remote desktop session on the session
+    // bus, which admits the session's user only. kwin trusts the tests' pointer by its
+    // desktop entry, which it finds through the process's executable: the session's user
+    // runs it there too.
+    if (OnSway()) {
+        Proc.setProcessEnvironment(clientEnvironment({}));
+        Proc.start(QStringLiteral(ORV_VIRTUAL_POINTER), size);
+    } else {
+        PrepareInSession(Proc,
+                         SessionDesktop() == QLatin1String("gnome")
+                             ? QStringLiteral(ORV_REMOTE_DESKTOP_POINTER)
+                             : QStringLiteral(ORV_VIRTUAL_POINTER),
+                         size, {});
+        Proc.start();
+    }
     Ready = Proc.waitForReadyRead(10000) && Proc.readLine().trimmed() == "ok";
 }
 
@@ -275,7 +328,7 @@ bool SessionOrv::start() {
         const QStringList ids = windows(QString("^%1$").arg(title));
         if (ids.isEmpty()) return false;
         id = ids.first();
-        return !SwayNode(id).isEmpty();
+        return OnSway() ? !SwayNode(id).isEmpty() : IsViewable(id);
     };
     return WaitFor(
         [&] { return find("Orvilo!", remoteWindow) && find("ORV! Capture frame", frameWindow); },

@@ -11,10 +11,12 @@
 // --- the headless Wayland session that the test fixture started ----------------------
 
 // Its folder, its clients' environment (DISPLAY, WAYLAND_DISPLAY, XDG_RUNTIME_DIR,
-// DBUS_SESSION_BUS_ADDRESS, SWAYSOCK, ...) and its user.
+// DBUS_SESSION_BUS_ADDRESS, SWAYSOCK, ...), its user and its desktop: sway, gnome or kde.
 QString SessionDir();
 QProcessEnvironment SessionEnvironment();
 QString SessionUser();
+QString SessionDesktop();
+bool OnSway();
 // Why there is no session on this machine ("" when there is one).
 QString SessionUnavailable();
 
@@ -37,17 +39,27 @@ private:
     QTemporaryDir Dir;
 };
 
-// What the compositor shows, from grim: the ground truth of the screen.
-QImage Grim();
-// The desktop's own picture, the background sway shows.
+// What the compositor shows, the ground truth of the screen: grim's picture on sway, the
+// compositor's own screenshot elsewhere.
+QImage Screen();
+// The desktop's own picture, the background the compositor shows.
 QImage Background();
+// How many rows at the top of `screen` the desktop draws over its background (GNOME's top
+// bar, with its clock and the focused program's name): they change by themselves.
+int DesktopBarRows(const QImage& screen);
 // sway's node of the X window `window` (decimal id): "type" (con or floating_con), "rect".
 QJsonObject SwayNode(const QString& window);
-QRect SwayRect(const QString& window);
-// The clipboard as a Wayland client pastes it (wl-paste), as a picture.
-QImage WaylandPastedImage();
-// Puts text on the clipboard as a Wayland client copies it (wl-copy).
-void WaylandCopyText(const QByteArray& text);
+// Where the compositor shows an X window: sway's rectangle, or the X geometry on GNOME and
+// KDE, whose compositors are XWayland's window manager too.
+QRect ShownRect(const QString& window);
+// The clipboard as a Wayland client pastes it (wl-paste), as a picture; on GNOME, whose
+// headless seat has no keyboard to give a Wayland client the clipboard, as an X client
+// pastes it.
+QImage SessionPastedImage();
+QByteArray PastedText();
+// Puts text on the clipboard as a Wayland client copies it (wl-copy), on GNOME as an X
+// client does.
+void CopyText(const QByteArray& text);
 
 // The pixels where two pictures of the same size differ (-1 when the sizes differ).
 int DifferentPixels(const QImage& got, const QImage& want);

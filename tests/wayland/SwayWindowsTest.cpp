@@ -13,7 +13,6 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 #include <pwd.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 // sway frames the program's dialogs (a title bar and a border) only once they are mapped,
@@ -74,22 +73,8 @@ bool writePrintSettings(const QString& file, const QByteArray& text) {
            (user && chown(QFile::encodeName(file).constData(), user->pw_uid, user->pw_gid) == 0);
 }
 
-class SwayWindows : public testing::Test {
+class SwayWindows : public SessionTest {
 protected:
-    void SetUp() override {
-        if (const QString why = SessionUnavailable(); !why.isEmpty())
-            GTEST_SKIP() << "No Wayland session on this machine: " << why.toStdString();
-        // The wlroots portal writes every screenshot to one file in /tmp.
-        Lock = open("/tmp/orv-wayland-tests.lock", O_CREAT | O_RDONLY | O_CLOEXEC, 0644);
-        ASSERT_EQ(flock(Lock, LOCK_EX), 0);
-        Pointer = std::make_unique<SessionPointer>();
-        ASSERT_TRUE(Pointer->ready()) << "no virtual pointer in the session";
-    }
-    void TearDown() override {
-        Pointer.reset();
-        if (Lock >= 0) close(Lock);
-    }
-
     // Starts `orv` with its windows at Frame and Remote (a fatal failure where it cannot).
     void start(SessionOrv& orv) {
         orv.writeStore(Frame, Remote);
@@ -121,9 +106,6 @@ protected:
         });
         return found;
     }
-
-    std::unique_ptr<SessionPointer> Pointer;
-    int Lock = -1;
 };
 
 bool centred(const QRect& r, const QRect& in) {

@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <poll.h>
-#include <sys/file.h>
 #include <xcb/xcb.h>
 
 namespace {
@@ -33,33 +32,8 @@ const QPoint Remote(1000, 300);
 const QPoint CaptureButton = Remote + QPoint(50, 155);    // sbRecord: (10, 144) 80 x 22
 const QPoint FullScreenButton = Remote + QPoint(28, 183); // SpeedButton1: (10, 172) 36 x 22
 
-class WaylandDesktop : public testing::Test {
+class WaylandDesktop : public SessionTest {
 protected:
-    void SetUp() override {
-        if (const QString why = SessionUnavailable(); !why.isEmpty())
-            GTEST_SKIP() << "No Wayland session on this machine: " << why.toStdString();
-        // The wlroots portal writes every screenshot to one file in /tmp: one test at a
-        // time on this machine, whichever build runs it.
-        if (OnSway()) {
-            Lock = open("/tmp/orv-wayland-tests.lock", O_CREAT | O_RDONLY | O_CLOEXEC, 0644);
-            ASSERT_EQ(flock(Lock, LOCK_EX), 0);
-        }
-        Pointer = std::make_unique<SessionPointer>();
-        ASSERT_TRUE(Pointer->ready()) << "no virtual pointer in the session";
-    }
-    void TearDown() override {
-        Pointer.reset();
-        if (Lock >= 0) close(Lock);
-    }
-
-    // The program's message boxes: its windows titled as the program, less the remote
-    // control.
-    static QStringList messageBoxes(SessionOrv& orv) {
-        QStringList boxes = orv.windows("^Orvilo!$");
-        boxes.removeAll(orv.remoteWindow);
-        return boxes;
-    }
-
     // Waits until the clipboard holds a picture of `size`, as the session's clients paste it:
     // long enough for a portal round trip and the PNG on a loaded machine.
     static QImage waitForPastedImage(QSize size) {
@@ -72,9 +46,6 @@ protected:
             30000);
         return pasted;
     }
-
-    std::unique_ptr<SessionPointer> Pointer;
-    int Lock = -1;
 };
 
 // A window beneath the program that records the presses it receives, over the whole
@@ -477,12 +448,8 @@ TEST_F(WaylandDesktop, WithoutAPortalCaptureSaysSoAndChangesNothing) {
         Pointer->moveTo({1270, 790}, false);
         const QImage before = Screen().copy(looks);
         ASSERT_TRUE(Pointer->click(CaptureButton));
-        QString box;
-        ASSERT_TRUE(WaitFor([&] {
-            const QStringList boxes = messageBoxes(orv);
-            box = boxes.isEmpty() ? QString() : boxes.last();
-            return !box.isEmpty();
-        }));
+        const QString box = waitForMessageBox(orv);
+        ASSERT_FALSE(box.isEmpty());
         EXPECT_EQ(PastedText(), "before");
         XDo({"windowactivate", "--sync", box});
         XDo({"key", "Return"});
@@ -547,12 +514,8 @@ TEST_F(WaylandDesktop, OnGnomeTheCaptureWaitsForTheUsersAnswerToGnomesQuestion) 
             EXPECT_TRUE(messageBoxes(orv).isEmpty());
             continue;
         }
-        QString box;
-        ASSERT_TRUE(WaitFor([&] {
-            const QStringList boxes = messageBoxes(orv);
-            box = boxes.isEmpty() ? QString() : boxes.last();
-            return !box.isEmpty();
-        }));
+        const QString box = waitForMessageBox(orv);
+        ASSERT_FALSE(box.isEmpty());
         EXPECT_EQ(PastedText(), "before");
         XDo({"windowactivate", "--sync", box});
         XDo({"key", "Return"});

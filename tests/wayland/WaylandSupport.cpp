@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -341,4 +343,36 @@ void SessionOrv::terminate() {
 
 bool SessionOrv::waitForExit(int ms) {
     return Proc.state() == QProcess::NotRunning || Proc.waitForFinished(ms);
+}
+
+void SessionTest::SetUp() {
+    if (const QString why = SessionUnavailable(); !why.isEmpty())
+        GTEST_SKIP() << "No Wayland session on this machine: " << why.toStdString();
+    if (OnSway()) {
+        Lock = open("/tmp/orv-wayland-tests.lock", O_CREAT | O_RDONLY | O_CLOEXEC, 0644);
+        ASSERT_EQ(flock(Lock, LOCK_EX), 0);
+    }
+    Pointer = std::make_unique<SessionPointer>();
+    ASSERT_TRUE(Pointer->ready()) << "no virtual pointer in the session";
+}
+
+void SessionTest::TearDown() {
+    Pointer.reset();
+    if (Lock >= 0) close(Lock);
+}
+
+QStringList SessionTest::messageBoxes(SessionOrv& orv) {
+    QStringList boxes = orv.windows("^Orvilo!$");
+    boxes.removeAll(orv.remoteWindow);
+    return boxes;
+}
+
+QString SessionTest::waitForMessageBox(SessionOrv& orv) {
+    QString box;
+    WaitFor([&] {
+        const QStringList boxes = messageBoxes(orv);
+        box = boxes.isEmpty() ? QString() : boxes.last();
+        return !box.isEmpty();
+    });
+    return box;
 }

@@ -7,6 +7,8 @@
 #include <QRect>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
 
 // --- the headless Wayland session that the test fixture started ----------------------
 
@@ -111,4 +113,24 @@ public:
 private:
     SessionFolder Home;
     QProcess Proc;
+};
+
+// A test in the session: skipped where there is none, with the session's pointer, and on
+// sway one at a time on this machine, whichever build runs it (the wlroots portal writes
+// every screenshot to one file in /tmp).
+class SessionTest : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The program's message boxes: its windows titled as the program, less the remote
+    // control.
+    static QStringList messageBoxes(SessionOrv& orv);
+    // Waits for the program's newest message box; empty if none shows.
+    static QString waitForMessageBox(SessionOrv& orv);
+
+    std::unique_ptr<SessionPointer> Pointer;
+
+private:
+    int Lock = -1;
 };

@@ -242,11 +242,20 @@ void SessionPointer::sync() {
 }
 
 bool SessionPointer::moveTo(QPoint at, bool overXWindow) {
-    // The last steps stay inside the window, where XWayland has the place right.
-    const QPoint beside = at + QPoint(at.x() > 0 ? -1 : 1, 0);
-    send(moveCommand(at) + (overXWindow ? moveCommand(beside) + moveCommand(at) : QByteArray()));
+    send(moveCommand(at));
     sync();
-    return !overXWindow || WaitFor([&] { return xPointer() == at; }, 2000);
+    if (!overXWindow) return true;
+    // The last steps stay inside the window, where XWayland has the place right. kwin
+    // gives a new window the pointer only a moment after X has placed it, as a hand that
+    // finds the button not there yet moves again.
+    const QPoint beside = at + QPoint(at.x() > 0 ? -1 : 1, 0);
+    return WaitFor(
+        [&] {
+            send(moveCommand(beside) + moveCommand(at));
+            sync();
+            return xPointer() == at;
+        },
+        2000);
 }
 
 void SessionPointer::press(int button) {

@@ -46,20 +46,11 @@ void ClickFullScreen() {
     ClickRemote(28, 183); // SpeedButton1: (10, 172) 36 x 22
 }
 
-// Gives the clipboard to xclip, so that a picture on it can only come from a later capture.
-void ClearClipboard() {
-    QProcess xclip;
-    xclip.start("xclip", {"-selection", "clipboard", "-i"});
-    xclip.write("none");
-    xclip.closeWriteChannel();
-    xclip.waitForFinished(10000);
-}
-
 class CaptureDesktop : public testing::Test {
 protected:
     void SetUp() override {
         // An earlier test's picture, held by a keeper, may have the same size as this one's.
-        ClearClipboard();
+        CopyText();
         ASSERT_TRUE(orv.start());
         ASSERT_EQ(WindowGeometry(orv.remoteWindow), QRect(462, 254, 100, 260));
         ASSERT_EQ(WindowGeometry(orv.frameWindow), QRect(256, 192, 512, 384));
@@ -162,7 +153,7 @@ TEST_F(CaptureDesktop, CapturesAfterMinimizeAndRestoreShowBothWindowsAgain) {
         WaitFor([&] { return IsViewable(orv.remoteWindow) && IsViewable(orv.frameWindow); }));
     for (int capture = 1; capture <= 3; ++capture) {
         SCOPED_TRACE(capture);
-        ClearClipboard();
+        CopyText();
         // A point of sbRecord the pointer is not on yet: xdotool's --sync waits for a move.
         ClickRemote(40 + 4 * capture, 155);
         ASSERT_EQ(WaitForPastedImage(hole.size()).size(), hole.size());

@@ -25,15 +25,6 @@ QStringList KeeperPids() {
     return pids;
 }
 
-// Another program takes the clipboard, as a user copying text does.
-void CopyText() {
-    QProcess xclip;
-    xclip.start("xclip", {"-selection", "clipboard", "-i"});
-    xclip.write("some text");
-    xclip.closeWriteChannel();
-    xclip.waitForFinished(10000);
-}
-
 // A minimal clipboard manager after the freedesktop rules: it answers SAVE_TARGETS by
 // saving the picture and taking the clipboard over, or refuses the hand-over.
 class TinyClipboardManager {

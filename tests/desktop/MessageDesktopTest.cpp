@@ -128,38 +128,42 @@ TEST(MessageDesktop, MessageBoxesOpenAboveTheProgramCentredAndFocused) {
     auto capture = [&] { return CaptureWith(remote); };
     struct Case {
         const char* what;
-        QStringList environment;                // NAME=value for the program
-        std::function<bool(OrvProcess&)> raise; // false when it could not
+        QStringList environment;                   // NAME=value for the program
+        std::function<QString(OrvProcess&)> raise; // what failed; empty when it did
     } cases[] = {
         {"No printer installed",
          {"CUPS_SERVER=" + noPrinters},
          [&](OrvProcess&) {
-             if (!capture()) return false;
+             if (!capture()) return QString("no capture");
              Click(remote + QPoint(28, 127)); // sbPrint
-             return true;
+             return QString();
          }},
         {"Cannot create file",
          {},
          [&](OrvProcess& orv) {
-             if (!capture()) return false;
+             if (!capture()) return QString("no capture");
              Click(remote + QPoint(72, 127)); // sbSave
              const QString dialog = WaitForNewWindow(orv);
-             if (!WaitFor([&] { return InputFocus() == dialog.toUInt(); })) return false;
+             if (dialog.isEmpty()) return QString("no save dialog");
+             if (!WaitFor([&] { return InputFocus() == dialog.toUInt(); }))
+                 return QString("the focus is on %1, not on the save dialog").arg(InputFocus());
              XDo({"type", bin.filePath("missing/orv.bmp")}); // a folder that is not there
              XDo({"key", "Return"});
-             return true;
+             return QString();
          }},
         {"Can't execute default browser",
          {"PATH=" + failingPath},
          [&](OrvProcess& orv) {
              Click(remote + QPoint(72, 16)); // sbClose opens the menu; About is second
              const QString menu = WaitForNewWindow(orv);
-             if (menu.isEmpty()) return false;
+             if (menu.isEmpty()) return QString("no menu");
              Click(WindowGeometry(menu).topLeft() + QPoint(20, 33));
              const QString about = WaitForNewWindow(orv, {menu});
-             if (!WaitFor([&] { return InputFocus() == about.toUInt(); })) return false;
+             if (about.isEmpty()) return QString("no about box");
+             if (!WaitFor([&] { return InputFocus() == about.toUInt(); }))
+                 return QString("the focus is on %1, not on the about box").arg(InputFocus());
              XDo({"key", "Tab", "space"}); // from OK to the web site's link
-             return true;
+             return QString();
          }},
     };
     const xcb_window_t root = XScreen()->root;
@@ -175,7 +179,7 @@ TEST(MessageDesktop, MessageBoxesOpenAboveTheProgramCentredAndFocused) {
         ASSERT_TRUE(orv.start());
         ASSERT_TRUE(MoveWindow(orv.remoteWindow, remote));
         const QStringList before = OtherWindows(orv);
-        ASSERT_TRUE(c.raise(orv));
+        ASSERT_EQ(c.raise(orv).toStdString(), "");
 
         const QString found = WaitForMessageBox(orv, before);
         ASSERT_FALSE(found.isEmpty());

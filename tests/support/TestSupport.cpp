@@ -158,6 +158,14 @@ QImage PastedImage(int ms) {
         .convertToFormat(QImage::Format_RGB32);
 }
 
+void CopyText(const QByteArray& text) {
+    QProcess xclip;
+    xclip.start("xclip", {"-selection", "clipboard", "-i"});
+    xclip.write(text);
+    xclip.closeWriteChannel();
+    xclip.waitForFinished(10000);
+}
+
 bool WaitFor(const std::function<bool()>& condition, int ms) {
     QElapsedTimer t;
     t.start();

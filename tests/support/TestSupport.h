@@ -216,6 +216,9 @@ void ClearHintsInPreferences(OrvProcess& orv);
 QByteArray PasteClipboard(const char* target, int ms = 10000);
 // The clipboard's PNG picture so pasted, in RGB32; null when none comes.
 QImage PastedImage(int ms = 10000);
+// Another program (xclip) takes the clipboard with `text`, as a user copying text does:
+// it ends a keeper an earlier test left, and a picture on it can only come later.
+void CopyText(const QByteArray& text = "some text");
 
 // Polls `condition` while letting events run, up to `ms` milliseconds.
 bool WaitFor(const std::function<bool()>& condition, int ms = 5000);

@@ -85,7 +85,7 @@ protected:
     // Captures and waits until the picture of `size` is on the clipboard and the remote
     // control is back.
     void capture(SessionOrv& orv, QSize size) {
-        CopyText("none");
+        SessionCopyText("none");
         ASSERT_TRUE(Pointer->click(CaptureButton));
         // The portal's round trip may take a while on a busy machine.
         ASSERT_TRUE(WaitFor([&] { return SessionPastedImage().size() == size; }, 15000))

@@ -263,7 +263,7 @@ TEST_F(WaylandDesktop, CaptureTakesTheNativeDesktopUnderTheHoleThroughThePortal)
     } cases[] = {{"", desktop}, {"portal", desktop}, {"x11", black}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
-        CopyText("none"); // so that a picture can only come from this capture
+        SessionCopyText("none"); // so that a picture can only come from this capture
         SessionOrv orv({QString("ORV_SCREEN_SOURCE=") + c.source});
         orv.writeStore(Frame, Remote);
         ASSERT_TRUE(orv.start());
@@ -285,7 +285,7 @@ TEST_F(WaylandDesktop, CaptureTakesTheNativeDesktopUnderTheHoleThroughThePortal)
 // property it asked the targets into) before the remote control is mapped again.
 TEST_F(WaylandDesktop, TheCompositorHasReadTheCapturesOfferBeforeTheWindowsComeBack) {
     if (!OnSway()) GTEST_SKIP() << "sway's window manager only";
-    CopyText("none"); // the clipboard a Wayland program's, as after a copy there
+    SessionCopyText("none"); // the clipboard a Wayland program's, as after a copy there
     SessionOrv orv;
     orv.writeStore(Frame, Remote);
     ASSERT_TRUE(orv.start());
@@ -346,7 +346,7 @@ TEST_F(WaylandDesktop, TheCompositorHasReadTheCapturesOfferBeforeTheWindowsComeB
 
 // The capture stays on the clipboard for the session's clients after the program ends.
 TEST_F(WaylandDesktop, TheCaptureStaysPasteableAfterTheProgramEnds) {
-    CopyText("none");
+    SessionCopyText("none");
     SessionOrv orv;
     orv.writeStore(Frame, Remote);
     ASSERT_TRUE(orv.start());
@@ -357,7 +357,7 @@ TEST_F(WaylandDesktop, TheCaptureStaysPasteableAfterTheProgramEnds) {
     orv.terminate();
     ASSERT_TRUE(orv.waitForExit());
     EXPECT_EQ(DifferentPixels(SessionPastedImage(), captured), 0);
-    CopyText("none"); // the keeper ends when another program takes the clipboard
+    SessionCopyText("none"); // the keeper ends when another program takes the clipboard
 }
 
 // A full-screen capture is the compositor's picture of the screen, the pointer included
@@ -373,7 +373,7 @@ TEST_F(WaylandDesktop, AFullScreenCaptureIsWhatTheCompositorShows) {
     ASSERT_TRUE(WaitFor([&] { return ShownRect(orv.remoteWindow).topLeft() == Remote; }));
     ASSERT_TRUE(Pointer->click(FullScreenButton));
     ASSERT_TRUE(WaitFor([&] { return !IsViewable(orv.frameWindow); }));
-    CopyText("none");
+    SessionCopyText("none");
     ASSERT_TRUE(Pointer->click(CaptureButton));
     const QRect below(0, bar, screen.width(), screen.height() - bar);
     EXPECT_EQ(DifferentPixels(waitForPastedImage(screen.size()).copy(below), screen.copy(below)),
@@ -437,7 +437,7 @@ TEST_F(WaylandDesktop, WithoutAPortalCaptureSaysSoAndChangesNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CopyText("before");
+        SessionCopyText("before");
         SessionOrv orv(c.environment);
         orv.writeStore(Frame, Remote);
         ASSERT_TRUE(orv.start());
@@ -499,7 +499,7 @@ TEST_F(WaylandDesktop, OnGnomeTheCaptureWaitsForTheUsersAnswerToGnomesQuestion) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const ForgottenScreenshotAnswer forgotten;
-        CopyText("before");
+        SessionCopyText("before");
         SessionOrv orv;
         orv.writeStore(Frame, Remote);
         ASSERT_TRUE(orv.start());

@@ -170,7 +170,7 @@ QByteArray PastedText() {
     return paste(QStringLiteral("text/plain"));
 }
 
-void CopyText(const QByteArray& text) {
+void SessionCopyText(const QByteArray& text) {
     if (SessionDesktop() == QLatin1String("gnome"))
         RunInSession(QStringLiteral("xclip"), {"-selection", "clipboard"}, {}, text);
     else

@@ -61,7 +61,7 @@ QImage SessionPastedImage();
 QByteArray PastedText();
 // Puts text on the clipboard as a Wayland client copies it (wl-copy), on GNOME as an X
 // client does.
-void CopyText(const QByteArray& text);
+void SessionCopyText(const QByteArray& text);
 
 // The pixels where two pictures of the same size differ (-1 when the sizes differ).
 int DifferentPixels(const QImage& got, const QImage& want);

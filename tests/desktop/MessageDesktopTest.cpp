@@ -83,12 +83,14 @@ void Click(QPoint at) {
     XDo({"mousemove", "--sync", num(at.x()), num(at.y()), "click", "1"});
 }
 
-// Presses sbRecord of the remote control at `remote`; true once the capture is on the
-// clipboard.
-bool CaptureWith(QPoint remote) {
+// Presses sbRecord of the program's remote control at `remote`; true once the capture is on
+// the clipboard and the remote control shows again, as a user sees it before the next click
+// (the window manager maps it a moment after the picture went on the clipboard).
+bool CaptureWith(OrvProcess& orv, QPoint remote) {
     const uint32_t before = ClipboardOwner();
     Click(remote + QPoint(50, 155));
-    return WaitFor([&] { return ClipboardOwner() != before && ClipboardOwner() != 0; });
+    return WaitFor([&] { return ClipboardOwner() != before && ClipboardOwner() != 0; }) &&
+           WaitFor([&] { return IsViewable(orv.remoteWindow); });
 }
 
 // The next message box of the program, one that is not among `known` ("" when none opens).
@@ -125,7 +127,6 @@ TEST(MessageDesktop, MessageBoxesOpenAboveTheProgramCentredAndFocused) {
     const QString failingPath = bin.path() + ':' + qEnvironmentVariable("PATH");
 
     const QPoint remote(40, 60); // far from the middle of the screen
-    auto capture = [&] { return CaptureWith(remote); };
     struct Case {
         const char* what;
         QStringList environment;                   // NAME=value for the program
@@ -133,15 +134,15 @@ TEST(MessageDesktop, MessageBoxesOpenAboveTheProgramCentredAndFocused) {
     } cases[] = {
         {"No printer installed",
          {"CUPS_SERVER=" + noPrinters},
-         [&](OrvProcess&) {
-             if (!capture()) return QString("no capture");
+         [&](OrvProcess& orv) {
+             if (!CaptureWith(orv, remote)) return QString("no capture");
              Click(remote + QPoint(28, 127)); // sbPrint
              return QString();
          }},
         {"Cannot create file",
          {},
          [&](OrvProcess& orv) {
-             if (!capture()) return QString("no capture");
+             if (!CaptureWith(orv, remote)) return QString("no capture");
              Click(remote + QPoint(72, 127)); // sbSave
              const QString dialog = WaitForNewWindow(orv);
              if (dialog.isEmpty()) return QString("no save dialog");
@@ -222,8 +223,8 @@ TEST(MessageDesktop, AFileSizeLimitFailsTheSaveAndTheSettingsAreStillStored) {
     ASSERT_TRUE(orv.start());
     const QPoint remote(40, 60);
     ASSERT_TRUE(MoveWindow(orv.remoteWindow, remote));
-    ASSERT_TRUE(CaptureWith(remote)); // the hole's 480 x 352 pixels: a BMP of 495 KiB
-    Click(remote + QPoint(72, 127));  // sbSave
+    ASSERT_TRUE(CaptureWith(orv, remote)); // the hole's 480 x 352 pixels: a BMP of 495 KiB
+    Click(remote + QPoint(72, 127));       // sbSave
     const QString dialog = WaitForNewWindow(orv);
     ASSERT_TRUE(WaitFor([&] { return InputFocus() == dialog.toUInt(); }));
     XDo({"type", old});

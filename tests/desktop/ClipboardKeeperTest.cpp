@@ -149,6 +149,9 @@ QImage CaptureThroughTheRemote(OrvProcess& orv) {
         pasted = PastedImage();
         return !pasted.isNull();
     });
+    // The window manager maps the remote control again a moment after the picture went on
+    // the clipboard; a user clicks it once it shows.
+    WaitFor([&] { return IsViewable(orv.remoteWindow); });
     return pasted;
 }
 

@@ -368,8 +368,10 @@ TEST(PrintDesktop, TheProgramPrintsWhatItCapturedCentredOnThePage) {
              "1"});
     };
     QTest::qWait(300);    // our picture repaints where the remote control was
+    CopyText();           // so that a picture on the clipboard comes from this capture
     clickRemote(50, 155); // Capture
-    QTest::qWait(1000);
+    ASSERT_TRUE(WaitFor([] { return !PastedImage().isNull(); }));
+    ASSERT_TRUE(WaitFor([&] { return IsViewable(orv.remoteWindow); }));
     clickRemote(28, 127); // Print
     QString dialog;
     ASSERT_TRUE(WaitFor([&] {

@@ -189,12 +189,14 @@ int DifferentPixels(const QImage& got, const QImage& want) {
 // --- the pointer ---------------------------------------------------------------------
 
 namespace {
-QPoint xPointer() {
+// Whether the X server has the pointer at `at` over one of its windows, not over the root.
+bool xPointerOverWindowAt(QPoint at) {
     xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(
         XConnection(), xcb_query_pointer(XConnection(), XScreen()->root), nullptr);
-    const QPoint at = reply ? QPoint(reply->root_x, reply->root_y) : QPoint(-1, -1);
+    const bool over =
+        reply && QPoint(reply->root_x, reply->root_y) == at && reply->child != XCB_WINDOW_NONE;
     free(reply);
-    return at;
+    return over;
 }
 
 QByteArray moveCommand(QPoint at) {
@@ -247,13 +249,18 @@ bool SessionPointer::moveTo(QPoint at, bool overXWindow) {
     if (!overXWindow) return true;
     // The last steps stay inside the window, where XWayland has the place right. kwin
     // gives a new window the pointer only a moment after X has placed it, as a hand that
-    // finds the button not there yet moves again.
+    // finds the button not there yet moves again. XWayland has given a press that came at
+    // once to the root window, where no program gets it, though it had just reported the
+    // pointer over the window: the hand presses once it has seen the pointer there over a
+    // window at a few round trips in a row.
     const QPoint beside = at + QPoint(at.x() > 0 ? -1 : 1, 0);
+    int seen = 0;
     return WaitFor(
         [&] {
-            send(moveCommand(beside) + moveCommand(at));
+            if (seen == 0) send(moveCommand(beside) + moveCommand(at));
             sync();
-            return xPointer() == at;
+            seen = xPointerOverWindowAt(at) ? seen + 1 : 0;
+            return seen == 3;
         },
         2000);
 }

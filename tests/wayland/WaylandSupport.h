@@ -73,8 +73,9 @@ public:
     ~SessionPointer();
     bool ready() const { return Ready; }
     // Moves in a mouse's small steps. Over an X window it waits until XWayland has the
-    // pointer there too (false when it does not): XWayland may count the step that enters
-    // a window twice, which steps inside it correct.
+    // pointer there over that window, and keeps it there (false when it does not):
+    // XWayland may count the step that enters a window twice, which steps inside it
+    // correct.
     bool moveTo(QPoint at, bool overXWindow = true);
     void press(int button = 1);
     void release(int button = 1);

@@ -245,15 +245,22 @@ bool SessionPointer::moveTo(QPoint at, bool overXWindow) {
     send(moveCommand(at));
     sync();
     if (!overXWindow) return true;
-    // The last steps stay inside the window, where XWayland has the place right. kwin
-    // gives a new window the pointer only a moment after X has placed it, as a hand that
-    // finds the button not there yet moves again.
+    // The last steps stay inside the window, where XWayland has the place right. XWayland
+    // hears of the pointer only over its own windows and keeps the place it last had there,
+    // which may be `at` from an earlier click while the compositor does not show the
+    // window yet: so XWayland has the pointer once it has followed it beside and back. The
+    // compositors give a new window the pointer only a moment after X has mapped and placed
+    // it, as a hand that finds the button not there yet moves again.
     const QPoint beside = at + QPoint(at.x() > 0 ? -1 : 1, 0);
+    const auto followed = [&](QPoint to) {
+        send(moveCommand(to));
+        sync();
+        return WaitFor([&] { return xPointer() == to; }, 100);
+    };
     return WaitFor(
         [&] {
-            send(moveCommand(beside) + moveCommand(at));
-            sync();
-            return xPointer() == at;
+            const bool besideFollowed = followed(beside); // and on to `at` all the same
+            return followed(at) && besideFollowed;
         },
         2000);
 }

@@ -247,20 +247,32 @@ bool SessionPointer::moveTo(QPoint at, bool overXWindow) {
     send(moveCommand(at));
     sync();
     if (!overXWindow) return true;
-    // The last steps stay inside the window, where XWayland has the place right. kwin
-    // gives a new window the pointer only a moment after X has placed it, as a hand that
-    // finds the button not there yet moves again. XWayland has given a press that came at
-    // once to the root window, where no program gets it, though it had just reported the
-    // pointer over the window: the hand presses once it has seen the pointer there over a
-    // window at a few round trips in a row.
+    // The last steps stay inside the window, where XWayland has the place right. XWayland
+    // hears of the pointer only over its own windows and keeps the place it last had there,
+    // which may be `at` from an earlier click while the compositor does not show the
+    // window yet: so XWayland has the pointer once it has followed it beside and back. The
+    // compositors give a new window the pointer only a moment after X has mapped and placed
+    // it, as a hand that finds the button not there yet moves again. And XWayland has
+    // given a press that came at once to the root window, where no program gets it, though
+    // it had just reported the pointer over the window: the hand presses once it has seen
+    // the pointer stay there for a few round trips.
     const QPoint beside = at + QPoint(at.x() > 0 ? -1 : 1, 0);
-    int seen = 0;
+    const auto followed = [&](QPoint to) {
+        send(moveCommand(to));
+        sync();
+        return WaitFor([&] { return xPointerOverWindowAt(to); }, 100);
+    };
+    const auto stays = [&] {
+        for (int i = 0; i < 3; ++i) {
+            sync();
+            if (!xPointerOverWindowAt(at)) return false;
+        }
+        return true;
+    };
     return WaitFor(
         [&] {
-            if (seen == 0) send(moveCommand(beside) + moveCommand(at));
-            sync();
-            seen = xPointerOverWindowAt(at) ? seen + 1 : 0;
-            return seen == 3;
+            const bool besideFollowed = followed(beside); // and on to `at` all the same
+            return followed(at) && besideFollowed && stays();
         },
         2000);
 }

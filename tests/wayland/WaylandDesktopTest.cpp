@@ -273,6 +273,11 @@ TEST_F(WaylandDesktop, CaptureTakesTheNativeDesktopUnderTheHoleThroughThePortal)
         EXPECT_TRUE(WaitFor([&] { return IsViewable(orv.remoteWindow); }));
         EXPECT_TRUE(IsViewable(orv.frameWindow));
         EXPECT_TRUE(messageBoxes(orv).isEmpty());
+        // Ended as a user ends it, the program hands its picture on. Killed, it leaves the
+        // clipboard to no one; GNOME's clipboard manager then puts its copy of the picture
+        // back, and did so here even after the next case's text had gone on the clipboard.
+        orv.terminate();
+        ASSERT_TRUE(orv.waitForExit());
     }
 }
 

@@ -255,24 +255,23 @@ bool SessionPointer::moveTo(QPoint at, bool overXWindow) {
     // it, as a hand that finds the button not there yet moves again. And XWayland has
     // given a press that came at once to the root window, where no program gets it, though
     // it had just reported the pointer over the window: the hand presses once it has seen
-    // the pointer stay there for a few round trips.
+    // the pointer stay there for a few polls.
     const QPoint beside = at + QPoint(at.x() > 0 ? -1 : 1, 0);
     const auto followed = [&](QPoint to) {
         send(moveCommand(to));
         sync();
         return WaitFor([&] { return xPointerOverWindowAt(to); }, 100);
     };
-    const auto stays = [&] {
-        for (int i = 0; i < 3; ++i) {
-            sync();
-            if (!xPointerOverWindowAt(at)) return false;
-        }
-        return true;
-    };
+    int seen = 0; // polls in a row that found the pointer still there
     return WaitFor(
         [&] {
-            const bool besideFollowed = followed(beside); // and on to `at` all the same
-            return followed(at) && besideFollowed && stays();
+            if (seen == 0) {
+                const bool besideFollowed = followed(beside); // and on to `at` all the same
+                if (!followed(at) || !besideFollowed) return false;
+            }
+            sync();
+            seen = xPointerOverWindowAt(at) ? seen + 1 : 0;
+            return seen == 3;
         },
         2000);
 }

@@ -31,6 +31,12 @@ QColor bodyColour(OrvProcess& orv, const QString& shot) {
     return Screenshot(shot).pixelColor(WindowGeometry(orv.remoteWindow).topLeft() + BodySpot);
 }
 
+// Whether the remote control comes to show `want` at its body spot: its picture is loaded
+// before the window maps, and painted a moment after.
+bool showsBody(OrvProcess& orv, const QString& shot, const QColor& want) {
+    return WaitFor([&] { return bodyColour(orv, shot) == want; });
+}
+
 QColor builtInColour() {
     return QImage(ORV_SOURCE_DIR "/resources/body.bmp").pixelColor(BodySpot);
 }
@@ -63,7 +69,7 @@ TEST(SkinDesktop, HostileSkinsLeaveTheBuiltInBodyAndTheProgramRunning) {
             SCOPED_TRACE(start);
             OrvProcess orv(home.path());
             ASSERT_TRUE(orv.start());
-            EXPECT_EQ(bodyColour(orv, "hostile-skin"), builtInColour());
+            EXPECT_TRUE(showsBody(orv, "hostile-skin", builtInColour()));
             movesAndEnds(orv);
             EXPECT_EQ(storedSkin(home.path()), Fixtures + file);
         }
@@ -94,7 +100,7 @@ TEST(SkinDesktop, ASkinWhoseLoadEndedTheLastStartWaitsForThePreferences) {
 
     OrvProcess again(home.path());
     ASSERT_TRUE(again.start());
-    EXPECT_EQ(bodyColour(again, "skipped-skin"), builtInColour());
+    EXPECT_TRUE(showsBody(again, "skipped-skin", builtInColour()));
     // The Preferences button; OK has the focus and loads the skin the box shows.
     XDo({"mousemove", "--sync", "--window", again.remoteWindow, "72", "183", "click", "1"});
     QString dialog;
@@ -106,13 +112,13 @@ TEST(SkinDesktop, ASkinWhoseLoadEndedTheLastStartWaitsForThePreferences) {
     }));
     XDo({"windowactivate", "--sync", dialog});
     XDo({"key", "Return"});
-    EXPECT_TRUE(WaitFor([&] { return bodyColour(again, "preferred-skin") == blue; }));
+    EXPECT_TRUE(showsBody(again, "preferred-skin", blue));
     movesAndEnds(again);
     EXPECT_EQ(storedSkin(home.path()), skin);
 
     OrvProcess last(home.path());
     ASSERT_TRUE(last.start());
-    EXPECT_EQ(bodyColour(last, "loaded-skin"), blue);
+    EXPECT_TRUE(showsBody(last, "loaded-skin", blue));
     last.terminate();
     EXPECT_TRUE(last.waitForExit());
 }

@@ -93,19 +93,27 @@ bool CaptureWith(OrvProcess& orv, QPoint remote) {
            WaitFor([&] { return IsViewable(orv.remoteWindow); });
 }
 
-// The next message box of the program, one that is not among `known` ("" when none opens).
-QString WaitForMessageBox(OrvProcess& orv, const QStringList& known = {}, int ms = 5000) {
+// The next window of the program titled `title`, one that is not among `known` ("" when
+// none opens).
+QString WaitForTitledWindow(OrvProcess& orv, const QString& title, const QStringList& known = {},
+                            int ms = 5000) {
     QString found;
     WaitFor(
         [&] {
-            for (const QString& w : XDo({"search", "--all", "--onlyvisible", "--pid",
-                                         num(orv.process().processId()), "--name", "^Orvilo!$"})
-                                        .split('\n', Qt::SkipEmptyParts))
+            for (const QString& w :
+                 XDo({"search", "--all", "--onlyvisible", "--pid", num(orv.process().processId()),
+                      "--name", "^" + title + "$"})
+                     .split('\n', Qt::SkipEmptyParts))
                 if (w != orv.remoteWindow && !known.contains(w)) found = w;
             return !found.isEmpty();
         },
         ms);
     return found;
+}
+
+// The next message box of the program, one that is not among `known`.
+QString WaitForMessageBox(OrvProcess& orv, const QStringList& known = {}, int ms = 5000) {
+    return WaitForTitledWindow(orv, QStringLiteral("Orvilo!"), known, ms);
 }
 
 } // namespace
@@ -229,11 +237,15 @@ TEST(MessageDesktop, AFileSizeLimitFailsTheSaveAndTheSettingsAreStillStored) {
     ASSERT_TRUE(WaitFor([&] { return InputFocus() == dialog.toUInt(); }));
     XDo({"type", old});
     XDo({"key", "Return"});
-    const QString question = WaitForNewWindow(orv, {dialog}); // whether to replace the file
+    // Whether to replace the file: the dialog's own question, under its title, not the file
+    // name's completion list that the typing may have left open.
+    const QString question =
+        WaitForTitledWindow(orv, XDo({"getwindowname", dialog}).trimmed(), {dialog});
+    ASSERT_FALSE(question.isEmpty());
     ASSERT_TRUE(WaitFor([&] { return InputFocus() == question.toUInt(); }));
     XDo({"key", "alt+y"});
 
-    const QString box = WaitForMessageBox(orv);
+    const QString box = WaitForMessageBox(orv, {question});
     ASSERT_FALSE(box.isEmpty()) << "no message, the program "
                                 << (orv.process().state() == QProcess::NotRunning ? "ended"
                                                                                   : "runs");

@@ -13,14 +13,19 @@
 
 namespace {
 
-// The keepers of this build's program that are running: the windows' program in its
-// hidden mode.
+// The keepers of this build's program that are running on this test's display: the
+// windows' program in its hidden mode. The tests on the other displays run at the same
+// time, with keepers of their own.
 QStringList KeeperPids() {
     QStringList pids;
     const QByteArray wanted = QByteArray(ORV_GUI_BINARY) + '\0' + "--keep-clipboard" + '\0';
+    const QByteArray display = "DISPLAY=" + TestDisplay().toLocal8Bit();
     for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
-        QFile cmdline("/proc/" + pid + "/cmdline");
-        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll() == wanted) pids << pid;
+        QFile cmdline("/proc/" + pid + "/cmdline"), environment("/proc/" + pid + "/environ");
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll() == wanted &&
+            environment.open(QIODevice::ReadOnly) &&
+            environment.readAll().split('\0').contains(display))
+            pids << pid;
     }
     return pids;
 }

@@ -8,6 +8,8 @@
 // Absolute moves need a screen cast of the monitor in the same session, which maps them:
 // the virtual pointer's arguments (the screen's size) are not needed. Prints "ok" once the
 // session runs; it ends with this program's connection.
+#include "MouseSteps.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusInterface>
@@ -15,7 +17,6 @@
 #include <QDBusReply>
 #include <QSocketNotifier>
 #include <QTextStream>
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
@@ -66,16 +67,11 @@ public:
         if (word == "move") {
             long x = 0, y = 0;
             in >> x >> y;
-            const long steps =
-                AtX < 0 ? 1
-                        : std::max({1L, std::labs(x - AtX) / 8 + 1, std::labs(y - AtY) / 8 + 1});
-            for (long i = 1; i <= steps; ++i) {
+            MouseSteps(AtX, AtY, x, y, [this](long sx, long sy) {
                 const QDBusMessage m =
-                    Session->call("NotifyPointerMotionAbsolute", Stream,
-                                  double(AtX < 0 ? x : AtX + (x - AtX) * i / steps),
-                                  double(AtY < 0 ? y : AtY + (y - AtY) * i / steps));
+                    Session->call("NotifyPointerMotionAbsolute", Stream, double(sx), double(sy));
                 if (m.type() == QDBusMessage::ErrorMessage) fail("move", QDBusError(m));
-            }
+            });
             AtX = x;
             AtY = y;
         } else if (word == "down" || word == "up") {

@@ -21,15 +21,10 @@
 
 namespace {
 
-const QRect Output(0, 0, 1280, 800); // the session's one output, with no panel
-const QRect Frame(100, 100, 600, 400);
-const QPoint Remote(1000, 300);
-const QPoint Thumbnail = Remote + QPoint(50, 69);          // PaintBox1: (10, 29) 80 x 80
-const QPoint PrintButton = Remote + QPoint(28, 127);       // sbPrint: (10, 116) 36 x 22
-const QPoint CaptureButton = Remote + QPoint(50, 155);     // sbRecord: (10, 144) 80 x 22
-const QPoint FullScreenButton = Remote + QPoint(28, 183);  // SpeedButton1: (10, 172) 36 x 22
-const QPoint PreferencesButton = Remote + QPoint(72, 183); // sbPreferences: (54, 172) 36 x 22
-const QPoint MenuButton = Remote + QPoint(72, 16);         // sbClose: (54, 5) 36 x 22
+const QRect Output(0, 0, 1280, 800);                 // the session's one output, with no panel
+const QPoint Thumbnail = Remote + QPoint(50, 69);    // PaintBox1: (10, 29) 80 x 80
+const QPoint PrintButton = Remote + QPoint(28, 127); // sbPrint: (10, 116) 36 x 22
+const QPoint MenuButton = Remote + QPoint(72, 16);   // sbClose: (54, 5) 36 x 22
 
 // The frame's hole: inside its sizing border and band, which grow with the density.
 QRect hole() {
@@ -75,13 +70,6 @@ bool writePrintSettings(const QString& file, const QByteArray& text) {
 
 class SwayWindows : public SessionTest {
 protected:
-    // Starts `orv` with its windows at Frame and Remote (a fatal failure where it cannot).
-    void start(SessionOrv& orv) {
-        orv.writeStore(Frame, Remote);
-        ASSERT_TRUE(orv.start());
-        ASSERT_TRUE(WaitFor([&] { return ShownRect(orv.remoteWindow).topLeft() == Remote; }));
-    }
-
     // Captures and waits until the picture of `size` is on the clipboard and the remote
     // control is back.
     void capture(SessionOrv& orv, QSize size) {

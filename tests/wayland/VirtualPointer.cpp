@@ -7,7 +7,8 @@
 //   down N, up N press or release button N (1 left, 2 middle, 3 right)
 //   sync         answers "ok" once the compositor has had everything before it
 // Arguments: the layout's width and height. Prints "ok" once the pointer exists.
-#include <algorithm>
+#include "MouseSteps.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -117,14 +118,7 @@ int main(int argc, char** argv) {
         if (command == "move") {
             long x = 0, y = 0;
             in >> x >> y;
-            const long steps =
-                atX < 0 ? 1
-                        : std::max({1L, std::labs(x - atX) / 8 + 1, std::labs(y - atY) / 8 + 1});
-            for (long i = 1; i <= steps; ++i) {
-                const long sx = atX < 0 ? x : atX + (x - atX) * i / steps;
-                const long sy = atY < 0 ? y : atY + (y - atY) * i / steps;
-                motion(sx, sy);
-            }
+            MouseSteps(atX, atY, x, y, motion);
             atX = x;
             atY = y;
             wl_display_flush(display);

@@ -24,16 +24,10 @@ QString num(qint64 v) {
 // The frame's sizing border and band at 96 pixels per inch.
 const int Border = 4, Inset = 4 + 12;
 
-// A place for the windows where the remote control, and the pointer on its buttons, stay
-// clear of the hole: XWayland's pointer is part of the compositor's picture here.
-const QRect Frame(100, 100, 600, 400);
-const QRect Hole = Frame.adjusted(Inset, Inset, -Inset, -Inset);
-const QPoint Remote(1000, 300);
-const QPoint CaptureButton = Remote + QPoint(50, 155);    // sbRecord: (10, 144) 80 x 22
-const QPoint FullScreenButton = Remote + QPoint(28, 183); // SpeedButton1: (10, 172) 36 x 22
-
 class WaylandDesktop : public SessionTest {
 protected:
+    static inline const QRect Hole = Frame.adjusted(Inset, Inset, -Inset, -Inset);
+
     // Waits until the clipboard holds a picture of `size`, as the session's clients paste it:
     // long enough for a portal round trip and the PNG on a loaded machine.
     static QImage waitForPastedImage(QSize size) {
@@ -114,10 +108,8 @@ TEST_F(WaylandDesktop, BothWindowsFloatAtTheirStoredPlacesAndSizeAndKeepThem) {
 // A dialog floats too, whole on the screen, not tiled.
 TEST_F(WaylandDesktop, TheDialogsFloat) {
     SessionOrv orv;
-    orv.writeStore(Frame, Remote);
-    ASSERT_TRUE(orv.start());
-    ASSERT_TRUE(WaitFor([&] { return ShownRect(orv.remoteWindow).topLeft() == Remote; }));
-    ASSERT_TRUE(Pointer->click(Remote + QPoint(72, 183))); // sbPreferences: (54, 172) 36 x 22
+    ASSERT_NO_FATAL_FAILURE(start(orv));
+    ASSERT_TRUE(Pointer->click(PreferencesButton));
     QString dialog;
     ASSERT_TRUE(WaitFor([&] {
         const QStringList found = orv.windows("^ORV! Preferences$");
@@ -233,9 +225,7 @@ TEST_F(WaylandDesktop, MovingAndResizingTheFrameFollowThePointerInBothDragModes)
 // The remote control is dragged by its body and stays where it was let go.
 TEST_F(WaylandDesktop, TheRemoteControlFollowsThePointer) {
     SessionOrv orv;
-    orv.writeStore(Frame, Remote);
-    ASSERT_TRUE(orv.start());
-    ASSERT_TRUE(WaitFor([&] { return ShownRect(orv.remoteWindow).topLeft() == Remote; }));
+    ASSERT_NO_FATAL_FAILURE(start(orv));
     ASSERT_TRUE(
         Pointer->drag(Remote + QPoint(50, 240), {-200, -150}, 8)); // the body below the buttons
     const QPoint want = Remote - QPoint(200, 150);
@@ -265,9 +255,7 @@ TEST_F(WaylandDesktop, CaptureTakesTheNativeDesktopUnderTheHoleThroughThePortal)
         SCOPED_TRACE(c.source);
         SessionCopyText("none"); // so that a picture can only come from this capture
         SessionOrv orv({QString("ORV_SCREEN_SOURCE=") + c.source});
-        orv.writeStore(Frame, Remote);
-        ASSERT_TRUE(orv.start());
-        ASSERT_TRUE(WaitFor([&] { return ShownRect(orv.remoteWindow).topLeft() == Remote; }));
+        ASSERT_NO_FATAL_FAILURE(start(orv));
         ASSERT_TRUE(Pointer->click(CaptureButton));
         EXPECT_EQ(DifferentPixels(waitForPastedImage(Hole.size()), c.want), 0);
         EXPECT_TRUE(WaitFor([&] { return IsViewable(orv.remoteWindow); }));
@@ -292,9 +280,7 @@ TEST_F(WaylandDesktop, TheCompositorHasReadTheCapturesOfferBeforeTheWindowsComeB
     if (!OnSway()) GTEST_SKIP() << "sway's window manager only";
     SessionCopyText("none"); // the clipboard a Wayland program's, as after a copy there
     SessionOrv orv;
-    orv.writeStore(Frame, Remote);
-    ASSERT_TRUE(orv.start());
-    ASSERT_TRUE(WaitFor([&] { return ShownRect(orv.remoteWindow).topLeft() == Remote; }));
+    ASSERT_NO_FATAL_FAILURE(start(orv));
 
     // A client of its own sees both in the server's order.
     std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(
@@ -353,9 +339,7 @@ TEST_F(WaylandDesktop, TheCompositorHasReadTheCapturesOfferBeforeTheWindowsComeB
 TEST_F(WaylandDesktop, TheCaptureStaysPasteableAfterTheProgramEnds) {
     SessionCopyText("none");
     SessionOrv orv;
-    orv.writeStore(Frame, Remote);
-    ASSERT_TRUE(orv.start());
-    ASSERT_TRUE(WaitFor([&] { return ShownRect(orv.remoteWindow).topLeft() == Remote; }));
+    ASSERT_NO_FATAL_FAILURE(start(orv));
     ASSERT_TRUE(Pointer->click(CaptureButton));
     const QImage captured = waitForPastedImage(Hole.size());
     ASSERT_EQ(DifferentPixels(captured, Background().copy(Hole)), 0);
@@ -373,9 +357,7 @@ TEST_F(WaylandDesktop, AFullScreenCaptureIsWhatTheCompositorShows) {
     const QImage screen = Screen(); // the desktop with the pointer where Capture is pressed
     const int bar = DesktopBarRows(screen);
     SessionOrv orv;
-    orv.writeStore(Frame, Remote);
-    ASSERT_TRUE(orv.start());
-    ASSERT_TRUE(WaitFor([&] { return ShownRect(orv.remoteWindow).topLeft() == Remote; }));
+    ASSERT_NO_FATAL_FAILURE(start(orv));
     ASSERT_TRUE(Pointer->click(FullScreenButton));
     ASSERT_TRUE(WaitFor([&] { return !IsViewable(orv.frameWindow); }));
     SessionCopyText("none");
@@ -444,9 +426,7 @@ TEST_F(WaylandDesktop, WithoutAPortalCaptureSaysSoAndChangesNothing) {
         SCOPED_TRACE(c.name);
         SessionCopyText("before");
         SessionOrv orv(c.environment);
-        orv.writeStore(Frame, Remote);
-        ASSERT_TRUE(orv.start());
-        ASSERT_TRUE(WaitFor([&] { return ShownRect(orv.remoteWindow).topLeft() == Remote; }));
+        ASSERT_NO_FATAL_FAILURE(start(orv));
         // The thumbnail, Print and Save as: (10, 29) 80 x 80 and (10, 116) 80 x 22, above
         // where the Capture button's hint may show.
         const QRect looks(Remote + QPoint(10, 29), QSize(80, 109));
@@ -506,9 +486,7 @@ TEST_F(WaylandDesktop, OnGnomeTheCaptureWaitsForTheUsersAnswerToGnomesQuestion) 
         const ForgottenScreenshotAnswer forgotten;
         SessionCopyText("before");
         SessionOrv orv;
-        orv.writeStore(Frame, Remote);
-        ASSERT_TRUE(orv.start());
-        ASSERT_TRUE(WaitFor([&] { return ShownRect(orv.remoteWindow).topLeft() == Remote; }));
+        ASSERT_NO_FATAL_FAILURE(start(orv));
         ASSERT_TRUE(Pointer->click(CaptureButton));
         // The question dims the desktop around it.
         const QImage desktop = Background();

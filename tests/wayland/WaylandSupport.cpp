@@ -388,6 +388,12 @@ void SessionTest::TearDown() {
     if (Lock >= 0) close(Lock);
 }
 
+void SessionTest::start(SessionOrv& orv) {
+    orv.writeStore(Frame, Remote);
+    ASSERT_TRUE(orv.start());
+    ASSERT_TRUE(WaitFor([&] { return ShownRect(orv.remoteWindow).topLeft() == Remote; }));
+}
+
 QStringList SessionTest::messageBoxes(SessionOrv& orv) {
     QStringList boxes = orv.windows("^Orvilo!$");
     boxes.removeAll(orv.remoteWindow);

@@ -116,6 +116,15 @@ private:
     QProcess Proc;
 };
 
+// A place for the windows where the remote control, and the pointer on its buttons, stay
+// clear of the hole: XWayland's pointer is part of the compositor's picture here.
+inline const QRect Frame(100, 100, 600, 400);
+inline const QPoint Remote(1000, 300);
+inline const QPoint CaptureButton = Remote + QPoint(50, 155);    // sbRecord: (10, 144) 80 x 22
+inline const QPoint FullScreenButton = Remote + QPoint(28, 183); // SpeedButton1: (10, 172) 36 x 22
+inline const QPoint PreferencesButton =
+    Remote + QPoint(72, 183); // sbPreferences: (54, 172) 36 x 22
+
 // A test in the session: skipped where there is none, with the session's pointer, and on
 // sway one at a time on this machine, whichever build runs it (the wlroots portal writes
 // every screenshot to one file in /tmp).
@@ -123,6 +132,9 @@ class SessionTest : public testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+
+    // Starts `orv` with its windows at Frame and Remote (a fatal failure where it cannot).
+    static void start(SessionOrv& orv);
 
     // The program's message boxes: its windows titled as the program, less the remote
     // control.

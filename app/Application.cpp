@@ -1,17 +1,17 @@
 #include "app/Application.h"
 
 #include "app/Orv.h"
-#include "platform/ClipboardKeeper.h"
-#include "platform/FileDialogs.h"
-#include "platform/Guard.h"
-#include "platform/Help.h"
-#include "platform/Printer.h"
-#include "platform/SaveDialog.h"
-#include "platform/ScreenGrabber.h"
-#include "platform/Services.h"
-#include "platform/Signals.h"
-#include "platform/WaylandSession.h"
-#include "remote/ControlUnit.h"
+#include "clipboard/ClipboardKeeper.h"
+#include "core/Signals.h"
+#include "desktop/FileDialogs.h"
+#include "desktop/Guard.h"
+#include "desktop/HelpBook.h"
+#include "desktop/SaveDialogs.h"
+#include "desktop/ScreenSources.h"
+#include "desktop/Services.h"
+#include "print/Printer.h"
+#include "remote/RemoteControl.h"
+#include "x11/ScreenGrabber.h"
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("orv")); // WM_CLASS of both windows

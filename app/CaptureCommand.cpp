@@ -3,14 +3,14 @@
 #include "app/Settings.h"
 #include "capture/CaptureMath.h"
 #include "capture/ImageFiles.h"
+#include "clipboard/ClipboardKeeper.h"
+#include "clipboard/ClipboardPicture.h"
+#include "core/Exception.h"
 #include "frame/FrameGeometry.h"
-#include "platform/ClipboardKeeper.h"
-#include "platform/ClipboardPicture.h"
-#include "platform/DisplayConnection.h"
-#include "platform/Error.h"
-#include "platform/PortalScreenshot.h"
-#include "platform/ScreenGrabber.h"
-#include "platform/SessionType.h"
+#include "wayland/PortalScreenshot.h"
+#include "wayland/SessionType.h"
+#include "x11/DisplayConnection.h"
+#include "x11/ScreenGrabber.h"
 
 #include <QClipboard>
 #include <QFile>

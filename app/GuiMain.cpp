@@ -1,8 +1,8 @@
 #include "app/Application.h"
 #include "app/ProgramStart.h"
 #include "app/QtEnvironment.h"
-#include "platform/PictureDecoder.h"
-#include "platform/X11.h"
+#include "desktop/Windows.h"
+#include "pictures/PictureDecoder.h"
 
 #include <cstdio>
 

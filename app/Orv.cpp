@@ -1,15 +1,15 @@
 #include "app/Orv.h"
 
-#include "capture/CaptureUnit.h"
-#include "capture/SaveUnit.h"
+#include "capture/CaptureFlow.h"
+#include "capture/SaveAs.h"
 #include "capture/Thumbnail.h"
-#include "frame/MainUnit.h"
-#include "platform/Guard.h"
-#include "platform/Screen.h"
-#include "platform/Services.h"
+#include "desktop/Guard.h"
+#include "desktop/Screen.h"
+#include "desktop/Services.h"
+#include "frame/CaptureFrame.h"
 #include "print/PrintJob.h"
-#include "remote/ControlUnit.h"
-#include "remote/OptionsUnit.h"
+#include "remote/PreferencesDialog.h"
+#include "remote/RemoteControl.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 
 #include "app/QtEnvironment.h"
 #include "capture/ImageFiles.h"
-#include "platform/ClipboardKeeper.h"
+#include "clipboard/ClipboardKeeper.h"
 
 #include <csignal>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "app/Settings.h"
 
 #include "frame/FrameGeometry.h"
-#include "platform/Registry.h"
+#include "settings/Registry.h"
 
 #include <type_traits>
 #include <variant>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "frame/MainUnit.h"
-#include "platform/Desktop.h"
-#include "remote/ControlUnit.h"
+#include "desktop/DesktopShell.h"
+#include "frame/CaptureFrame.h"
+#include "remote/RemoteControl.h"
 
 #include <QRect>
 #include <QString>

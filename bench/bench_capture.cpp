@@ -2,7 +2,7 @@
 // screen grab; capture and save as JPEG, BMP or PNG; memory after many captures.
 // Runs on the X display named by DISPLAY (scripts/run-bench starts one).
 #include "capture/ImageFiles.h"
-#include "platform/ScreenGrabber.h"
+#include "x11/ScreenGrabber.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -2,11 +2,11 @@
 // their ratio (the paint grows with W + H), and live-drag moves a second on a real X
 // server (move, repaint, flush, and a round trip so the server has done it all). The
 // live drag needs the X display named by DISPLAY and is skipped without one.
+#include "desktop/Screen.h"
+#include "frame/CaptureFrame.h"
 #include "frame/FrameGeometry.h"
-#include "frame/MainUnit.h"
 #include "frame/Rulers.h"
-#include "platform/Canvas.h"
-#include "platform/Screen.h"
+#include "widgets/Canvas.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -8,7 +8,7 @@
 // writer, which served image/png pastes before, is measured too.
 // Each benchmark reports the file's size in the counter `bytes`.
 #include "capture/ImageFiles.h"
-#include "platform/ScreenGrabber.h"
+#include "x11/ScreenGrabber.h"
 
 #include <QBuffer>
 #include <QGuiApplication>

@@ -2,9 +2,9 @@
 // the page bitmap and the paint box's repaint) for a 3840 x 2160 capture, at the dialog's
 // design size and at a large size. The counter budget is the time over the 5 ms within
 // which typing never lags; the peer is Qt scaling the same capture to the page's size.
-#include "platform/Desktop.h"
-#include "platform/Printer.h"
-#include "print/PreviewUnit.h"
+#include "desktop/DesktopShell.h"
+#include "print/PrintPreview.h"
+#include "print/Printer.h"
 
 #include <QApplication>
 #include <QLineEdit>

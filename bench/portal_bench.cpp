@@ -3,7 +3,7 @@
 // portal runs, taking the same whole-screen shot as a process of its own. Runs as the
 // session's user on its XWayland display (scripts/run-bench starts the session); not one
 // of the bench_* programs, which run on Xvfb.
-#include "platform/WaylandSession.h"
+#include "desktop/ScreenSources.h"
 
 #include <QGuiApplication>
 #include <QProcess>

@@ -1,6 +1,6 @@
 #include "capture/CaptureMath.h"
 
-#include "platform/Numbers.h"
+#include "core/Numbers.h"
 
 #include <algorithm>
 

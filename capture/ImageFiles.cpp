@@ -1,7 +1,7 @@
 #include "capture/ImageFiles.h"
 
-#include "platform/AtomicFile.h"
-#include "platform/Error.h"
+#include "core/Exception.h"
+#include "settings/AtomicFile.h"
 
 #include <QtEndian>
 #include <algorithm>

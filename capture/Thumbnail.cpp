@@ -1,8 +1,8 @@
 #include "capture/Thumbnail.h"
 
 #include "capture/CaptureMath.h"
-#include "capture/ViewUnit.h"
-#include "platform/ScopedHide.h"
+#include "capture/Viewer.h"
+#include "widgets/ScopedHide.h"
 
 #include <QLabel>
 #include <QPainter>

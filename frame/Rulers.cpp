@@ -1,6 +1,6 @@
 #include "frame/Rulers.h"
 
-#include "platform/Canvas.h"
+#include "widgets/Canvas.h"
 
 std::vector<Tick> Ticks(int first, int end, int origin) {
     std::vector<Tick> ticks;

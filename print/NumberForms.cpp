@@ -1,7 +1,7 @@
 #include "print/NumberForms.h"
 
-#include "platform/Numbers.h"
-#include "platform/Printer.h"
+#include "core/Numbers.h"
+#include "print/Printer.h"
 
 #include <algorithm>
 #include <cmath>

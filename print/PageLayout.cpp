@@ -1,8 +1,8 @@
 #include "print/PageLayout.h"
 
-#include "platform/IniFile.h"
-#include "platform/Numbers.h"
+#include "core/Numbers.h"
 #include "print/NumberForms.h"
+#include "settings/IniFile.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Printer.h"
+#include "print/Printer.h"
 
 #include <QLocale>
 #include <QPoint>

@@ -1,9 +1,9 @@
 #include "print/PrintJob.h"
 
-#include "platform/Desktop.h"
-#include "platform/Printer.h"
-#include "platform/ScopedHide.h"
-#include "print/PreviewUnit.h"
+#include "desktop/DesktopShell.h"
+#include "print/PrintPreview.h"
+#include "print/Printer.h"
+#include "widgets/ScopedHide.h"
 
 #include <QScopeGuard>
 

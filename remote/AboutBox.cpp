@@ -1,8 +1,8 @@
 #include "remote/AboutBox.h"
 
-#include "platform/Desktop.h"
-#include "platform/Help.h"
-#include "platform/X11.h"
+#include "desktop/DesktopShell.h"
+#include "desktop/HelpBook.h"
+#include "desktop/Windows.h"
 
 #include <QFont>
 #include <QHBoxLayout>

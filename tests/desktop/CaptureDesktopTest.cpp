@@ -1,5 +1,5 @@
+#include "desktop/Screen.h"
 #include "frame/FrameGeometry.h"
-#include "platform/Screen.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>

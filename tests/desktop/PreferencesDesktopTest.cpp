@@ -1,4 +1,4 @@
-#include "platform/Registry.h"
+#include "settings/Registry.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

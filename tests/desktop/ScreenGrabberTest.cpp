@@ -1,4 +1,4 @@
-#include "platform/ScreenGrabber.h"
+#include "x11/ScreenGrabber.h"
 #include "tests/support/TestSupport.h"
 
 #include <QGuiApplication>

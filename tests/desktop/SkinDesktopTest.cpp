@@ -1,5 +1,5 @@
 #include "app/Settings.h"
-#include "platform/Registry.h"
+#include "settings/Registry.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>

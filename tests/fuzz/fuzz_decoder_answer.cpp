@@ -1,8 +1,8 @@
 // Arbitrary bytes as a picture decoder's answer: reading it either gives a picture within
 // the size limits, of exactly the answer's pixels, or raises the program's Exception.
-#include "platform/Error.h"
-#include "platform/PictureDecoder.h"
-#include "platform/PictureLoader.h"
+#include "core/Exception.h"
+#include "pictures/PictureDecoder.h"
+#include "pictures/PictureLoader.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Arbitrary bytes as a profile file: parsing keeps every byte, and a value written to it
 // reads back after a save and a fresh parse, without disturbing the other keys.
-#include "platform/IniFile.h"
+#include "settings/IniFile.h"
 
 #include <cstdint>
 #include <cstdlib>

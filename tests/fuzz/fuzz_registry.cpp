@@ -1,7 +1,7 @@
 // Arbitrary bytes as a settings store: parsing keeps them verbatim, and setting a value
 // leaves a file that reads that value back and parses to itself.
-#include "platform/Error.h"
-#include "platform/Registry.h"
+#include "core/Exception.h"
+#include "settings/Registry.h"
 
 #include <cstdlib>
 #include <optional>

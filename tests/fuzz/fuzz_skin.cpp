@@ -8,9 +8,9 @@
 // file; with it set the rest is a list of three-byte edits (offset high, offset low,
 // value) to the test fixture of that type, so that short runs reach deep into each
 // decoder instead of failing at the signature. Bit 6 also cuts the edited file short.
-#include "platform/Error.h"
-#include "platform/PictureDecoder.h"
-#include "platform/PictureLoader.h"
+#include "core/Exception.h"
+#include "pictures/PictureDecoder.h"
+#include "pictures/PictureLoader.h"
 
 #include <QFile>
 #include <QString>

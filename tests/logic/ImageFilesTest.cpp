@@ -1,5 +1,5 @@
 #include "capture/ImageFiles.h"
-#include "platform/Error.h"
+#include "core/Exception.h"
 #include "tests/support/TestSupport.h"
 
 #include <QBuffer>

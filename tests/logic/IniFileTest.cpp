@@ -1,5 +1,5 @@
-#include "platform/IniFile.h"
-#include "platform/Error.h"
+#include "settings/IniFile.h"
+#include "core/Exception.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "print/NumberForms.h"
-#include "platform/Numbers.h"
+#include "core/Numbers.h"
 #include "print/PageLayout.h"
 
 #include <gtest/gtest.h>

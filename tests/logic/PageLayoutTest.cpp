@@ -1,6 +1,6 @@
 #include "print/PageLayout.h"
-#include "platform/Error.h"
-#include "platform/IniFile.h"
+#include "core/Exception.h"
+#include "settings/IniFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "platform/PictureDecoder.h"
-#include "platform/Error.h"
-#include "platform/PictureLoader.h"
+#include "pictures/PictureDecoder.h"
+#include "core/Exception.h"
+#include "pictures/PictureLoader.h"
 #include "tests/support/TestSupport.h"
 
 #include <QFile>

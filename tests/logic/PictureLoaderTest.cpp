@@ -1,5 +1,5 @@
-#include "platform/PictureLoader.h"
-#include "platform/Error.h"
+#include "pictures/PictureLoader.h"
+#include "core/Exception.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "platform/PortalScreenshot.h"
+#include "wayland/PortalScreenshot.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

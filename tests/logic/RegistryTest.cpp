@@ -1,5 +1,5 @@
-#include "platform/Registry.h"
-#include "platform/Error.h"
+#include "settings/Registry.h"
+#include "core/Exception.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "platform/Screen.h"
+#include "desktop/Screen.h"
 
 #include <gtest/gtest.h>
 

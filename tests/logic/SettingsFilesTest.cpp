@@ -1,6 +1,6 @@
 #include "app/Settings.h"
-#include "platform/IniFile.h"
-#include "platform/Registry.h"
+#include "settings/IniFile.h"
+#include "settings/Registry.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "remote/OptionsUnit.h"
+#include "remote/PreferencesDialog.h"
 
 #include <gtest/gtest.h>
 

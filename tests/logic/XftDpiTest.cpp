@@ -1,4 +1,4 @@
-#include "platform/DisplayConnection.h"
+#include "x11/DisplayConnection.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/PictureDecoder.h"
+#include "pictures/PictureDecoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "tests/support/BandSupport.h"
 
+#include "desktop/Screen.h"
 #include "frame/Rulers.h"
-#include "platform/Canvas.h"
-#include "platform/Screen.h"
+#include "widgets/Canvas.h"
 
 #include <QGuiApplication>
 #include <QPainter>

@@ -12,8 +12,8 @@
 #include <climits>
 
 #include "app/Settings.h"
-#include "platform/Registry.h"
-#include "platform/Screen.h"
+#include "desktop/Screen.h"
+#include "settings/Registry.h"
 
 TempConfigHome::TempConfigHome() : Previous(qgetenv("XDG_CONFIG_HOME")) {
     qputenv("XDG_CONFIG_HOME", Dir.path().toLocal8Bit());
@@ -358,8 +358,8 @@ void OrvProcess::terminate() {
 }
 
 #include "app/Application.h"
-#include "frame/MainUnit.h"
-#include "remote/ControlUnit.h"
+#include "frame/CaptureFrame.h"
+#include "remote/RemoteControl.h"
 
 TestServices::TestServices() {
     if (auto* app = dynamic_cast<TApplication*>(qApp)) {

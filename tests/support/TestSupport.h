@@ -1,13 +1,13 @@
 #pragma once
 
 #include "app/Orv.h"
-#include "platform/Desktop.h"
-#include "platform/FileDialogs.h"
-#include "platform/Help.h"
-#include "platform/Printer.h"
-#include "platform/SaveDialog.h"
-#include "platform/ScreenGrabber.h"
-#include "platform/Services.h"
+#include "desktop/DesktopShell.h"
+#include "desktop/FileDialogs.h"
+#include "desktop/HelpBook.h"
+#include "desktop/SaveDialogs.h"
+#include "desktop/Services.h"
+#include "print/Printer.h"
+#include "x11/ScreenGrabber.h"
 
 #include <QImage>
 #include <QProcess>

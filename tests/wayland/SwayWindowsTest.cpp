@@ -1,6 +1,6 @@
+#include "desktop/Screen.h"
 #include "frame/FrameGeometry.h"
-#include "platform/IniFile.h"
-#include "platform/Screen.h"
+#include "settings/IniFile.h"
 #include "tests/support/TestSupport.h"
 #include "tests/wayland/WaylandSupport.h"
 

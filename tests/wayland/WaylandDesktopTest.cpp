@@ -1,4 +1,4 @@
-#include "platform/Screen.h"
+#include "desktop/Screen.h"
 #include "tests/support/BandSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tests/wayland/WaylandSupport.h"

@@ -1,9 +1,9 @@
-#include "capture/CaptureUnit.h"
-#include "frame/MainUnit.h"
-#include "platform/Error.h"
-#include "platform/ScreenGrabber.h"
-#include "remote/ControlUnit.h"
+#include "capture/CaptureFlow.h"
+#include "core/Exception.h"
+#include "frame/CaptureFrame.h"
+#include "remote/RemoteControl.h"
 #include "tests/support/TestSupport.h"
+#include "x11/ScreenGrabber.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

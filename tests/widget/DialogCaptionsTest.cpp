@@ -1,7 +1,7 @@
-#include "platform/Screen.h"
-#include "print/PreviewUnit.h"
+#include "desktop/Screen.h"
+#include "print/PrintPreview.h"
 #include "remote/AboutBox.h"
-#include "remote/OptionsUnit.h"
+#include "remote/PreferencesDialog.h"
 #include "tests/support/PrintSupport.h"
 #include "tests/support/TestSupport.h"
 

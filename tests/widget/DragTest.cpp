@@ -1,5 +1,5 @@
-#include "frame/MainUnit.h"
-#include "remote/ControlUnit.h"
+#include "frame/CaptureFrame.h"
+#include "remote/RemoteControl.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
-#include "frame/MainUnit.h"
+#include "desktop/Screen.h"
+#include "frame/CaptureFrame.h"
 #include "frame/Rulers.h"
-#include "platform/Canvas.h"
-#include "platform/Screen.h"
-#include "remote/ControlUnit.h"
+#include "remote/RemoteControl.h"
 #include "tests/support/TestSupport.h"
+#include "widgets/Canvas.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "app/Settings.h"
-#include "frame/MainUnit.h"
-#include "platform/Registry.h"
-#include "remote/ControlUnit.h"
+#include "frame/CaptureFrame.h"
+#include "remote/RemoteControl.h"
+#include "settings/Registry.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "platform/Help.h"
+#include "desktop/HelpBook.h"
 #include "remote/AboutBox.h"
 #include "tests/support/TestSupport.h"
 

@@ -1,6 +1,6 @@
-#include "platform/Error.h"
-#include "platform/PortalScreenshot.h"
+#include "core/Exception.h"
 #include "tests/support/TestSupport.h"
+#include "wayland/PortalScreenshot.h"
 
 #include <QDBusConnection>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "frame/MainUnit.h"
-#include "platform/FileDialogs.h"
-#include "remote/ControlUnit.h"
-#include "remote/OptionsUnit.h"
+#include "desktop/FileDialogs.h"
+#include "frame/CaptureFrame.h"
+#include "remote/PreferencesDialog.h"
+#include "remote/RemoteControl.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>

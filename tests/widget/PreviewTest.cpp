@@ -1,8 +1,8 @@
-#include "frame/MainUnit.h"
-#include "platform/IniFile.h"
-#include "platform/Screen.h"
-#include "print/PreviewUnit.h"
-#include "remote/ControlUnit.h"
+#include "desktop/Screen.h"
+#include "frame/CaptureFrame.h"
+#include "print/PrintPreview.h"
+#include "remote/RemoteControl.h"
+#include "settings/IniFile.h"
 #include "tests/support/PrintSupport.h"
 #include "tests/support/TestSupport.h"
 

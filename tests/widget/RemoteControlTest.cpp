@@ -1,11 +1,11 @@
-#include "capture/CaptureUnit.h"
-#include "frame/MainUnit.h"
-#include "platform/Error.h"
-#include "platform/Help.h"
-#include "platform/ScopedHide.h"
+#include "remote/RemoteControl.h"
+#include "capture/CaptureFlow.h"
+#include "core/Exception.h"
+#include "desktop/HelpBook.h"
+#include "frame/CaptureFrame.h"
 #include "remote/AboutBox.h"
-#include "remote/ControlUnit.h"
 #include "tests/support/TestSupport.h"
+#include "widgets/ScopedHide.h"
 
 #include <QApplication>
 #include <QHelpEvent>

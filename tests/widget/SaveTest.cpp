@@ -1,8 +1,8 @@
-#include "capture/CaptureUnit.h"
-#include "capture/SaveUnit.h"
-#include "frame/MainUnit.h"
-#include "platform/SaveDialog.h"
-#include "remote/ControlUnit.h"
+#include "capture/CaptureFlow.h"
+#include "capture/SaveAs.h"
+#include "desktop/SaveDialogs.h"
+#include "frame/CaptureFrame.h"
+#include "remote/RemoteControl.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
-#include "platform/SkinMark.h"
-#include "remote/ControlUnit.h"
+#include "remote/RemoteControl.h"
+#include "settings/StartupSkinMark.h"
 #include "tests/support/TestSupport.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
+#include "capture/Viewer.h"
+#include "capture/CaptureFlow.h"
 #include "capture/CaptureMath.h"
-#include "capture/CaptureUnit.h"
-#include "capture/ViewUnit.h"
-#include "frame/MainUnit.h"
-#include "remote/ControlUnit.h"
+#include "frame/CaptureFrame.h"
+#include "remote/RemoteControl.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
 #include "app/Application.h"
-#include "platform/PictureDecoder.h"
+#include "pictures/PictureDecoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,196 @@
+#include "clipboard/ClipboardKeeper.h"
+
+#include "clipboard/ClipboardPicture.h"
+#include "core/Descriptor.h"
+#include "x11/Xcb.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QTimer>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+// The picture travels as a small header and the rows of 32-bit pixels.
+struct PictureHeader {
+    char Magic[4] = {'O', 'R', 'V', 'K'};
+    quint32 Width = 0;
+    quint32 Height = 0;
+};
+constexpr quint32 MaxSide = 32767; // the X protocol's limit for a screen
+
+// The manager asks for the targets while the hand-over runs; it may take this long.
+constexpr int ManagerTimeoutMs = 5000;
+constexpr int KeeperStartTimeoutMs = 5000;
+
+QImage readPicture(int fd) {
+    PictureHeader header;
+    const PictureHeader expected;
+    if (!ReadAll(fd, &header, sizeof header) ||
+        std::memcmp(header.Magic, expected.Magic, sizeof header.Magic) != 0 || header.Width < 1 ||
+        header.Height < 1 || header.Width > MaxSide || header.Height > MaxSide)
+        return {};
+    QImage picture(int(header.Width), int(header.Height), QImage::Format_RGB32);
+    if (picture.isNull()) return {};
+    for (int y = 0; y < picture.height(); ++y)
+        if (!ReadAll(fd, picture.scanLine(y), size_t(picture.width()) * 4)) return {};
+    return picture;
+}
+
+bool writePicture(int fd, const QImage& image) {
+    const QImage picture = image.convertToFormat(QImage::Format_RGB32);
+    PictureHeader header;
+    header.Width = quint32(picture.width());
+    header.Height = quint32(picture.height());
+    if (!WriteAll(fd, &header, sizeof header)) return false;
+    for (int y = 0; y < picture.height(); ++y)
+        if (!WriteAll(fd, picture.constScanLine(y), size_t(picture.width()) * 4)) return false;
+    return true;
+}
+
+// Sees the manager's answer to the hand-over among the events Qt reads.
+class SelectionNotifyFilter : public QAbstractNativeEventFilter {
+public:
+    SelectionNotifyFilter(xcb_window_t requestor, QEventLoop& loop)
+        : Requestor(requestor), Loop(loop) {}
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_SELECTION_NOTIFY) return false;
+        const auto* notify = reinterpret_cast<const xcb_selection_notify_event_t*>(event);
+        if (notify->requestor != Requestor) return false;
+        Saved = notify->property != XCB_ATOM_NONE;
+        Loop.quit();
+        return true;
+    }
+    bool Saved = false;
+
+private:
+    xcb_window_t Requestor;
+    QEventLoop& Loop;
+};
+
+// The freedesktop clipboard manager hand-over: SAVE_TARGETS asked of CLIPBOARD_MANAGER,
+// while this program's event loop serves the manager's requests for the data.
+bool handOverToManager(xcb_connection_t* c) {
+    const xcb_atom_t manager = InternAtom(c, "CLIPBOARD_MANAGER");
+    xcb_get_selection_owner_reply_t* owner =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, manager), nullptr);
+    const bool hasManager = owner && owner->owner != XCB_NONE;
+    free(owner);
+    if (!hasManager) return false;
+
+    const xcb_window_t requestor = xcb_generate_id(c);
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, requestor, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_convert_selection(c, requestor, manager, InternAtom(c, "SAVE_TARGETS"),
+                          InternAtom(c, "ORV_SAVE_TARGETS"), XCB_CURRENT_TIME);
+    xcb_flush(c);
+
+    QEventLoop loop;
+    SelectionNotifyFilter filter(requestor, loop);
+    qApp->installNativeEventFilter(&filter);
+    QTimer::singleShot(ManagerTimeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    qApp->removeNativeEventFilter(&filter);
+    xcb_destroy_window(c, requestor);
+    xcb_flush(c);
+    return filter.Saved;
+}
+
+// Starts the keeper in a session of its own, so that the end of this program, its
+// terminal or its process group leaves it running, and hands it the picture.
+void startKeeper(const QImage& picture) {
+    int toKeeper[2], fromKeeper[2];
+    if (pipe2(toKeeper, O_CLOEXEC) != 0) return;
+    if (pipe2(fromKeeper, O_CLOEXEC) != 0) {
+        ::close(toKeeper[0]);
+        ::close(toKeeper[1]);
+        return;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, toKeeper[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, fromKeeper[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    const QByteArray program = QCoreApplication::applicationFilePath().toLocal8Bit();
+    char* const argv[] = {const_cast<char*>(program.constData()),
+                          const_cast<char*>(KeepClipboardArgument), nullptr};
+    pid_t pid = 0;
+    const bool started =
+        posix_spawn(&pid, program.constData(), &actions, &attributes, argv, environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(toKeeper[0]);
+    ::close(fromKeeper[1]);
+
+    if (started) {
+        // A keeper that dies early must not take this program with it.
+        std::signal(SIGPIPE, SIG_IGN);
+        const bool sent = writePicture(toKeeper[1], picture);
+        ::close(toKeeper[1]);
+        toKeeper[1] = -1;
+        // It answers once it owns the clipboard.
+        pollfd ready = {fromKeeper[0], POLLIN, 0};
+        char byte = 0;
+        if (sent && poll(&ready, 1, KeeperStartTimeoutMs) == 1) {
+            [[maybe_unused]] const ssize_t n = ::read(fromKeeper[0], &byte, 1);
+        }
+    }
+    if (toKeeper[1] >= 0) ::close(toKeeper[1]);
+    ::close(fromKeeper[0]);
+}
+
+} // namespace
+
+void keepClipboardAfterExit() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard->ownsClipboard()) return;
+    const QMimeData* data = clipboard->mimeData();
+    if (!data || !data->hasImage()) return;
+    const QImage picture = qvariant_cast<QImage>(data->imageData());
+    if (picture.isNull()) return;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 ||
+        (!UnderWlrootsWindowManager(x11->connection()) && handOverToManager(x11->connection())))
+        return;
+    startKeeper(picture);
+}
+
+int runClipboardKeeper(int& argc, char** argv, ImageWriter png) {
+    const QImage picture = readPicture(STDIN_FILENO);
+    ::close(STDIN_FILENO);
+    if (picture.isNull()) return 1;
+    QGuiApplication app(argc, argv);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setMimeData(new ClipboardPicture(picture, png));
+    if (!clipboard->ownsClipboard()) return 1;
+    WriteAll(STDOUT_FILENO, "k", 1);
+    ::close(STDOUT_FILENO);
+    QObject::connect(clipboard, &QClipboard::changed, &app, [clipboard](QClipboard::Mode mode) {
+        if (mode == QClipboard::Clipboard && !clipboard->ownsClipboard()) qApp->quit();
+    });
+    return app.exec();
+}
+
+} // namespace platform

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "clipboard/ClipboardPicture.h"
+
+// On X11 a clipboard lives in the program that owns it. So that a capture stays pasteable
+// after orv ends, the ending program hands its picture to a clipboard manager or, where
+// none takes it, to a small detached keeper process: orv itself in a hidden mode.
+
+namespace platform {
+
+// The hidden mode's argument: `orv --keep-clipboard` reads a picture from standard input.
+inline constexpr char KeepClipboardArgument[] = "--keep-clipboard";
+
+// Call while the application and its X connection still exist, as the program ends. When
+// the program owns the clipboard with a picture and no clipboard manager takes it over,
+// a keeper starts and owns it; this returns once it does (or could not).
+void keepClipboardAfterExit();
+
+// The keeper's own run: serves the picture read from standard input, its PNG form written
+// by `png`, until another program takes the clipboard or the X server goes away. Returns the
+// exit status.
+int runClipboardKeeper(int& argc, char** argv, ImageWriter png);
+
+} // namespace platform

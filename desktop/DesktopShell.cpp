@@ -1,0 +1,71 @@
+#include "desktop/DesktopShell.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+
+namespace platform {
+
+namespace {
+// Qt centres a box over its parent, the small remote control, which may sit at the
+// screen's edge; the program's boxes stand in the middle of the owner's screen instead.
+class ProgramMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event); // gives the box its final size
+        QWidget* owner = parentWidget();
+        QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+        QRect place(QPoint(), frameGeometry().size());
+        place.moveCenter(screen->availableGeometry().center());
+        move(place.topLeft());
+    }
+};
+} // namespace
+
+QMessageBox::StandardButton RunMessageBox(QMessageBox::Icon icon, const QString& text,
+                                          QWidget* owner, QMessageBox::StandardButtons buttons,
+                                          QMessageBox::StandardButton defaultButton) {
+    ProgramMessageBox box(icon, ProgramTitle, text, buttons, owner,
+                          Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint);
+    box.setDefaultButton(defaultButton);
+    return QMessageBox::StandardButton(box.exec());
+}
+
+Desktop::Desktop() : Reports(std::make_unique<QObject>()) {}
+
+Desktop::~Desktop() = default;
+
+void Desktop::showError(const QString& text) {
+    RunMessageBox(QMessageBox::Critical, text, MessageOwner);
+}
+
+void Desktop::showMessage(const QString& text) {
+    RunMessageBox(QMessageBox::Information, text, MessageOwner);
+}
+
+void Desktop::openUrl(const QUrl& url, const QString& failure) {
+    // QDesktopServices reports success as soon as xdg-open starts, before it has found a
+    // program (it exits non-zero when it finds none); so xdg-open runs here, and its end
+    // is awaited without holding up the user.
+    auto* opener = new QProcess(QCoreApplication::instance());
+    const auto end = [this, opener, failure](bool opened) {
+        opener->deleteLater();
+        if (!opened) showMessage(failure);
+    };
+    QObject::connect(opener, &QProcess::finished, Reports.get(),
+                     [end](int code, QProcess::ExitStatus status) {
+                         end(status == QProcess::NormalExit && code == 0);
+                     });
+    QObject::connect(opener, &QProcess::errorOccurred, Reports.get(),
+                     [end](QProcess::ProcessError e) {
+                         if (e == QProcess::FailedToStart) end(false);
+                     });
+    opener->start(QStringLiteral("xdg-open"),
+                  {url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded)});
+}
+
+} // namespace platform

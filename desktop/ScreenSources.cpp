@@ -1,0 +1,54 @@
+#include "desktop/ScreenSources.h"
+
+#include "core/Exception.h"
+#include "wayland/PortalScreenshot.h"
+#include "wayland/SessionType.h"
+#include "x11/Xcb.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <xcb/xcb.h>
+
+namespace platform {
+
+namespace {
+// The size of XWayland's root window, onto which the portal's picture is mapped.
+QSize xScreenSize() {
+    xcb_connection_t* c = ProgramXConnection();
+    if (!c) throw Exception(QStringLiteral("Screen capture needs an X11 display"));
+    const xcb_window_t root = RootWindow(c);
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, root), nullptr);
+    if (!geometry)
+        throw Exception(QStringLiteral("Cannot copy the screen: the X connection is broken"));
+    const QSize size(geometry->width, geometry->height);
+    std::free(geometry);
+    return size;
+}
+} // namespace
+
+QImage PortalScreenSource::grab(const QRect& rect) {
+    if (rect.isEmpty())
+        throw Exception(QString("Cannot capture an empty rectangle of %1 x %2 pixels")
+                            .arg(rect.width())
+                            .arg(rect.height()));
+    const QSize screen = xScreenSize();
+    return CropDesktopPicture(PortalScreenshot(), screen, rect);
+}
+
+namespace {
+bool chooseReporting() {
+    QString warning;
+    const bool portal = PortalChosen(&warning);
+    if (!warning.isEmpty()) std::fprintf(stderr, "orv: %s\n", qPrintable(warning));
+    return portal;
+}
+} // namespace
+
+SessionScreenSource::SessionScreenSource() : Portal(chooseReporting()) {}
+
+QImage SessionScreenSource::grab(const QRect& rect) {
+    return Portal ? PortalSource.grab(rect) : X11.grab(rect);
+}
+
+} // namespace platform

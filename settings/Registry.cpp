@@ -1,0 +1,449 @@
+#include "settings/Registry.h"
+
+#include "core/Descriptor.h"
+#include "core/Exception.h"
+#include "core/Text.h"
+#include "settings/AtomicFile.h"
+#include "settings/ConfigPath.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <exception>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+// A larger store is not ours to read or rewrite.
+constexpr qint64 MaxStoreSize = 16 * 1024 * 1024;
+// How long a write waits for the store's lock. Another copy holds it for one rewrite; any
+// longer it is held by someone else, and the end of the program must not wait for them.
+constexpr int LockWaitMs = 3000;
+
+constexpr uint32_t code(RegType type) {
+    return static_cast<uint32_t>(type);
+}
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+bool isString(uint32_t type) {
+    return type == code(RegType::Sz) || type == code(RegType::ExpandSz);
+}
+
+// A string's bytes: its data up to the first zero.
+QByteArray stringBytes(const QByteArray& data) {
+    const qsizetype end = data.indexOf('\0');
+    return end < 0 ? data : data.left(end);
+}
+
+QByteArray littleEndian(uint32_t n) {
+    QByteArray bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = char(n >> (8 * i));
+    return bytes;
+}
+
+uint32_t fromLittleEndian(const QByteArray& bytes) {
+    uint32_t n = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        n |= uint32_t(uint8_t(bytes[i])) << (8 * i);
+    return n;
+}
+
+// 1 to 8 hex digits, nothing else.
+std::optional<uint32_t> hexNumber(const QByteArray& s) {
+    if (s.isEmpty() || s.size() > 8 ||
+        !std::all_of(s.begin(), s.end(), [](char c) { return std::isxdigit(uint8_t(c)); }))
+        return {};
+    return s.toUInt(nullptr, 16);
+}
+
+// "2c,01,\<newline>  00": bytes separated by commas, continued over lines by a backslash.
+std::optional<QByteArray> hexList(const QByteArray& s) {
+    QByteArray items;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\') {
+            while (i + 1 < s.size() && isBlank(s[i + 1]))
+                ++i;
+            if (i + 1 < s.size() && s[i + 1] != '\n') return {};
+        } else if (!isBlank(s[i]) && s[i] != '\n') {
+            items += s[i];
+        }
+    }
+    QByteArray bytes;
+    if (items.isEmpty()) return bytes;
+    for (const QByteArray& item : items.split(',')) {
+        const auto byte = item.size() <= 2 ? hexNumber(item) : std::nullopt;
+        if (!byte) return {};
+        bytes += char(*byte);
+    }
+    return bytes;
+}
+
+// A quoted text at s[pos] with "\\" and "\"" escaped; pos ends after the closing quote.
+std::optional<QByteArray> unquote(const QByteArray& s, qsizetype& pos) {
+    if (pos >= s.size() || s[pos] != '"') return {};
+    QByteArray text;
+    for (++pos; pos < s.size(); ++pos) {
+        char c = s[pos];
+        if (c == '"') {
+            ++pos;
+            return text;
+        }
+        if (c == '\\') {
+            if (++pos == s.size() || (s[pos] != '\\' && s[pos] != '"')) return {};
+            c = s[pos];
+        }
+        text += c;
+    }
+    return {};
+}
+
+QByteArray quote(QByteArray text) {
+    return '"' + text.replace('\\', "\\\\").replace('"', "\\\"") + '"';
+}
+
+// The data after `"name"=` in a trimmed line that starts with a value name.
+std::optional<QByteArray> valueData(const QByteArray& line, QString* name) {
+    qsizetype pos = 0;
+    const auto raw = unquote(line, pos);
+    while (pos < line.size() && isBlank(line[pos]))
+        ++pos;
+    if (!raw || pos == line.size() || line[pos] != '=') return {};
+    if (name) *name = QString::fromUtf8(*raw);
+    return line.mid(pos + 1).trimmed();
+}
+
+std::optional<RegValue> parseData(const QByteArray& d) {
+    if (d.startsWith('"') || d.startsWith("str(2):")) {
+        qsizetype pos = d.indexOf('"');
+        const auto text = unquote(d, pos);
+        if (!text || pos != d.size()) return {};
+        return RegValue{code(d[0] == '"' ? RegType::Sz : RegType::ExpandSz), *text};
+    }
+    if (d.startsWith("dword:")) {
+        const auto n = hexNumber(d.mid(6));
+        if (!n) return {};
+        return RegValue{code(RegType::Dword), littleEndian(*n)};
+    }
+    std::optional<uint32_t> type;
+    qsizetype list = 0;
+    if (d.startsWith("hex:")) {
+        type = code(RegType::Binary);
+        list = 4;
+    } else if (d.startsWith("hex(") && (list = d.indexOf("):")) > 4) {
+        type = hexNumber(d.mid(4, list - 4));
+        list += 2;
+    }
+    const auto bytes = type ? hexList(d.mid(list)) : std::nullopt;
+    if (!bytes) return {};
+    return RegValue{*type, *bytes};
+}
+
+bool isHexValue(const QByteArray& line) {
+    const auto data = valueData(line.trimmed(), nullptr);
+    return data && data->startsWith("hex");
+}
+
+// Whether the physical line text[from, to) ends with a continuation backslash.
+bool continues(const QByteArray& text, qsizetype from, qsizetype to) {
+    while (to > from && (isBlank(text[to - 1]) || text[to - 1] == '\n'))
+        --to;
+    return to > from && text[to - 1] == '\\';
+}
+
+QByteArray formatValue(const QString& name, const RegValue& v) {
+    const QByteArray head = quote(name.toUtf8()) + '=';
+    if (v.Type == code(RegType::Sz) && !v.Data.contains('\n') && !v.Data.contains('\r') &&
+        !v.Data.contains('\0'))
+        return head + quote(v.Data);
+    if (v.Type == code(RegType::Dword) && v.Data.size() == 4)
+        return head +
+               "dword:" + QByteArray::number(fromLittleEndian(v.Data), 16).rightJustified(8, '0');
+    const QByteArray type = v.Type == code(RegType::Binary)
+                                ? QByteArray("hex:")
+                                : "hex(" + QByteArray::number(v.Type, 16) + "):";
+    return head + type + v.Data.toHex(',');
+}
+
+QByteArray lineBreak(const QByteArray& text) {
+    return text.endsWith("\r\n") ? "\r\n" : text.endsWith('\n') ? "\n" : "";
+}
+
+// The store's bytes: empty when there is no file, none when it cannot be read.
+std::optional<QByteArray> readStore(const QString& path) {
+    // O_NONBLOCK: a FIFO in the store's place must not hang the program.
+    const platform::Fd file(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (file.get() < 0) return errno == ENOENT ? std::optional(QByteArray()) : std::nullopt;
+    struct stat st {};
+    if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    QByteArray data;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
+        if (n == 0) return data;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 || data.size() + n > MaxStoreSize) return {};
+        data.append(buffer, n);
+    }
+}
+
+// The store's lock, taken; -1 when it stays held for LockWaitMs or is not a regular file.
+// A link in its place is not followed, or it would make a file wherever it points. Only
+// its user may open it: anyone who can open it can hold it.
+int lockStore(const QString& path) {
+    platform::Fd lock(::open(QFile::encodeName(path).constData(),
+                             O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+    struct stat st {};
+    if (lock.get() < 0 || ::fstat(lock.get(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    if ((st.st_mode & 077) != 0) ::fchmod(lock.get(), st.st_mode & 0700); // an older one
+    const QDeadlineTimer deadline(LockWaitMs);
+    while (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return lock.release();
+}
+
+Exception writeFailure(const QString& name) {
+    return Exception(QString("Failed to set data for '%1'").arg(name));
+}
+
+} // namespace
+
+struct TRegistry::Batch {
+    platform::Fd Lock;
+    RegFile File;      // the store as read under the lock, with the update's values
+    QString FirstName; // whose failure a failed rewrite reports
+    bool Changed = false;
+};
+
+RegFile::Line RegFile::makeLine(const QByteArray& text, const QString& key) {
+    Line line;
+    line.Text = text;
+    line.Key = key;
+    const QByteArray trimmed = text.trimmed();
+    if (trimmed.startsWith('[') && trimmed.endsWith(']')) {
+        line.IsSection = true;
+        line.Key = QString::fromUtf8(trimmed.mid(1, trimmed.size() - 2));
+    } else if (const auto data = valueData(trimmed, &line.Name)) {
+        line.IsValue = true;
+        line.Value = parseData(*data);
+    }
+    return line;
+}
+
+RegFile RegFile::parse(const QByteArray& text) {
+    RegFile file;
+    const qsizetype firstBreak = text.indexOf('\n');
+    if (firstBreak > 0 && text[firstBreak - 1] == '\r') file.Newline = "\r\n";
+    const auto lineEnd = [&](qsizetype from) {
+        const qsizetype end = text.indexOf('\n', from);
+        return end < 0 ? text.size() : end + 1;
+    };
+    QString key;
+    for (qsizetype pos = 0; pos < text.size();) {
+        qsizetype end = lineEnd(pos);
+        bool openEnded = false;
+        const bool hex = isHexValue(text.mid(pos, end - pos));
+        for (qsizetype from = pos; hex && continues(text, from, end);) {
+            if (end == text.size()) {
+                openEnded = true;
+                break;
+            }
+            from = end;
+            end = lineEnd(end);
+        }
+        Line line = makeLine(text.mid(pos, end - pos), key);
+        line.OpenEnded = openEnded;
+        key = line.Key;
+        file.Lines.push_back(std::move(line));
+        pos = end;
+    }
+    return file;
+}
+
+QByteArray RegFile::serialize() const {
+    QByteArray text;
+    for (const Line& line : Lines)
+        text += line.Text;
+    return text;
+}
+
+bool RegFile::hasKey(const QString& key) const {
+    return std::any_of(Lines.begin(), Lines.end(),
+                       [&](const Line& l) { return l.IsSection && SameText(l.Key, key); });
+}
+
+std::optional<RegValue> RegFile::value(const QString& key, const QString& name) const {
+    for (auto line = Lines.rbegin(); line != Lines.rend(); ++line)
+        if (line->IsValue && SameText(line->Name, name) && SameText(line->Key, key))
+            return line->Value;
+    return {};
+}
+
+void RegFile::setValue(const QString& key, const QString& name, const RegValue& value) {
+    const auto breaksLine = [](const QString& s) { return s.contains('\n') || s.contains('\r'); };
+    if (key.isEmpty() || breaksLine(key) || breaksLine(name))
+        throw Exception(QString("Invalid registry name '%1'").arg(name));
+    const QByteArray text = formatValue(name, value);
+    qsizetype found = -1, last = -1;
+    for (qsizetype i = 0; i < qsizetype(Lines.size()); ++i) {
+        if (!SameText(Lines[i].Key, key)) continue;
+        if (Lines[i].IsValue && SameText(Lines[i].Name, name)) found = i;
+        if (!Lines[i].Text.trimmed().isEmpty()) last = i;
+    }
+    if (found >= 0) {
+        Line& old = Lines[found];
+        old = makeLine(text + lineBreak(old.Text), old.Key);
+        return;
+    }
+    if (last >= 0) {
+        Line& previous = Lines[last];
+        if (!previous.Text.endsWith('\n')) previous.Text += Newline;
+        auto at = Lines.begin() + last + 1;
+        // A dangling continuation would swallow the next line: give it a blank one.
+        if (previous.OpenEnded) at = Lines.insert(at, makeLine(Newline, key)) + 1;
+        Lines.insert(at, makeLine(text + Newline, key));
+        return;
+    }
+    if (Lines.empty()) {
+        Lines.push_back(makeLine("REGEDIT4" + Newline, ""));
+    } else {
+        Line& previous = Lines.back();
+        if (!previous.Text.endsWith('\n')) previous.Text += Newline;
+    }
+    if (!Lines.back().Text.trimmed().isEmpty())
+        Lines.push_back(makeLine(Newline, Lines.back().Key));
+    Lines.push_back(makeLine('[' + key.toUtf8() + ']' + Newline, key));
+    Lines.push_back(makeLine(text + Newline, key));
+}
+
+QString RegistryFilePath() {
+    return platform::ConfigFilePath(QStringLiteral("orv.reg"));
+}
+
+TRegistry::TRegistry(QString filePath) : FilePath(std::move(filePath)) {}
+
+TRegistry::~TRegistry() {
+    CloseKey();
+}
+
+bool TRegistry::OpenKey(const QString& key, bool canCreate) {
+    CloseKey();
+    const QString dir = QFileInfo(FilePath).absolutePath();
+    if (!QDir().mkpath(dir) || ::access(QFile::encodeName(dir).constData(), W_OK) != 0)
+        return false;
+    const auto text = readStore(FilePath);
+    if (!text) return false;
+    const QString root = RootKey == HKEY_LOCAL_MACHINE ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
+    RegFile file = RegFile::parse(*text);
+    if (!canCreate && !file.hasKey(root + '\\' + key)) return false;
+    Snapshot = std::move(file);
+    CurrentKey = root + '\\' + key;
+    Open = true;
+    return true;
+}
+
+void TRegistry::CloseKey() {
+    Open = false;
+    CurrentKey.clear();
+    Snapshot = RegFile();
+}
+
+RegValue TRegistry::find(const QString& name) const {
+    const auto value = Open ? Snapshot.value(CurrentKey, name) : std::nullopt;
+    if (!value) throw Exception(QString("Failed to get data for '%1'").arg(name));
+    return *value;
+}
+
+int32_t TRegistry::ReadInteger(const QString& name) const {
+    const RegValue value = find(name);
+    if (value.Type != code(RegType::Dword) || value.Data.size() > 4)
+        throw Exception(QString("Invalid data type for '%1'").arg(name));
+    return int32_t(fromLittleEndian(value.Data));
+}
+
+bool TRegistry::ReadBool(const QString& name) const {
+    return ReadInteger(name) != 0;
+}
+
+QString TRegistry::ReadString(const QString& name) const {
+    const RegValue value = find(name);
+    if (!isString(value.Type)) throw Exception(QString("Invalid data type for '%1'").arg(name));
+    return QString::fromUtf8(stringBytes(value.Data));
+}
+
+void TRegistry::WriteInteger(const QString& name, int32_t value) {
+    write(name, {code(RegType::Dword), littleEndian(uint32_t(value))});
+}
+
+void TRegistry::WriteBool(const QString& name, bool value) {
+    WriteInteger(name, value ? 1 : 0);
+}
+
+void TRegistry::WriteString(const QString& name, const QString& value) {
+    // Bytes that are not UTF-8 read as U+FFFD; written back unchanged, they stay as stored.
+    const auto stored = Open ? Snapshot.value(CurrentKey, name) : std::nullopt;
+    QByteArray bytes = value.toUtf8();
+    if (stored && isString(stored->Type) && QString::fromUtf8(stringBytes(stored->Data)) == value)
+        bytes = stringBytes(stored->Data);
+    write(name, {code(RegType::Sz), bytes});
+}
+
+void TRegistry::write(const QString& name, const RegValue& value) {
+    if (!Updating) return Update([&] { write(name, value); });
+    const Exception failed = writeFailure(name);
+    if (!Pending) {
+        // Under the lock from here to the rewrite, so that no other copy's values come in
+        // between and none of theirs is lost.
+        if (!Open || !QDir().mkpath(QFileInfo(FilePath).absolutePath())) throw failed;
+        auto batch = std::make_unique<Batch>();
+        batch->Lock.reset(lockStore(FilePath + ".lock"));
+        const auto text = batch->Lock.get() < 0 ? std::nullopt : readStore(FilePath);
+        if (!text) throw failed;
+        batch->File = RegFile::parse(*text);
+        batch->FirstName = name;
+        Pending = std::move(batch);
+    }
+    try {
+        Pending->File.setValue(CurrentKey, name, value);
+    } catch (const Exception&) {
+        throw failed;
+    }
+    Pending->Changed = true;
+}
+
+void TRegistry::Update(const std::function<void()>& writes) {
+    std::exception_ptr failure;
+    Updating = true;
+    try {
+        writes();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    Updating = false;
+    const std::unique_ptr<Batch> batch = std::move(Pending); // unlocks after the rewrite
+    // A reader or a crash sees the old file or the new one, never a part; a store made here
+    // is the user's alone.
+    if (batch && batch->Changed) {
+        if (platform::AtomicFile::save(FilePath, batch->File.serialize(), 0600))
+            Snapshot = batch->File;
+        else
+            failure = std::make_exception_ptr(writeFailure(batch->FirstName));
+    }
+    if (failure) std::rethrow_exception(failure);
+}

@@ -1,0 +1,33 @@
+#include "settings/StartupSkinMark.h"
+
+#include "core/Exception.h"
+#include "settings/Registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace platform {
+
+QString StartupSkinMarkPath() {
+    return QFileInfo(RegistryFilePath()).dir().filePath(QStringLiteral("orv.skin-loading"));
+}
+
+StartupSkinMark::StartupSkinMark(const QString& skin) {
+    QFile mark(StartupSkinMarkPath());
+    if (mark.open(QIODevice::ReadOnly) && mark.readAll() == skin.toUtf8())
+        throw Exception(QStringLiteral("Loading the skin ended the last start"));
+    mark.close();
+    // A mark that cannot be written leaves this one start unguarded, nothing worse.
+    if (mark.open(QIODevice::WriteOnly | QIODevice::Truncate)) mark.write(skin.toUtf8());
+}
+
+StartupSkinMark::~StartupSkinMark() {
+    ForgetStartupSkinMark();
+}
+
+void ForgetStartupSkinMark() {
+    QFile::remove(StartupSkinMarkPath());
+}
+
+} // namespace platform

@@ -1,0 +1,135 @@
+#include "wayland/PortalScreenshot.h"
+
+#include "core/Exception.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusReply>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QPainter>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
+#include <QUuid>
+
+namespace platform {
+
+namespace {
+
+const QString PortalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString PortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+
+// Receives the portal's one Response signal for a request.
+class ResponseWaiter : public QObject {
+    Q_OBJECT
+public:
+    explicit ResponseWaiter(QEventLoop& loop) : Loop(loop) {}
+    bool Answered = false;
+    uint Code = 2;
+    QVariantMap Results;
+
+public slots:
+    void onResponse(uint code, const QVariantMap& results) {
+        Answered = true;
+        Code = code;
+        Results = results;
+        Loop.quit();
+    }
+
+private:
+    QEventLoop& Loop;
+};
+
+Exception failure(const QString& why) {
+    return Exception(QStringLiteral("Cannot capture the screen: %1").arg(why));
+}
+
+// The portal writes the picture to a file: one in a temporary folder (or a folder of its
+// own in there) is ours to remove.
+bool isTemporary(const QString& path) {
+    const QString file = QFileInfo(path).absoluteFilePath();
+    for (const QString& temp :
+         {QDir::tempPath(), QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)})
+        if (!temp.isEmpty() && file.startsWith(QDir(temp).absolutePath() + u'/')) return true;
+    return false;
+}
+
+} // namespace
+
+QImage PortalScreenshot(int timeoutMs) {
+    return PortalScreenshot(QDBusConnection::sessionBus(), timeoutMs);
+}
+
+QImage PortalScreenshot(QDBusConnection bus, int timeoutMs) {
+    if (!bus.isConnected())
+        throw failure(
+            QStringLiteral("there is no desktop session bus (%1)").arg(bus.lastError().message()));
+
+    // The request's object path is known before the call, so no answer can be missed.
+    const QString token =
+        QStringLiteral("orv") + QUuid::createUuid().toString(QUuid::Id128).left(16);
+    QString sender = bus.baseService().mid(1);
+    sender.replace(u'.', u'_');
+    const QString request =
+        QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
+
+    QEventLoop loop;
+    ResponseWaiter waiter(loop);
+    bus.connect(PortalService, request, QStringLiteral("org.freedesktop.portal.Request"),
+                QStringLiteral("Response"), &waiter, SLOT(onResponse(uint, QVariantMap)));
+
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        PortalService, PortalPath, QStringLiteral("org.freedesktop.portal.Screenshot"),
+        QStringLiteral("Screenshot"));
+    call << QString()
+         << QVariantMap{{QStringLiteral("handle_token"), token},
+                        {QStringLiteral("interactive"), false}};
+    const QDBusReply<QDBusObjectPath> reply = bus.call(call, QDBus::Block, timeoutMs);
+    if (!reply.isValid()) {
+        bus.disconnect(PortalService, request, QStringLiteral("org.freedesktop.portal.Request"),
+                       QStringLiteral("Response"), &waiter, SLOT(onResponse(uint, QVariantMap)));
+        throw failure(
+            QStringLiteral("no screenshot portal answers (%1)").arg(reply.error().message()));
+    }
+    if (!waiter.Answered) {
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    bus.disconnect(PortalService, request, QStringLiteral("org.freedesktop.portal.Request"),
+                   QStringLiteral("Response"), &waiter, SLOT(onResponse(uint, QVariantMap)));
+    if (!waiter.Answered) throw failure(QStringLiteral("the screenshot portal did not answer"));
+    if (waiter.Code == 1) throw failure(QStringLiteral("the screenshot was refused"));
+    if (waiter.Code != 0) throw failure(QStringLiteral("the screenshot portal failed"));
+
+    const QString path = QUrl(waiter.Results.value(QStringLiteral("uri")).toString()).toLocalFile();
+    if (path.isEmpty()) throw failure(QStringLiteral("the screenshot portal gave no picture"));
+    QImage picture(path);
+    if (isTemporary(path)) QFile::remove(path);
+    if (picture.isNull()) throw failure(QStringLiteral("the portal's picture cannot be read"));
+    return picture.convertToFormat(QImage::Format_RGB32);
+}
+
+QImage CropDesktopPicture(const QImage& desktop, QSize xScreen, const QRect& rect) {
+    QImage result(rect.size(), QImage::Format_RGB32);
+    result.fill(Qt::black);
+    if (xScreen.isEmpty() || desktop.isNull()) return result;
+    const double sx = double(desktop.width()) / xScreen.width();
+    const double sy = double(desktop.height()) / xScreen.height();
+    // What of `rect` the picture covers, in X screen pixels.
+    const QRect covered = rect & QRect(QPoint(0, 0), xScreen);
+    if (covered.isEmpty()) return result;
+    const QRectF source(covered.x() * sx, covered.y() * sy, covered.width() * sx,
+                        covered.height() * sy);
+    QPainter p(&result);
+    // An unscaled picture is copied pixel for pixel; a scaled one is averaged down.
+    p.setRenderHint(QPainter::SmoothPixmapTransform, sx != 1 || sy != 1);
+    p.drawImage(QRectF(covered.translated(-rect.topLeft())), desktop, source);
+    return result;
+}
+
+} // namespace platform
+
+#include "PortalScreenshot.moc"

@@ -1,0 +1,22 @@
+#include "wayland/SessionType.h"
+
+#include <QtGlobal>
+
+namespace platform {
+
+bool InWaylandSession() {
+    return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
+}
+
+bool PortalChosen(QString* warning) {
+    const QString forced = qEnvironmentVariable("ORV_SCREEN_SOURCE");
+    if (forced == QLatin1String("portal")) return true;
+    if (forced == QLatin1String("x11")) return false;
+    if (!forced.isEmpty() && warning)
+        *warning =
+            QStringLiteral("ORV_SCREEN_SOURCE is \"%1\", not x11 or portal: ignored").arg(forced);
+    return InWaylandSession();
+}
+
+} // namespace platform

@@ -13,49 +13,53 @@
 #include "remote/RemoteControl.h"
 #include "x11/ScreenGrabber.h"
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+namespace orv {
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("orv")); // WM_CLASS of both windows
     setDesktopFileName(QStringLiteral("orv"));
     setApplicationVersion(QStringLiteral(ORV_VERSION));
     setQuitOnLastWindowClosed(false); // closing the remote control ends the run, nothing else
 }
 
-bool TApplication::notify(QObject* receiver, QEvent* event) {
+bool Application::notify(QObject* receiver, QEvent* event) {
     bool result = false;
-    RunGuarded(*Report, [&] { result = QApplication::notify(receiver, event); });
+    runGuarded(*m_report, [&] { result = QApplication::notify(receiver, event); });
     return result;
 }
 
-void TApplication::setErrorReport(platform::Desktop* desktop) {
-    Report = desktop ? desktop : &OwnDesktop;
+void Application::setErrorReport(DesktopShell* desktop) {
+    m_report = desktop ? desktop : &m_ownDesktop;
 }
 
 namespace {
 // The platform as it really is.
 struct RealServices {
-    platform::SessionScreenSource screen;
-    platform::Desktop desktop;
-    platform::FileDialogs fileDialogs;
-    platform::SaveDialogs saveDialogs;
-    platform::Printing printing;
-    platform::HelpBook help{desktop};
-    platform::Services services{screen, desktop, fileDialogs, saveDialogs, printing, help};
+    SessionScreenSource screen;
+    DesktopShell desktop;
+    FileDialogs fileDialogs;
+    SaveDialogs saveDialogs;
+    Printing printing;
+    HelpBook help{desktop};
+    Services services{screen, desktop, fileDialogs, saveDialogs, printing, help};
 };
 } // namespace
 
-int RunOrv(TApplication& app) {
+int runOrv(Application& app) {
     RealServices real;
     app.setErrorReport(&real.desktop);
     int status = 1; // a window that cannot be created ends the program, reported
-    RunGuarded(real.desktop, [&] {
+    runGuarded(real.desktop, [&] {
         Orv orv(real.services);
-        TControlForm& remote = orv.remote();
-        InstallTerminationHandler(&remote, [&remote] { remote.close(); });
+        RemoteControl& remote = orv.remote();
+        installTerminationHandler(&remote, [&remote] { remote.close(); });
         remote.show();
         status = app.exec();
     });
     // After the settings are stored: a hand-over may wait for a slow clipboard manager.
-    platform::keepClipboardAfterExit();
+    keepClipboardAfterExit();
     app.setErrorReport(nullptr);
     return status;
 }
+
+} // namespace orv

@@ -21,7 +21,9 @@
 #include <cstdio>
 #include <optional>
 
-std::optional<ImageFormat> FormatForFileName(const QString& fileName) {
+namespace orv {
+
+std::optional<ImageFormat> formatForFileName(const QString& fileName) {
     const QString suffix = QFileInfo(fileName).suffix().toLower();
     if (suffix == QLatin1String("png")) return ImageFormat::Png;
     if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) return ImageFormat::Jpeg;
@@ -34,21 +36,21 @@ namespace {
 // The hole as the program would capture it, from the frame's place as last stored. The
 // store is only read: it is neither created nor written.
 QRect storedHole(const QRect& primaryScreen, int ppi) {
-    const FrameSettings f = LoadSettings(primaryScreen).Frame;
-    return FrameWindowHole(QRect(f.CropLeft, f.CropTop, f.CropWidth, f.CropHeight), ppi);
+    const FrameSettings f = loadSettings(primaryScreen).frame;
+    return frameWindowHole(QRect(f.cropLeft, f.cropTop, f.cropWidth, f.cropHeight), ppi);
 }
 
-QRect captureRect(const CommandLine& line, const platform::DisplayConnection& display,
-                  const QList<QRect>& screens) {
+QRect regionToCapture(const CommandLine& line, const DisplayConnection& display,
+                      const QList<QRect>& screens) {
     switch (line.region) {
     case CommandLine::Region::FullScreen:
-        return CaptureRect(false, {}, screens.first());
+        return captureRect(false, {}, screens.first());
     case CommandLine::Region::Given:
         return line.given;
     case CommandLine::Region::Hole:
         break;
     }
-    return CaptureRect(true, storedHole(screens.first(), display.pixelsPerInch()), screens.first());
+    return captureRect(true, storedHole(screens.first(), display.pixelsPerInch()), screens.first());
 }
 
 QString describe(const QRect& r) {
@@ -60,16 +62,16 @@ void writeToStandardOutput(const QImage& shot) {
     if (!out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw Exception(QStringLiteral("cannot write to standard output"));
     try {
-        WritePng(shot, out);
+        writePng(shot, out);
     } catch (const Exception& e) {
-        throw Exception(QStringLiteral("cannot write to standard output: %1").arg(e.Message));
+        throw Exception(QStringLiteral("cannot write to standard output: %1").arg(e.message));
     }
 }
 
 void capture(const CommandLine& line) {
     std::optional<ImageFormat> format;
     if (!line.file.isEmpty() && line.file != QLatin1String("-")) {
-        format = FormatForFileName(line.file);
+        format = formatForFileName(line.file);
         if (!format)
             throw Exception(QStringLiteral("unknown file type of '%1': use .png, .jpg, .jpeg "
                                            "or .bmp")
@@ -77,10 +79,10 @@ void capture(const CommandLine& line) {
     }
     // The picture comes over a connection of our own: Qt's window system starts only for
     // the clipboard.
-    const platform::DisplayConnection display;
+    const DisplayConnection display;
     if (line.delayMs > 0) QThread::msleep(line.delayMs);
     const QList<QRect> screens = display.screens();
-    const QRect rect = captureRect(line, display, screens);
+    const QRect rect = regionToCapture(line, display, screens);
     if (std::none_of(screens.begin(), screens.end(),
                      [&](const QRect& screen) { return screen.intersects(rect); }))
         throw Exception(
@@ -91,7 +93,7 @@ void capture(const CommandLine& line) {
     char* argv[] = {name, nullptr};
     std::optional<QGuiApplication> app;
     QString warning;
-    const bool portal = platform::PortalChosen(&warning);
+    const bool portal = portalChosen(&warning);
     if (!warning.isEmpty()) std::fprintf(stderr, "orv: %s\n", qPrintable(warning));
     QImage shot;
     if (portal) {
@@ -99,28 +101,28 @@ void capture(const CommandLine& line) {
         QRect desktop;
         for (const QRect& screen : screens)
             desktop |= screen;
-        shot = platform::CropDesktopPicture(platform::PortalScreenshot(),
-                                            QSize(desktop.right() + 1, desktop.bottom() + 1), rect);
+        shot = cropDesktopPicture(portalScreenshot(),
+                                  QSize(desktop.right() + 1, desktop.bottom() + 1), rect);
     } else {
         // Plain GetImage: a new shared segment costs more in page faults on both sides than
         // the copy through the socket, and one capture never gets to use it again.
-        platform::ScreenGrabber grabber(display.connection(), false);
-        shot = grabber.Grab(rect);
+        ScreenGrabber grabber(display.connection(), false);
+        shot = grabber.grab(rect);
     }
     if (format)
-        SaveImageFile(shot, line.file, *format);
+        saveImageFile(shot, line.file, *format);
     else if (line.file == QLatin1String("-"))
         writeToStandardOutput(shot);
     if (line.clipboard) {
         if (!app) app.emplace(argc, argv);
-        QGuiApplication::clipboard()->setMimeData(new platform::ClipboardPicture(shot, &WritePng));
-        platform::keepClipboardAfterExit();
+        QGuiApplication::clipboard()->setMimeData(new ClipboardPicture(shot, &writePng));
+        keepClipboardAfterExit();
     }
 }
 
 } // namespace
 
-int RunCaptureCommand(const CommandLine& line) {
+int runCaptureCommand(const CommandLine& line) {
     // A script reads one line of ours on failure, not Qt's remarks about its set-up.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
         if (type == QtCriticalMsg || type == QtFatalMsg)
@@ -130,7 +132,9 @@ int RunCaptureCommand(const CommandLine& line) {
         capture(line);
         return 0;
     } catch (const Exception& e) {
-        std::fprintf(stderr, "orv: %s\n", qPrintable(e.Message));
+        std::fprintf(stderr, "orv: %s\n", qPrintable(e.message));
         return 1;
     }
 }
+
+} // namespace orv

@@ -3,12 +3,14 @@
 #include <QCommandLineParser>
 #include <cmath>
 
+namespace orv {
+
 namespace {
 
-const QString Capture = QStringLiteral("capture");
+const QString captureCommand = QStringLiteral("capture");
 
 // A day is far more than any shot needs; the limit keeps the milliseconds an int.
-constexpr double MaxDelaySeconds = 86400;
+constexpr double maxDelaySeconds = 86400;
 
 struct Options {
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
@@ -52,7 +54,7 @@ bool parseRegion(const QString& text, QRect* rect) {
 
 } // namespace
 
-CommandLine ParseCommandLine(const QStringList& arguments) {
+CommandLine parseCommandLine(const QStringList& arguments) {
     if (arguments.isEmpty()) return {};
     QCommandLineParser parser;
     // "-style" is one unknown option, not -s -t -y -l -e.
@@ -64,7 +66,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
 
     CommandLine line;
     const QStringList positional = parser.positionalArguments();
-    const bool capture = !positional.isEmpty() && positional.first() == Capture;
+    const bool capture = !positional.isEmpty() && positional.first() == captureCommand;
     if (parser.isSet(o.help)) {
         line.action = CommandLine::Action::Help;
         return line;
@@ -101,17 +103,17 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     if (parser.isSet(o.delay)) {
         bool ok = false;
         const double seconds = parser.value(o.delay).toDouble(&ok);
-        if (!ok || !std::isfinite(seconds) || seconds < 0 || seconds > MaxDelaySeconds)
+        if (!ok || !std::isfinite(seconds) || seconds < 0 || seconds > maxDelaySeconds)
             return badUsage(
                 QStringLiteral("--delay wants a number of seconds from 0 to %1, not '%2'")
-                    .arg(MaxDelaySeconds)
+                    .arg(maxDelaySeconds)
                     .arg(parser.value(o.delay)));
         line.delayMs = int(std::lround(seconds * 1000));
     }
     return line;
 }
 
-QString UsageText() {
+QString usageText() {
     return QStringLiteral(
         "Usage: orv\n"
         "       orv capture [--full-screen | --region X,Y,W,H] [--delay SECONDS] [--clipboard]\n"
@@ -131,3 +133,5 @@ QString UsageText() {
         "  -h, --help         show this help and exit\n"
         "  --version          show the version and exit\n");
 }
+
+} // namespace orv

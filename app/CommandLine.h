@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace orv {
+
 // What the command line asks for. Without arguments the program runs its windows.
 struct CommandLine {
     enum class Action { Gui, Help, Version, Capture, BadUsage };
@@ -21,7 +23,9 @@ struct CommandLine {
 };
 
 // Parses the arguments after the program's name, after the conventions of GNU tools.
-CommandLine ParseCommandLine(const QStringList& arguments);
+CommandLine parseCommandLine(const QStringList& arguments);
 
 // The text of --help.
-QString UsageText();
+QString usageText();
+
+} // namespace orv

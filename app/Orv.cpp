@@ -15,73 +15,79 @@
 #include <cstdlib>
 #include <exception>
 
+namespace orv {
+
 namespace {
 // The program while its windows live.
-Orv* Running = nullptr;
+Orv* running = nullptr;
 } // namespace
 
-Orv::Orv(platform::Services& services) : Services(services) {
-    const Settings stored = LoadSettings(platform::PrimaryScreenGeometry());
-    Remote = std::make_unique<TControlForm>(services, stored.Remote);
-    Frame = std::make_unique<TMainForm>(stored.Frame, stored.Remote.ShowRulers,
-                                        stored.Remote.UpdateRulers);
-    Remote->setFrame(*Frame);
-    Capture = std::make_unique<CaptureFlow>(services.screen, *Frame, *Remote);
-    Save = std::make_unique<SaveAs>(services.saveDialogs, *Remote, *Frame);
-    Print = std::make_unique<PrintCapture>(services.printing, services.desktop, *Remote, *Frame);
-    Options = std::make_unique<EditPreferences>(services, *Remote, *Frame);
+Orv::Orv(Services& services) : m_services(services) {
+    const Settings stored = loadSettings(primaryScreenGeometry());
+    m_remote = std::make_unique<RemoteControl>(services, stored.remote);
+    m_frame = std::make_unique<CaptureFrame>(stored.frame, stored.remote.showRulers,
+                                             stored.remote.updateRulers);
+    m_remote->setFrame(*m_frame);
+    m_capture = std::make_unique<CaptureFlow>(services.screen, *m_frame, *m_remote);
+    m_save = std::make_unique<SaveAs>(services.saveDialogs, *m_remote, *m_frame);
+    m_print =
+        std::make_unique<PrintCapture>(services.printing, services.desktop, *m_remote, *m_frame);
+    m_options = std::make_unique<EditPreferences>(services, *m_remote, *m_frame);
 
-    TControlForm* remote = Remote.get();
-    TMainForm* frame = Frame.get();
-    QObject::connect(remote, &TControlForm::captureRequested, Capture.get(), &CaptureFlow::run);
-    QObject::connect(Capture.get(), &CaptureFlow::captureChanged, remote,
-                     &TControlForm::setCapture);
-    QObject::connect(remote, &TControlForm::viewRequested, remote,
-                     [this] { ViewCapture(*Remote, *Frame, Capture->current()); });
-    QObject::connect(remote, &TControlForm::saveRequested, remote,
-                     [this] { Save->run(Capture->current()); });
-    QObject::connect(remote, &TControlForm::printRequested, remote,
-                     [this] { Print->run(Capture->current()); });
-    QObject::connect(remote, &TControlForm::preferencesRequested, remote,
-                     [this] { Options->run(); });
-    QObject::connect(remote, &TControlForm::showRulersChanged, frame, &TMainForm::setShowRulers);
-    QObject::connect(remote, &TControlForm::updateRulersChanged, frame, [frame](bool on) {
+    RemoteControl* remote = m_remote.get();
+    CaptureFrame* frame = m_frame.get();
+    QObject::connect(remote, &RemoteControl::captureRequested, m_capture.get(), &CaptureFlow::run);
+    QObject::connect(m_capture.get(), &CaptureFlow::captureChanged, remote,
+                     &RemoteControl::setCapture);
+    QObject::connect(remote, &RemoteControl::viewRequested, remote,
+                     [this] { viewCapture(*m_remote, *m_frame, m_capture->current()); });
+    QObject::connect(remote, &RemoteControl::saveRequested, remote,
+                     [this] { m_save->run(m_capture->current()); });
+    QObject::connect(remote, &RemoteControl::printRequested, remote,
+                     [this] { m_print->run(m_capture->current()); });
+    QObject::connect(remote, &RemoteControl::preferencesRequested, remote,
+                     [this] { m_options->run(); });
+    QObject::connect(remote, &RemoteControl::showRulersChanged, frame,
+                     &CaptureFrame::setShowRulers);
+    QObject::connect(remote, &RemoteControl::updateRulersChanged, frame, [frame](bool on) {
         frame->setUpdateRulers(on);
-        frame->UpdateDragMode();
+        frame->updateDragMode();
     });
-    QObject::connect(frame, &TMainForm::closed, remote, &QWidget::close);
+    QObject::connect(frame, &CaptureFrame::closed, remote, &QWidget::close);
 
     // Qt's X11 platform ends the process with exit(1) from the event loop when the
     // connection to the display breaks, so the values are stored on the way out then too.
     [[maybe_unused]] static const bool storesAtExit = std::atexit(&Orv::storeAtExit) == 0;
-    Running = this;
+    running = this;
 }
 
 Orv::~Orv() {
-    Running = nullptr;
-    Options.reset();
-    Print.reset();
-    Save.reset();
-    Capture.reset();
+    running = nullptr;
+    m_options.reset();
+    m_print.reset();
+    m_save.reset();
+    m_capture.reset();
     Settings last;
-    last.Frame = Frame->settings();
-    RunGuarded(Services.desktop, [&] { StoreSettings(last, Owner::Frame); });
-    Frame.reset();
-    last.Remote = Remote->settings();
-    RunGuarded(Services.desktop, [&] { StoreSettings(last, Owner::Remote); });
-    Remote.reset();
+    last.frame = m_frame->settings();
+    runGuarded(m_services.desktop, [&] { storeSettings(last, Owner::Frame); });
+    m_frame.reset();
+    last.remote = m_remote->settings();
+    runGuarded(m_services.desktop, [&] { storeSettings(last, Owner::Remote); });
+    m_remote.reset();
 }
 
 void Orv::storeAtExit() {
-    if (!Running) return;
+    if (!running) return;
     // The windows' own record of their last places and the settings model: no call goes to
     // the display, which may be gone, and no box can show a failure any more.
-    const Settings last{Running->Frame->settings(), Running->Remote->settings()};
+    const Settings last{running->m_frame->settings(), running->m_remote->settings()};
     for (Owner owner : {Owner::Frame, Owner::Remote}) {
         try {
-            StoreSettings(last, owner);
+            storeSettings(last, owner);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "orv: %s\n", e.what());
         }
     }
 }
+
+} // namespace orv

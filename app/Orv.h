@@ -4,16 +4,16 @@
 
 #include <memory>
 
+namespace orv {
+
 class CaptureFlow;
 class EditPreferences;
 class PrintCapture;
 class SaveAs;
-class TControlForm;
-class TMainForm;
+class RemoteControl;
+class CaptureFrame;
 
-namespace platform {
 struct Services;
-}
 
 // The program: its settings, its two permanent windows and the features behind the remote
 // control's buttons, over the platform services it is given. The remote control is made
@@ -22,25 +22,27 @@ struct Services;
 // goes away, stores both windows' last values as it exits.
 class Orv {
 public:
-    explicit Orv(platform::Services& services);
+    explicit Orv(Services& services);
     ~Orv();
     Orv(const Orv&) = delete;
     Orv& operator=(const Orv&) = delete;
 
-    TControlForm& remote() { return *Remote; }
-    TMainForm& frame() { return *Frame; }
-    CaptureFlow& capture() { return *Capture; }
-    SaveAs& saveAs() { return *Save; }
+    RemoteControl& remote() { return *m_remote; }
+    CaptureFrame& frame() { return *m_frame; }
+    CaptureFlow& capture() { return *m_capture; }
+    SaveAs& saveAs() { return *m_save; }
 
 private:
     // Stores the running program's values, if one runs; called by exit().
     static void storeAtExit();
 
-    platform::Services& Services;
-    std::unique_ptr<TControlForm> Remote;
-    std::unique_ptr<TMainForm> Frame;
-    std::unique_ptr<CaptureFlow> Capture;
-    std::unique_ptr<SaveAs> Save;
-    std::unique_ptr<PrintCapture> Print;
-    std::unique_ptr<EditPreferences> Options;
+    Services& m_services;
+    std::unique_ptr<RemoteControl> m_remote;
+    std::unique_ptr<CaptureFrame> m_frame;
+    std::unique_ptr<CaptureFlow> m_capture;
+    std::unique_ptr<SaveAs> m_save;
+    std::unique_ptr<PrintCapture> m_print;
+    std::unique_ptr<EditPreferences> m_options;
 };
+
+} // namespace orv

@@ -7,10 +7,14 @@
 #include <csignal>
 #include <cstring>
 
-std::optional<int> StartProgram(int argc, char** argv) {
+namespace orv {
+
+std::optional<int> startProgram(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
-    if (argc != 2 || std::strcmp(argv[1], platform::KeepClipboardArgument) != 0) return {};
-    PrepareQtEnvironment();
+    if (argc != 2 || std::strcmp(argv[1], keepClipboardArgument) != 0) return {};
+    prepareQtEnvironment();
     int qtArgc = 1; // Qt takes no options from the command line
-    return platform::runClipboardKeeper(qtArgc, argv, &WritePng);
+    return runClipboardKeeper(qtArgc, argv, &writePng);
 }
+
+} // namespace orv

@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 
-void PrepareQtEnvironment() {
+namespace orv {
+
+void prepareQtEnvironment() {
     // One Qt unit is one screen pixel: the rulers, the capture and the stored places count
     // screen pixels, whatever scaling the desktop asks of Qt.
     for (const char* name : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
@@ -11,3 +13,5 @@ void PrepareQtEnvironment() {
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     qputenv("QT_QPA_PLATFORM", "xcb"); // under Wayland too, through XWayland
 }
+
+} // namespace orv

@@ -1,4 +1,8 @@
 #pragma once
 
+namespace orv {
+
 // Sets up the process for Qt (one unit is one screen pixel, the xcb platform).
-void PrepareQtEnvironment();
+void prepareQtEnvironment();
+
+} // namespace orv

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <unistd.h>
 
+using namespace orv;
+
 namespace {
 
 // The windows are a program of their own, so that the command line loads none of their
@@ -35,15 +37,15 @@ int runWindows(char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (const std::optional<int> status = StartProgram(argc, argv)) return *status;
+    if (const std::optional<int> status = startProgram(argc, argv)) return *status;
 
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    const CommandLine line = ParseCommandLine(arguments);
+    const CommandLine line = parseCommandLine(arguments);
     switch (line.action) {
     case CommandLine::Action::Help:
-        std::fputs(qPrintable(UsageText()), stdout);
+        std::fputs(qPrintable(usageText()), stdout);
         return 0;
     case CommandLine::Action::Version:
         std::printf("orv %s\n", ORV_VERSION);
@@ -56,6 +58,6 @@ int main(int argc, char** argv) {
     case CommandLine::Action::Capture:
         break;
     }
-    PrepareQtEnvironment(); // for the clipboard, the one part that starts Qt's window system
-    return RunCaptureCommand(line);
+    prepareQtEnvironment(); // for the clipboard, the one part that starts Qt's window system
+    return runCaptureCommand(line);
 }

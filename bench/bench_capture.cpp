@@ -13,39 +13,41 @@
 #include <cstring>
 #include <vector>
 
+using namespace orv;
+
 namespace {
 
-QRect FullScreen() {
+QRect fullScreen() {
     return QGuiApplication::primaryScreen()->geometry();
 }
 
 // The program's source of captures, kept from the first to the last, as the program keeps it.
-platform::X11ScreenSource& ProgramScreen() {
-    static platform::X11ScreenSource screen;
+X11ScreenSource& programScreen() {
+    static X11ScreenSource screen;
     return screen;
 }
 
-void SetBytes(benchmark::State& state, const QRect& r) {
+void setBytes(benchmark::State& state, const QRect& r) {
     state.SetBytesProcessed(int64_t(state.iterations()) * r.width() * r.height() * 4);
 }
 
 // As in the program, the previous capture lives until the next one replaces it.
-void Grab(benchmark::State& state, bool shm) {
-    platform::ScreenGrabber grabber(shm);
-    const QRect r = FullScreen();
+void grab(benchmark::State& state, bool shm) {
+    ScreenGrabber grabber(shm);
+    const QRect r = fullScreen();
     QImage current;
     for (auto _ : state) {
-        current = grabber.Grab(r);
+        current = grabber.grab(r);
         benchmark::DoNotOptimize(current.constBits());
     }
-    SetBytes(state, r);
+    setBytes(state, r);
 }
 
 void BM_GrabShm(benchmark::State& state) {
-    Grab(state, true);
+    grab(state, true);
 }
 void BM_GrabPlain(benchmark::State& state) {
-    Grab(state, false);
+    grab(state, false);
 }
 
 void BM_QtGrabWindow(benchmark::State& state) {
@@ -54,41 +56,41 @@ void BM_QtGrabWindow(benchmark::State& state) {
         QPixmap p = screen->grabWindow(0);
         benchmark::DoNotOptimize(p);
     }
-    SetBytes(state, FullScreen());
+    setBytes(state, fullScreen());
 }
 
 // The floor: the same number of bytes copied between buffers already in memory.
 void BM_Memcpy(benchmark::State& state) {
-    const QRect r = FullScreen();
+    const QRect r = fullScreen();
     const size_t size = size_t(r.width()) * r.height() * 4;
     std::vector<char> from(size, 1), to(size, 0);
     for (auto _ : state) {
         std::memcpy(to.data(), from.data(), size);
         benchmark::ClobberMemory();
     }
-    SetBytes(state, r);
+    setBytes(state, r);
 }
 
-void SaveToFile(benchmark::State& state, ImageFormat format, const char* name) {
+void saveToFile(benchmark::State& state, ImageFormat format, const char* name) {
     QTemporaryDir dir;
     const QString path = dir.filePath(name);
-    const QRect r = FullScreen();
+    const QRect r = fullScreen();
     for (auto _ : state)
-        SaveImageFile(ProgramScreen().grab(r), path, format);
+        saveImageFile(programScreen().grab(r), path, format);
     state.counters["file_MiB"] = double(QFile(path).size()) / (1 << 20);
 }
 
 void BM_GrabJpegFile(benchmark::State& state) {
-    SaveToFile(state, ImageFormat::Jpeg, "shot.jpg");
+    saveToFile(state, ImageFormat::Jpeg, "shot.jpg");
 }
 void BM_GrabBmpFile(benchmark::State& state) {
-    SaveToFile(state, ImageFormat::Bmp, "shot.bmp");
+    saveToFile(state, ImageFormat::Bmp, "shot.bmp");
 }
 void BM_GrabPngFile(benchmark::State& state) {
-    SaveToFile(state, ImageFormat::Png, "shot.png");
+    saveToFile(state, ImageFormat::Png, "shot.png");
 }
 
-double ResidentMiB() {
+double residentMiB() {
     QFile status("/proc/self/status");
     status.open(QIODevice::ReadOnly);
     for (const QByteArray& line : status.readAll().split('\n'))
@@ -99,13 +101,13 @@ double ResidentMiB() {
 // Resident memory must not grow with the number of captures. The second capture adds the
 // memory for the one that replaces the first; after that it stays level.
 void BM_MemoryAfterCaptures(benchmark::State& state) {
-    const QRect r = FullScreen();
+    const QRect r = fullScreen();
     for (auto _ : state) {
         QImage current;
         for (int i = 1; i <= 1000; ++i) {
-            current = ProgramScreen().grab(r);
+            current = programScreen().grab(r);
             if (i == 1 || i == 10 || i == 1000)
-                state.counters[QString("rss_%1_MiB").arg(i).toStdString()] = ResidentMiB();
+                state.counters[QString("rss_%1_MiB").arg(i).toStdString()] = residentMiB();
         }
         state.counters["rss_ratio_1000_to_10"] =
             state.counters["rss_1000_MiB"] / state.counters["rss_10_MiB"];

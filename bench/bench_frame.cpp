@@ -16,33 +16,36 @@
 #include <chrono>
 #include <xcb/xcb.h>
 
+using namespace orv;
+
 namespace {
 
 // The capture frame as the program makes it at a first run.
-TMainForm* TheFrame = nullptr;
+CaptureFrame* theFrame = nullptr;
 
 // One band paint into a surface like the window's backing store, sizing border included.
 class BandPainter {
 public:
-    BandPainter(int W, int H, bool rulers)
-        : Frame{W, H, 12, 100, 50}, Rulers(rulers), Target(W + 8, H + 8, QImage::Format_RGB32) {
-        Target.fill(Qt::white);
+    BandPainter(int w, int h, bool rulers)
+        : m_frame{w, h, 12, 100, 50}, m_rulers(rulers),
+          m_target(w + 8, h + 8, QImage::Format_RGB32) {
+        m_target.fill(Qt::white);
         const QPalette pal = qApp->palette();
-        Colours = {pal.color(QPalette::Button), pal.color(QPalette::Dark),
-                   pal.color(QPalette::Light)};
+        m_colours = {pal.color(QPalette::Button), pal.color(QPalette::Dark),
+                     pal.color(QPalette::Light)};
     }
     void paint() {
-        QPainter p(&Target);
+        QPainter p(&m_target);
         p.translate(4, 4);
-        TCanvas canvas(p, 96);
-        PaintBand(canvas, Frame, Rulers, Colours, TheFrame->patternBitmap());
+        Canvas canvas(p, 96);
+        paintBand(canvas, m_frame, m_rulers, m_colours, theFrame->patternBitmap());
     }
 
 private:
-    RulerFrame Frame;
-    bool Rulers;
-    QImage Target;
-    BandColours Colours;
+    RulerFrame m_frame;
+    bool m_rulers;
+    QImage m_target;
+    BandColours m_colours;
 };
 
 void BM_BandPaint(benchmark::State& state) {
@@ -82,29 +85,29 @@ void BM_LiveDrag(benchmark::State& state) {
         return;
     }
     xcb_connection_t* conn = x11->connection();
-    const QSize screen = TheFrame->screen()->size();
-    const int W = std::min(int(state.range(0)), screen.width() - 40);
-    const int H = std::min(int(state.range(1)), screen.height() - 40);
-    TheFrame->setClientWidth(W);
-    TheFrame->setClientHeight(H);
-    TheFrame->move(10, 10);
-    TheFrame->show();
-    while (!TheFrame->windowHandle()->isExposed())
+    const QSize screen = theFrame->screen()->size();
+    const int w = std::min(int(state.range(0)), screen.width() - 40);
+    const int h = std::min(int(state.range(1)), screen.height() - 40);
+    theFrame->setClientWidth(w);
+    theFrame->setClientHeight(h);
+    theFrame->move(10, 10);
+    theFrame->show();
+    while (!theFrame->windowHandle()->isExposed())
         QCoreApplication::processEvents();
 
-    TheFrame->FormMouseDown(Qt::LeftButton, 5, 5);
+    theFrame->dragPress(Qt::LeftButton, 5, 5);
     int step = 1; // to and fro, so that the frame stays where it is
     for (auto _ : state) {
-        TheFrame->FormMouseMove(5 + step, 5);
+        theFrame->dragMove(5 + step, 5);
         step = -step;
-        TheFrame->repaint();
+        theFrame->repaint();
         QCoreApplication::processEvents();
         free(xcb_get_input_focus_reply(conn, xcb_get_input_focus(conn), nullptr));
     }
-    TheFrame->FormMouseUp(Qt::LeftButton, 5, 5);
-    TheFrame->hide();
-    state.counters["frame_w"] = W;
-    state.counters["frame_h"] = H;
+    theFrame->dragRelease(Qt::LeftButton, 5, 5);
+    theFrame->hide();
+    state.counters["frame_w"] = w;
+    state.counters["frame_h"] = h;
     state.counters["moves_per_s"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -131,9 +134,9 @@ int main(int argc, char** argv) {
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
     QApplication app(argc, argv);
-    const QRect place = DefaultFrameRect(platform::PrimaryScreenGeometry());
-    TMainForm frame({place.x(), place.y(), place.width(), place.height()}, true, true);
-    TheFrame = &frame;
+    const QRect place = defaultFrameRect(primaryScreenGeometry());
+    CaptureFrame frame({place.x(), place.y(), place.width(), place.height()}, true, true);
+    theFrame = &frame;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

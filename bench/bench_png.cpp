@@ -20,15 +20,17 @@
 #include <vector>
 #include <zlib.h>
 
+using namespace orv;
+
 namespace {
 
 QImage Screen;
 
 struct Region {
     const char* Name;
-    QRect (*Rect)(QSize);
+    QRect (*rect)(QSize);
 };
-const Region Regions[] = {
+const Region regions[] = {
     {"full", [](QSize s) { return QRect(QPoint(), s); }},
     {"text", [](QSize s) { return QRect(0, 0, s.width() / 2, s.height() / 2); }},
     {"gradient",
@@ -43,7 +45,7 @@ const Region Regions[] = {
 };
 
 // The peers get R, G, B rows, converted one at a time as imlib2 does for scrot.
-void RgbRow(const QImage& img, int y, std::vector<png_byte>& row) {
+void rgbRow(const QImage& img, int y, std::vector<png_byte>& row) {
     const QRgb* p = reinterpret_cast<const QRgb*>(img.constScanLine(y));
     for (int x = 0; x < img.width(); ++x) {
         row[3 * x] = png_byte(qRed(p[x]));
@@ -52,14 +54,14 @@ void RgbRow(const QImage& img, int y, std::vector<png_byte>& row) {
     }
 }
 
-size_t Ours(const QImage& img) {
+size_t ours(const QImage& img) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    WritePng(img, buffer);
+    writePng(img, buffer);
     return size_t(buffer.size());
 }
 
-size_t QtWriter(const QImage& img) {
+size_t qtWriter(const QImage& img) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     img.save(&buffer, "PNG");
@@ -67,7 +69,7 @@ size_t QtWriter(const QImage& img) {
 }
 
 // libpng with `filters` and `strategy` < 0 meaning libpng's defaults.
-size_t Libpng(const QImage& img, int level, int filters, int strategy) {
+size_t libpng(const QImage& img, int level, int filters, int strategy) {
     std::vector<png_byte> file;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -87,7 +89,7 @@ size_t Libpng(const QImage& img, int level, int filters, int strategy) {
     png_write_info(png, info);
     std::vector<png_byte> row(size_t(img.width()) * 3);
     for (int y = 0; y < img.height(); ++y) {
-        RgbRow(img, y, row);
+        rgbRow(img, y, row);
         png_write_row(png, row.data());
     }
     png_write_end(png, info);
@@ -95,7 +97,7 @@ size_t Libpng(const QImage& img, int level, int filters, int strategy) {
     return file.size();
 }
 
-size_t Spng(const QImage& img, int level) {
+size_t spng(const QImage& img, int level) {
     spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
     spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
     spng_ihdr header{};
@@ -109,7 +111,7 @@ size_t Spng(const QImage& img, int level) {
                       SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE);
     std::vector<png_byte> row(size_t(img.width()) * 3);
     for (int y = 0; y < img.height(); ++y) {
-        RgbRow(img, y, row);
+        rgbRow(img, y, row);
         spng_encode_row(ctx, row.data(), row.size());
     }
     size_t size = 0;
@@ -122,14 +124,14 @@ size_t Spng(const QImage& img, int level) {
 
 const struct {
     const char* Name;
-    std::function<size_t(const QImage&)> Encode;
-} Encoders[] = {
-    {"orv", Ours},
-    {"libpng_as_scrot", [](const QImage& img) { return Libpng(img, 2, -1, -1); }},
-    {"libpng_level1", [](const QImage& img) { return Libpng(img, 1, -1, -1); }},
-    {"spng_level1", [](const QImage& img) { return Spng(img, 1); }},
-    {"libpng_paeth_rle", [](const QImage& img) { return Libpng(img, 1, PNG_FILTER_PAETH, Z_RLE); }},
-    {"qt_writer", QtWriter},
+    std::function<size_t(const QImage&)> encode;
+} encoders[] = {
+    {"orv", ours},
+    {"libpng_as_scrot", [](const QImage& img) { return libpng(img, 2, -1, -1); }},
+    {"libpng_level1", [](const QImage& img) { return libpng(img, 1, -1, -1); }},
+    {"spng_level1", [](const QImage& img) { return spng(img, 1); }},
+    {"libpng_paeth_rle", [](const QImage& img) { return libpng(img, 1, PNG_FILTER_PAETH, Z_RLE); }},
+    {"qt_writer", qtWriter},
 };
 
 } // namespace
@@ -138,16 +140,16 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     qputenv("QT_QPA_PLATFORM", "xcb");
     QGuiApplication app(argc, argv);
-    Screen = platform::X11ScreenSource().grab(QGuiApplication::primaryScreen()->geometry());
-    for (const Region& region : Regions) {
-        const QImage img = Screen.copy(region.Rect(Screen.size()));
-        for (const auto& encoder : Encoders) {
+    Screen = X11ScreenSource().grab(QGuiApplication::primaryScreen()->geometry());
+    for (const Region& region : regions) {
+        const QImage img = Screen.copy(region.rect(Screen.size()));
+        for (const auto& encoder : encoders) {
             const std::string name = std::string("BM_Png/") + encoder.Name + "/" + region.Name;
             benchmark::RegisterBenchmark(name.c_str(),
                                          [img, &encoder](benchmark::State& state) {
                                              size_t size = 0;
                                              for (auto _ : state)
-                                                 size = encoder.Encode(img);
+                                                 size = encoder.encode(img);
                                              state.counters["bytes"] = double(size);
                                          })
                 ->Unit(benchmark::kMillisecond)

@@ -16,10 +16,12 @@
 #include <chrono>
 #include <memory>
 
+using namespace orv;
+
 namespace {
 
 // Letter at 600 dpi, as the test queue; nothing is printed.
-class LetterPrinting : public platform::Printing {
+class LetterPrinting : public Printing {
 public:
     LetterPrinting() {
         Printer.setOutputFormat(QPrinter::PdfFormat);
@@ -43,33 +45,33 @@ QImage Capture() {
     return image;
 }
 
-const QImage& TheCapture() {
+const QImage& theCapture() {
     static const QImage capture = Capture();
     return capture;
 }
 
-LetterPrinting* Printing = nullptr;
-platform::Desktop* Desktop = nullptr;
+LetterPrinting* letterPrinting = nullptr;
+DesktopShell* shell = nullptr;
 
-std::unique_ptr<TPreviewForm> OpenPreview(int width, int height) {
-    auto form = std::make_unique<TPreviewForm>(nullptr, TheCapture(), *Printing, *Desktop);
+std::unique_ptr<PrintPreview> openPreview(int width, int height) {
+    auto form = std::make_unique<PrintPreview>(nullptr, theCapture(), *letterPrinting, *shell);
     form->setOuterBounds(0, 0, width, height);
     form->show();
     QCoreApplication::processEvents();
-    form->edXOffset->setText("1");
-    form->edYOffset->setText("1");
+    form->leftOffsetEdit->setText("1");
+    form->topOffsetEdit->setText("1");
     return form;
 }
 
 void BM_OffsetKeystroke(benchmark::State& state) {
-    auto form = OpenPreview(int(state.range(0)), int(state.range(1)));
+    auto form = openPreview(int(state.range(0)), int(state.range(1)));
     // Alternating texts, so the image moves at every keystroke.
     const QString texts[] = {QStringLiteral("1"), QStringLiteral("1.5")};
     int i = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        form->edXOffset->setText(texts[i++ & 1]); // the box's change handler redraws
-        form->PaintBox1->repaint();
+        form->leftOffsetEdit->setText(texts[i++ & 1]); // the box's change handler redraws
+        form->preview->repaint();
     }
     const std::chrono::duration<double, std::milli> elapsed =
         std::chrono::steady_clock::now() - start;
@@ -77,21 +79,21 @@ void BM_OffsetKeystroke(benchmark::State& state) {
     state.counters["page_px"] = double(form->pageBitmap().width()) * form->pageBitmap().height();
 }
 BENCHMARK(BM_OffsetKeystroke)
-    ->Args({PrintSettingsFile::DesignWidth, PrintSettingsFile::DesignHeight})
+    ->Args({PrintSettingsFile::designWidth, PrintSettingsFile::designHeight})
     ->Args({1280, 1000})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 void BM_PeerQtScaled(benchmark::State& state) {
-    auto form = OpenPreview(int(state.range(0)), int(state.range(1)));
+    auto form = openPreview(int(state.range(0)), int(state.range(1)));
     const QSize page = form->pageBitmap().size();
     for (auto _ : state) {
-        QImage scaled = TheCapture().scaled(page, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        QImage scaled = theCapture().scaled(page, Qt::IgnoreAspectRatio, Qt::FastTransformation);
         benchmark::DoNotOptimize(scaled.constBits());
     }
 }
 BENCHMARK(BM_PeerQtScaled)
-    ->Args({PrintSettingsFile::DesignWidth, PrintSettingsFile::DesignHeight})
+    ->Args({PrintSettingsFile::designWidth, PrintSettingsFile::designHeight})
     ->Args({1280, 1000})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
@@ -105,9 +107,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     LetterPrinting printing;
-    platform::Desktop desktop;
-    Printing = &printing;
-    Desktop = &desktop;
+    DesktopShell desktop;
+    letterPrinting = &printing;
+    shell = &desktop;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

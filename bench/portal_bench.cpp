@@ -13,15 +13,17 @@
 #include <fcntl.h>
 #include <sys/file.h>
 
+using namespace orv;
+
 namespace {
 
-QRect FullScreen() {
+QRect fullScreen() {
     return QGuiApplication::primaryScreen()->geometry();
 }
 
 void BM_PortalFullScreen(benchmark::State& state) {
-    platform::PortalScreenSource portal;
-    const QRect r = FullScreen();
+    PortalScreenSource portal;
+    const QRect r = fullScreen();
     for (auto _ : state) {
         const QImage shot = portal.grab(r);
         benchmark::DoNotOptimize(shot.constBits());
@@ -29,8 +31,8 @@ void BM_PortalFullScreen(benchmark::State& state) {
 }
 
 void BM_X11FullScreen(benchmark::State& state) {
-    platform::X11ScreenSource x11;
-    const QRect r = FullScreen();
+    X11ScreenSource x11;
+    const QRect r = fullScreen();
     QImage current;
     for (auto _ : state) {
         current = x11.grab(r);

@@ -17,6 +17,8 @@ static void initResources() {
     Q_INIT_RESOURCE(capture);
 }
 
+namespace orv {
+
 namespace {
 
 // Lets windows uncovered by the remote control repaint before the copy; other handlers,
@@ -29,47 +31,49 @@ void waitDispatching(int ms) {
 
 } // namespace
 
-CaptureFlow::CaptureFlow(platform::ScreenSource& screen, CaptureFrame& frame, QWidget& remote)
-    : Screen(screen), Frame(frame), Remote(remote) {
+CaptureFlow::CaptureFlow(ScreenSource& screen, FrameHole& frame, QWidget& remote)
+    : m_screen(screen), m_frame(frame), m_remote(remote) {
     static const bool resources = (initResources(), true);
     Q_UNUSED(resources);
-    Current = QImage(QStringLiteral(":/black.bmp"));
+    m_current = QImage(QStringLiteral(":/black.bmp"));
 }
 
 void CaptureFlow::setCurrent(const QImage& capture) {
-    Current = capture; // the previous capture goes here
-    emit captureChanged(Current);
+    m_current = capture; // the previous capture goes here
+    emit captureChanged(m_current);
 }
 
 void CaptureFlow::run(bool hideRemote) {
-    QWidget& frame = *Frame.frameWidget();
+    QWidget& frame = *m_frame.frameWidget();
     frame.raise();
     // The program's focus, which hiding its windows may take from it.
     const bool hadFocus = QApplication::activeWindow() != nullptr;
-    if (hideRemote) Remote.hide();
+    if (hideRemote) m_remote.hide();
     waitDispatching(100);
 
     const bool frameVisible = frame.isVisible();
     // Showing the remote control shows the frame too; in full-screen mode it stays hidden.
     const auto restoreRemote = [&] {
         if (hideRemote) {
-            Remote.show();
+            m_remote.show();
             frame.setVisible(frameVisible);
         } else {
-            Remote.update();
+            m_remote.update();
         }
     };
     QImage shot;
     try {
-        shot = Screen.grab(
-            CaptureRect(frameVisible, Frame.HoleScreenRect(), platform::PrimaryScreenGeometry()));
+        shot = m_screen.grab(
+            captureRect(frameVisible, m_frame.holeScreenRect(), primaryScreenGeometry()));
     } catch (...) {
         restoreRemote();
         throw;
     }
     setCurrent(std::move(shot));
-    platform::PutOnClipboard(Current, &WritePng, [&] {
+    putOnClipboard(m_current, &writePng, [&] {
         restoreRemote();
-        if (hadFocus) platform::TakeFocusBack(Remote);
+        if (hadFocus) takeFocusBack(m_remote);
     });
 }
+
+} // namespace orv

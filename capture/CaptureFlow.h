@@ -6,19 +6,19 @@
 
 class QWidget;
 
-namespace platform {
+namespace orv {
+
 class ScreenSource;
-}
 
 // What a capture needs of the capture frame: its window, and the hole it copies.
-class CaptureFrame {
+class FrameHole {
 public:
     virtual QWidget* frameWidget() = 0;
     // The hole in screen coordinates (left, top, width, height).
-    virtual QRect HoleScreenRect() const = 0;
+    virtual QRect holeScreenRect() const = 0;
 
 protected:
-    ~CaptureFrame() = default;
+    ~FrameHole() = default;
 };
 
 // The capture: copies the frame's hole (or the whole primary screen while the frame is
@@ -27,13 +27,13 @@ class CaptureFlow : public QObject {
     Q_OBJECT
 public:
     // `remote` is the remote control, which steps aside during the copy when asked.
-    CaptureFlow(platform::ScreenSource& screen, CaptureFrame& frame, QWidget& remote);
+    CaptureFlow(ScreenSource& screen, FrameHole& frame, QWidget& remote);
 
     // The current capture: a black 102 x 77 picture before the first capture.
-    const QImage& current() const { return Current; }
+    const QImage& current() const { return m_current; }
     void setCurrent(const QImage& capture);
 
-    // sbRecordClick's work. Throws when the screen cannot be read; the current capture
+    // Takes one capture. Throws when the screen cannot be read; the current capture
     // and the clipboard then stay as they were.
     void run(bool hideRemote);
 
@@ -41,8 +41,10 @@ signals:
     void captureChanged(const QImage& capture);
 
 private:
-    platform::ScreenSource& Screen;
-    CaptureFrame& Frame;
-    QWidget& Remote;
-    QImage Current;
+    ScreenSource& m_screen;
+    FrameHole& m_frame;
+    QWidget& m_remote;
+    QImage m_current;
 };
+
+} // namespace orv

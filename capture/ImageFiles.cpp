@@ -14,26 +14,28 @@
 #include <jpeglib.h>
 #include <libdeflate.h>
 
+namespace orv {
+
 namespace {
 
 // The writers read 32-bit pixels 0xffRRGGBB; captures already have that form.
-QImage Rgb32(const QImage& img) {
+QImage rgb32(const QImage& img) {
     return img.format() == QImage::Format_RGB32 ? img : img.convertToFormat(QImage::Format_RGB32);
 }
 
 // The devices written to take a write whole or fail it (the atomic file writes all).
-bool Write(QIODevice& out, const char* data, qint64 size) {
+bool write(QIODevice& out, const char* data, qint64 size) {
     return out.write(data, size) == size;
 }
 
-void WriteOrThrow(QIODevice& out, const char* data, qint64 size) {
-    if (!Write(out, data, size)) throw Exception(out.errorString());
+void writeOrThrow(QIODevice& out, const char* data, qint64 size) {
+    if (!write(out, data, size)) throw Exception(out.errorString());
 }
 
 } // namespace
 
-void WriteBmp(const QImage& img, QIODevice& out) {
-    const QImage src = Rgb32(img);
+void writeBmp(const QImage& img, QIODevice& out) {
+    const QImage src = rgb32(img);
     const int w = src.width(), h = src.height();
     const qint64 rowBytes = (qint64(w) * 3 + 3) / 4 * 4;
     const qint64 pixelBytes = rowBytes * h;
@@ -49,7 +51,7 @@ void WriteBmp(const QImage& img, QIODevice& out) {
     qToLittleEndian<quint16>(24, header + 28);
     // Compression, resolution and colour counts stay 0.
     qToLittleEndian<quint32>(quint32(pixelBytes), header + 34);
-    WriteOrThrow(out, reinterpret_cast<const char*>(header), sizeof header);
+    writeOrThrow(out, reinterpret_cast<const char*>(header), sizeof header);
 
     // Several rows per write keep the calls few without a copy of the whole picture.
     const int rowsPerChunk = int(std::max<qint64>(1, (256 << 10) / rowBytes));
@@ -65,7 +67,7 @@ void WriteBmp(const QImage& img, QIODevice& out) {
                 row[3 * x + 2] = uchar(qRed(p[x]));
             }
         }
-        WriteOrThrow(out, reinterpret_cast<const char*>(chunk.data()), n * rowBytes);
+        writeOrThrow(out, reinterpret_cast<const char*>(chunk.data()), n * rowBytes);
     }
 }
 
@@ -74,55 +76,55 @@ namespace {
 // libjpeg's state for one encode. Errors leave libjpeg through longjmp back to
 // Encode (a C++ exception must not cross its C frames).
 struct JpegJob {
-    jpeg_compress_struct Info;
-    jpeg_error_mgr Errors;
-    jpeg_destination_mgr Dest;
-    std::jmp_buf Jump;
-    QIODevice* Out = nullptr;
-    bool WriteFailed = false;
-    char Message[JMSG_LENGTH_MAX] = {};
-    JOCTET Buffer[64 << 10];
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    jpeg_destination_mgr dest;
+    std::jmp_buf jump;
+    QIODevice* out = nullptr;
+    bool writeFailed = false;
+    char message[JMSG_LENGTH_MAX] = {};
+    JOCTET buffer[64 << 10];
 };
 
-JpegJob& Job(j_common_ptr info) {
+JpegJob& jobOf(j_common_ptr info) {
     return *static_cast<JpegJob*>(info->client_data);
 }
 
-[[noreturn]] void Fail(JpegJob& job) {
-    std::longjmp(job.Jump, 1);
+[[noreturn]] void fail(JpegJob& job) {
+    std::longjmp(job.jump, 1);
 }
 
-void ErrorExit(j_common_ptr info) {
-    info->err->format_message(info, Job(info).Message);
-    Fail(Job(info));
+void errorExit(j_common_ptr info) {
+    info->err->format_message(info, jobOf(info).message);
+    fail(jobOf(info));
 }
 
-void Flush(JpegJob& job, size_t size) {
-    if (!Write(*job.Out, reinterpret_cast<const char*>(job.Buffer), qint64(size))) {
-        job.WriteFailed = true;
-        Fail(job);
+void flush(JpegJob& job, size_t size) {
+    if (!write(*job.out, reinterpret_cast<const char*>(job.buffer), qint64(size))) {
+        job.writeFailed = true;
+        fail(job);
     }
 }
 
-void InitDestination(j_compress_ptr info) {
-    JpegJob& job = Job(reinterpret_cast<j_common_ptr>(info));
-    job.Dest.next_output_byte = job.Buffer;
-    job.Dest.free_in_buffer = sizeof job.Buffer;
+void initDestination(j_compress_ptr info) {
+    JpegJob& job = jobOf(reinterpret_cast<j_common_ptr>(info));
+    job.dest.next_output_byte = job.buffer;
+    job.dest.free_in_buffer = sizeof job.buffer;
 }
 
-boolean EmptyOutputBuffer(j_compress_ptr info) {
-    JpegJob& job = Job(reinterpret_cast<j_common_ptr>(info));
-    Flush(job, sizeof job.Buffer);
-    InitDestination(info);
+boolean emptyOutputBuffer(j_compress_ptr info) {
+    JpegJob& job = jobOf(reinterpret_cast<j_common_ptr>(info));
+    flush(job, sizeof job.buffer);
+    initDestination(info);
     return TRUE;
 }
 
-void TermDestination(j_compress_ptr info) {
-    JpegJob& job = Job(reinterpret_cast<j_common_ptr>(info));
-    Flush(job, sizeof job.Buffer - job.Dest.free_in_buffer);
+void termDestination(j_compress_ptr info) {
+    JpegJob& job = jobOf(reinterpret_cast<j_common_ptr>(info));
+    flush(job, sizeof job.buffer - job.dest.free_in_buffer);
 }
 
-void WriteRows(jpeg_compress_struct& info, const uchar* bits, qsizetype stride) {
+void writeRows(jpeg_compress_struct& info, const uchar* bits, qsizetype stride) {
     JSAMPROW rows[16];
     while (info.next_scanline < info.image_height) {
         const JDIMENSION n = std::min<JDIMENSION>(16, info.image_height - info.next_scanline);
@@ -133,18 +135,18 @@ void WriteRows(jpeg_compress_struct& info, const uchar* bits, qsizetype stride) 
 }
 
 // Only C data lives in this frame, so a longjmp out of libjpeg skips no destructor.
-bool Encode(JpegJob& job, const uchar* bits, qsizetype stride, int w, int h) {
-    jpeg_compress_struct& info = job.Info;
-    info.err = jpeg_std_error(&job.Errors);
-    job.Errors.error_exit = ErrorExit;
+bool encode(JpegJob& job, const uchar* bits, qsizetype stride, int w, int h) {
+    jpeg_compress_struct& info = job.info;
+    info.err = jpeg_std_error(&job.errors);
+    job.errors.error_exit = errorExit;
     info.client_data = &job;
-    if (setjmp(job.Jump)) return false;
+    if (setjmp(job.jump)) return false;
 
     jpeg_create_compress(&info);
-    job.Dest.init_destination = InitDestination;
-    job.Dest.empty_output_buffer = EmptyOutputBuffer;
-    job.Dest.term_destination = TermDestination;
-    info.dest = &job.Dest;
+    job.dest.init_destination = initDestination;
+    job.dest.empty_output_buffer = emptyOutputBuffer;
+    job.dest.term_destination = termDestination;
+    info.dest = &job.dest;
     info.image_width = JDIMENSION(w);
     info.image_height = JDIMENSION(h);
     // The rows go in as they are: 0xffRRGGBB words, whose bytes are B, G, R, X in memory
@@ -154,22 +156,22 @@ bool Encode(JpegJob& job, const uchar* bits, qsizetype stride, int w, int h) {
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 90, TRUE);
     jpeg_start_compress(&info, TRUE);
-    WriteRows(info, bits, stride);
+    writeRows(info, bits, stride);
     jpeg_finish_compress(&info);
     return true;
 }
 
 } // namespace
 
-void WriteJpeg(const QImage& img, QIODevice& out) {
-    const QImage src = Rgb32(img);
+void writeJpeg(const QImage& img, QIODevice& out) {
+    const QImage src = rgb32(img);
     auto job = std::make_unique<JpegJob>();
-    job->Out = &out;
-    const bool done = Encode(*job, src.constBits(), src.bytesPerLine(), src.width(), src.height());
-    jpeg_destroy_compress(&job->Info);
+    job->out = &out;
+    const bool done = encode(*job, src.constBits(), src.bytesPerLine(), src.width(), src.height());
+    jpeg_destroy_compress(&job->info);
     if (!done)
-        throw Exception(job->WriteFailed ? out.errorString()
-                                         : QString::fromLocal8Bit(job->Message));
+        throw Exception(job->writeFailed ? out.errorString()
+                                         : QString::fromLocal8Bit(job->message));
 }
 
 namespace {
@@ -177,40 +179,40 @@ namespace {
 // PNG's row filters replace each byte by its difference from a prediction made of the
 // byte to its left (a), above (b) and above-left (c), three bytes to a pixel. They read
 // only unfiltered rows, so no byte waits for the one before it and the loops vectorise.
-constexpr qsizetype PixelBytes = 3;
+constexpr qsizetype pixelBytes = 3;
 
-void FilterSub(const uchar* __restrict row, qsizetype n, uchar* __restrict out) {
-    for (qsizetype i = 0; i < PixelBytes; ++i)
+void filterSub(const uchar* __restrict row, qsizetype n, uchar* __restrict out) {
+    for (qsizetype i = 0; i < pixelBytes; ++i)
         out[i] = row[i];
-    for (qsizetype i = PixelBytes; i < n; ++i)
-        out[i] = uchar(row[i] - row[i - PixelBytes]);
+    for (qsizetype i = pixelBytes; i < n; ++i)
+        out[i] = uchar(row[i] - row[i - pixelBytes]);
 }
 
-void FilterUp(const uchar* __restrict row, const uchar* __restrict up, qsizetype n,
+void filterUp(const uchar* __restrict row, const uchar* __restrict up, qsizetype n,
               uchar* __restrict out) {
     for (qsizetype i = 0; i < n; ++i)
         out[i] = uchar(row[i] - up[i]);
 }
 
 // The average rounded down, (a & b) + ((a ^ b) >> 1), stays within a byte.
-void FilterAverage(const uchar* __restrict row, const uchar* __restrict up, qsizetype n,
+void filterAverage(const uchar* __restrict row, const uchar* __restrict up, qsizetype n,
                    uchar* __restrict out) {
-    for (qsizetype i = 0; i < PixelBytes; ++i)
+    for (qsizetype i = 0; i < pixelBytes; ++i)
         out[i] = uchar(row[i] - (up[i] >> 1));
-    for (qsizetype i = PixelBytes; i < n; ++i) {
-        const uchar a = row[i - PixelBytes], b = up[i];
+    for (qsizetype i = pixelBytes; i < n; ++i) {
+        const uchar a = row[i - pixelBytes], b = up[i];
         out[i] = uchar(row[i] - ((a & b) + ((a ^ b) >> 1)));
     }
 }
 
 // 16-bit arithmetic, which is enough for the distances and lets the vectoriser take
 // eight or sixteen bytes at a time.
-void FilterPaeth(const uchar* __restrict row, const uchar* __restrict up, qsizetype n,
+void filterPaeth(const uchar* __restrict row, const uchar* __restrict up, qsizetype n,
                  uchar* __restrict out) {
-    for (qsizetype i = 0; i < PixelBytes; ++i)
+    for (qsizetype i = 0; i < pixelBytes; ++i)
         out[i] = uchar(row[i] - up[i]); // a and c are 0: b is nearest
-    for (qsizetype i = PixelBytes; i < n; ++i) {
-        const qint16 a = row[i - PixelBytes], b = up[i], c = up[i - PixelBytes];
+    for (qsizetype i = pixelBytes; i < n; ++i) {
+        const qint16 a = row[i - pixelBytes], b = up[i], c = up[i - pixelBytes];
         const qint16 toA = qint16(b - c), toB = qint16(a - c), sum = qint16(toA + toB);
         const qint16 pa = toA < 0 ? qint16(-toA) : toA, pb = toB < 0 ? qint16(-toB) : toB,
                      pc = sum < 0 ? qint16(-sum) : sum;
@@ -222,7 +224,7 @@ void FilterPaeth(const uchar* __restrict row, const uchar* __restrict up, qsizet
 
 // The sum of the filtered bytes' sizes taken as signed numbers: the smaller, the better
 // the row compresses (libpng's rule for choosing a filter).
-quint32 Cost(const uchar* __restrict bytes, qsizetype n) {
+quint32 filterCost(const uchar* __restrict bytes, qsizetype n) {
     quint32 sum = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const qint8 v = qint8(bytes[i]);
@@ -233,9 +235,9 @@ quint32 Cost(const uchar* __restrict bytes, qsizetype n) {
 
 // The rows as PNG compresses them: each a filter type byte and the filtered bytes of
 // its pixels, red, green, blue. `src` holds 0xffRRGGBB words.
-std::unique_ptr<uchar[]> FilterRows(const QImage& src, qsizetype& size) {
+std::unique_ptr<uchar[]> filterRows(const QImage& src, qsizetype& size) {
     const int w = src.width(), h = src.height();
-    const qsizetype n = qsizetype(w) * PixelBytes;
+    const qsizetype n = qsizetype(w) * pixelBytes;
     size = (n + 1) * h;
     auto filtered = std::make_unique_for_overwrite<uchar[]>(size_t(size));
     std::vector<uchar> above(size_t(n), 0); // the row above the first counts as zeros
@@ -246,25 +248,25 @@ std::unique_ptr<uchar[]> FilterRows(const QImage& src, qsizetype& size) {
     uchar* const paeth = &scratch[3 * n];
     // Qt turns a band of rows at a time into R, G, B bytes, which needs no copy of the
     // whole picture.
-    constexpr int BandRows = 64;
-    for (int top = 0; top < h; top += BandRows) {
-        const int rows = std::min(BandRows, h - top);
+    constexpr int bandRows = 64;
+    for (int top = 0; top < h; top += bandRows) {
+        const int rows = std::min(bandRows, h - top);
         const QImage band =
             QImage(src.constScanLine(top), w, rows, src.bytesPerLine(), QImage::Format_RGB32)
                 .convertToFormat(QImage::Format_RGB888);
         for (int r = 0; r < rows; ++r) {
             const uchar* row = band.constScanLine(r);
             const uchar* up = r > 0 ? band.constScanLine(r - 1) : above.data();
-            FilterSub(row, n, sub);
-            FilterUp(row, up, n, upper);
-            FilterAverage(row, up, n, average);
-            FilterPaeth(row, up, n, paeth);
+            filterSub(row, n, sub);
+            filterUp(row, up, n, upper);
+            filterAverage(row, up, n, average);
+            filterPaeth(row, up, n, paeth);
             // Indexed by filter type; type 0 leaves the row as it is.
             const uchar* const byType[5] = {row, sub, upper, average, paeth};
             int best = 0;
-            quint32 bestCost = Cost(row, n);
+            quint32 bestCost = filterCost(row, n);
             for (int type = 1; type < 5; ++type)
-                if (const quint32 cost = Cost(byType[type], n); cost < bestCost) {
+                if (const quint32 cost = filterCost(byType[type], n); cost < bestCost) {
                     best = type;
                     bestCost = cost;
                 }
@@ -277,7 +279,7 @@ std::unique_ptr<uchar[]> FilterRows(const QImage& src, qsizetype& size) {
     return filtered;
 }
 
-void WriteChunk(QIODevice& out, const char* type, const uchar* data, qsizetype size) {
+void writeChunk(QIODevice& out, const char* type, const uchar* data, qsizetype size) {
     uchar head[8];
     qToBigEndian<quint32>(quint32(size), head);
     std::memcpy(head + 4, type, 4);
@@ -285,9 +287,9 @@ void WriteChunk(QIODevice& out, const char* type, const uchar* data, qsizetype s
     if (size > 0) crc = libdeflate_crc32(crc, data, size_t(size));
     uchar tail[4];
     qToBigEndian<quint32>(crc, tail);
-    WriteOrThrow(out, reinterpret_cast<const char*>(head), sizeof head);
-    WriteOrThrow(out, reinterpret_cast<const char*>(data), size);
-    WriteOrThrow(out, reinterpret_cast<const char*>(tail), sizeof tail);
+    writeOrThrow(out, reinterpret_cast<const char*>(head), sizeof head);
+    writeOrThrow(out, reinterpret_cast<const char*>(data), size);
+    writeOrThrow(out, reinterpret_cast<const char*>(tail), sizeof tail);
 }
 
 struct FreeCompressor {
@@ -296,11 +298,11 @@ struct FreeCompressor {
 
 } // namespace
 
-void WritePng(const QImage& img, QIODevice& out) {
+void writePng(const QImage& img, QIODevice& out) {
     if (img.isNull()) throw Exception("A PNG file cannot hold an empty image");
-    const QImage src = Rgb32(img);
+    const QImage src = rgb32(img);
     qsizetype filteredSize = 0;
-    const std::unique_ptr<uchar[]> filtered = FilterRows(src, filteredSize);
+    const std::unique_ptr<uchar[]> filtered = filterRows(src, filteredSize);
 
     // Level 2: on text and flat panels both faster and smaller than level 1; on a busy
     // screen its files come out 5-8 % below libpng's at level 2 in about half the time,
@@ -314,23 +316,23 @@ void WritePng(const QImage& img, QIODevice& out) {
         compressor.get(), filtered.get(), size_t(filteredSize), compressed.get(), bound));
     if (compressedSize == 0) throw Exception("The image cannot be compressed");
 
-    static const uchar Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    WriteOrThrow(out, reinterpret_cast<const char*>(Signature), sizeof Signature);
+    static const uchar signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    writeOrThrow(out, reinterpret_cast<const char*>(signature), sizeof signature);
     uchar header[13] = {};
     qToBigEndian<quint32>(quint32(src.width()), header);
     qToBigEndian<quint32>(quint32(src.height()), header + 4);
     header[8] = 8; // bits per sample
     header[9] = 2; // colour type RGB; compression, filter method and interlace stay 0
-    WriteChunk(out, "IHDR", header, sizeof header);
+    writeChunk(out, "IHDR", header, sizeof header);
     // A chunk holds at most 2^31 - 1 bytes.
-    constexpr qsizetype MaxChunk = qsizetype(1) << 30;
-    for (qsizetype at = 0; at < compressedSize; at += MaxChunk)
-        WriteChunk(out, "IDAT", compressed.get() + at, std::min(MaxChunk, compressedSize - at));
-    WriteChunk(out, "IEND", nullptr, 0);
+    constexpr qsizetype maxChunk = qsizetype(1) << 30;
+    for (qsizetype at = 0; at < compressedSize; at += maxChunk)
+        writeChunk(out, "IDAT", compressed.get() + at, std::min(maxChunk, compressedSize - at));
+    writeChunk(out, "IEND", nullptr, 0);
 }
 
-void SaveImageFile(const QImage& img, const QString& path, ImageFormat format) {
-    platform::AtomicFile file(path); // discards its temporary file unless committed
+void saveImageFile(const QImage& img, const QString& path, ImageFormat format) {
+    AtomicFile file(path); // discards its temporary file unless committed
     const auto createError = [&] { return Exception(QString("Cannot create file %1").arg(path)); };
     if (!file.open(QIODevice::WriteOnly)) throw createError();
     const auto writeError = [&](const QString& reason) {
@@ -339,18 +341,20 @@ void SaveImageFile(const QImage& img, const QString& path, ImageFormat format) {
     try {
         switch (format) {
         case ImageFormat::Bmp:
-            WriteBmp(img, file);
+            writeBmp(img, file);
             break;
         case ImageFormat::Jpeg:
-            WriteJpeg(img, file);
+            writeJpeg(img, file);
             break;
         case ImageFormat::Png:
-            WritePng(img, file);
+            writePng(img, file);
             break;
         }
     } catch (const Exception& e) {
-        throw writeError(e.Message);
+        throw writeError(e.message);
     }
     // Whether the final name can be made at all shows only when it is given.
     if (!file.commit()) throw file.renameFailed() ? createError() : writeError(file.errorString());
 }
+
+} // namespace orv

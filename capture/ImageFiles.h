@@ -5,21 +5,23 @@
 
 class QIODevice;
 
+namespace orv {
+
 // Writes `img` as an uncompressed 24-bit Windows bitmap: rows bottom-up, each pixel blue,
 // green, red, each row filled to a multiple of 4 bytes. Throws Exception when the device
 // refuses the data.
-void WriteBmp(const QImage& img, QIODevice& out);
+void writeBmp(const QImage& img, QIODevice& out);
 
 // Writes `img` as a baseline colour JPEG (JFIF) with libjpeg's standard settings at
 // quality 90. Throws Exception when encoding fails or the device refuses the data.
-void WriteJpeg(const QImage& img, QIODevice& out);
+void writeJpeg(const QImage& img, QIODevice& out);
 
 // Writes `img` as a PNG file of 8-bit RGB pixels, lossless for captures (32-bit RGB; other
 // formats go through Qt's conversion to it). Each row gets the filter whose output has the
 // smallest sum of absolute values, and libdeflate compresses the rows at level 2. It
 // touches no global state, so any thread may call it; a QBuffer takes the file into
 // memory. Throws Exception for an empty image and when the device refuses the data.
-void WritePng(const QImage& img, QIODevice& out);
+void writePng(const QImage& img, QIODevice& out);
 
 enum class ImageFormat { Bmp, Jpeg, Png };
 
@@ -27,4 +29,6 @@ enum class ImageFormat { Bmp, Jpeg, Png };
 // folder that replaces `path` only once complete, so a failed save leaves an existing
 // file as it was. Throws Exception with "Cannot create file <path>" when the file cannot
 // be made and "Cannot write file <path>: <reason>" when writing fails.
-void SaveImageFile(const QImage& img, const QString& path, ImageFormat format);
+void saveImageFile(const QImage& img, const QString& path, ImageFormat format);
+
+} // namespace orv

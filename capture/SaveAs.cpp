@@ -10,20 +10,22 @@
 #include <QScopeGuard>
 #include <QWidget>
 
+namespace orv {
+
 namespace {
-const QList<platform::FileType> SaveTypes = {
+const QList<FileType> saveTypes = {
     {QStringLiteral("Bitmap files (*.bmp)"), {QStringLiteral("*.bmp")}},
     {QStringLiteral("JPEG files (*.jpg)"), {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")}},
     {QStringLiteral("PNG files (*.png)"), {QStringLiteral("*.png")}},
 };
 
 struct SaveFormat {
-    ImageFormat Format;
-    QString Extension;
+    ImageFormat format;
+    QString extension;
 };
 
 // The type chosen in the dialog: 1 BMP, 3 PNG, any other JPEG.
-SaveFormat FormatOfType(int filterIndex) {
+SaveFormat formatOfType(int filterIndex) {
     switch (filterIndex) {
     case 1:
         return {ImageFormat::Bmp, QStringLiteral(".bmp")};
@@ -35,31 +37,34 @@ SaveFormat FormatOfType(int filterIndex) {
 }
 } // namespace
 
-SaveAs::SaveAs(platform::SaveDialogs& dialogs, QWidget& owner, QWidget& frame)
-    : Dialogs(dialogs), Owner(owner), Frame(frame) {}
+SaveAs::SaveAs(SaveDialogs& dialogs, QWidget& owner, QWidget& frame)
+    : m_dialogs(dialogs), m_owner(owner), m_frame(frame) {}
 
 void SaveAs::run(const QImage& capture) {
     const QImage picture = capture; // shares the pixels; the writers convert their own copy
-    const auto repaint = qScopeGuard([this] { Owner.update(); });
-    const platform::ScopedHide hidden(Frame);
+    const auto repaint = qScopeGuard([this] { m_owner.update(); });
+    const ScopedHide hidden(m_frame);
 
-    const platform::SaveDialogResult chosen =
-        Dialogs.save(&Owner, SaveTypes, Dialog.FilterIndex, Dialog.FileName,
-                     [this] { SaveDialog1TypeChange(); });
-    if (!chosen.Accepted) return;
-    Dialog.FilterIndex = chosen.FilterIndex;
-    Dialog.FileName = chosen.FileName;
+    const SaveDialogResult chosen =
+        m_dialogs.save(&m_owner, saveTypes, m_dialogState.filterIndex, m_dialogState.fileName,
+                       [this] { typeChanged(); });
+    if (!chosen.accepted) return;
+    m_dialogState.filterIndex = chosen.filterIndex;
+    m_dialogState.fileName = chosen.fileName;
 
-    const SaveFormat format = FormatOfType(chosen.FilterIndex);
-    const QString path = ChangeFileExt(chosen.FileName, format.Extension);
+    const SaveFormat format = formatOfType(chosen.filterIndex);
+    const QString path = changeFileExt(chosen.fileName, format.extension);
     // The dialog asked about the name it returned, not about this one.
-    if (path != chosen.FileName && QFileInfo::exists(path) &&
-        !Dialogs.confirm(&Owner, QStringLiteral("%1 already exists.\nDo you want to replace it?")
-                                     .arg(QDir::toNativeSeparators(path))))
+    if (path != chosen.fileName && QFileInfo::exists(path) &&
+        !m_dialogs.confirm(&m_owner,
+                           QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                               .arg(QDir::toNativeSeparators(path))))
         return;
-    SaveImageFile(picture, path, format.Format);
+    saveImageFile(picture, path, format.format);
 }
 
-void SaveAs::SaveDialog1TypeChange() {
-    Dialog.FileName.clear();
+void SaveAs::typeChanged() {
+    m_dialogState.fileName.clear();
 }
+
+} // namespace orv

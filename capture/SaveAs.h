@@ -5,14 +5,14 @@
 
 class QWidget;
 
-namespace platform {
+namespace orv {
+
 class SaveDialogs;
-}
 
 // Kept between openings of the save dialog for the whole run.
-struct TSaveDialog {
-    int FilterIndex = 1;
-    QString FileName;
+struct SaveDialogState {
+    int filterIndex = 1;
+    QString fileName;
 };
 
 // Save as: the save dialog, then the capture written as BMP or JPEG under the chosen name
@@ -20,19 +20,21 @@ struct TSaveDialog {
 class SaveAs {
 public:
     // `owner` is the remote control: the dialog's parent, repainted when it ends.
-    SaveAs(platform::SaveDialogs& dialogs, QWidget& owner, QWidget& frame);
+    SaveAs(SaveDialogs& dialogs, QWidget& owner, QWidget& frame);
 
-    // sbSaveClick's work. Throws when the file cannot be written; the dialog's answer is
-    // kept all the same.
+    // Asks for a file and saves the capture in it. Throws when the file cannot be written;
+    // the dialog's answer is kept all the same.
     void run(const QImage& capture);
-    // The dialog's OnTypeChange: choosing another type forgets the name.
-    void SaveDialog1TypeChange();
+    // The dialog changed its type: choosing another type forgets the name.
+    void typeChanged();
 
-    const TSaveDialog& SaveDialog1() const { return Dialog; }
+    const SaveDialogState& dialogState() const { return m_dialogState; }
 
 private:
-    platform::SaveDialogs& Dialogs;
-    QWidget& Owner;
-    QWidget& Frame;
-    TSaveDialog Dialog;
+    SaveDialogs& m_dialogs;
+    QWidget& m_owner;
+    QWidget& m_frame;
+    SaveDialogState m_dialogState;
 };
+
+} // namespace orv

@@ -7,10 +7,14 @@
 class QPainter;
 class QWidget;
 
+namespace orv {
+
 // The thumbnail: `capture` drawn over black into a box of `box` pixels, its longer side
 // spanning the box, whole pixels repeated or dropped.
-void PaintThumbnail(QPainter& canvas, const QRect& clip, QSize box, const QImage& capture);
+void paintThumbnail(QPainter& canvas, const QRect& clip, QSize box, const QImage& capture);
 
 // The viewer: `capture` at full size in a modal window owned by `owner`, the frame hidden
 // while it is open.
-void ViewCapture(QWidget& owner, QWidget& frame, const QImage& capture);
+void viewCapture(QWidget& owner, QWidget& frame, const QImage& capture);
+
+} // namespace orv

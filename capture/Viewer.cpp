@@ -10,47 +10,50 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-TViewForm::TViewForm(QWidget* owner)
+namespace orv {
+
+Viewer::Viewer(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                          Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint) {
-    setObjectName(QStringLiteral("ViewForm"));
+    setObjectName(QStringLiteral("viewer"));
     setWindowTitle(QStringLiteral("ORV! View"));
     // Fitted again where the frame is known only once the window is mapped (sway).
-    platform::FloatAtOwnGeometry(this, [this](const QMargins& frame) { return placeIn(frame); });
+    floatAtOwnGeometry(this, [this](const QMargins& frame) { return placeIn(frame); });
     setFont(QFont(QStringLiteral("Sans Serif"), 8));
     resize(200, 200);
 
-    ScrollBox1 = new QScrollArea(this);
-    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
-    ScrollBox1->setFrameShape(QFrame::NoFrame);
-    ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Image1 = new QLabel;
-    Image1->setObjectName(QStringLiteral("Image1"));
-    ScrollBox1->setWidget(Image1); // keeps the picture's size: scroll bars when larger
+    scrollArea = new QScrollArea(this);
+    scrollArea->setObjectName(QStringLiteral("ScrollBox1"));
+    scrollArea->setFrameShape(QFrame::NoFrame);
+    scrollArea->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    picture = new QLabel;
+    picture->setObjectName(QStringLiteral("Image1"));
+    scrollArea->setWidget(picture); // keeps the picture's size: scroll bars when larger
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    SimpleText = new QLabel(StatusBar1);
-    SimpleText->setObjectName(QStringLiteral("SimpleText"));
-    SimpleText->setIndent(4); // where a status message would stand
-    StatusBar1->addWidget(SimpleText, 1);
+    statusBar = new QStatusBar(this);
+    statusBar->setObjectName(QStringLiteral("StatusBar1"));
+    sizeText = new QLabel(statusBar);
+    sizeText->setObjectName(QStringLiteral("SimpleText"));
+    sizeText->setIndent(4); // where a status message would stand
+    statusBar->addWidget(sizeText, 1);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(ScrollBox1, 1);
-    column->addWidget(StatusBar1);
+    column->addWidget(scrollArea, 1);
+    column->addWidget(statusBar);
 }
 
-void TViewForm::showEvent(QShowEvent* event) {
+void Viewer::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
-    setGeometry(placeIn(platform::WindowFrameMargins(this)));
+    setGeometry(placeIn(windowFrameMargins(this)));
 }
 
-QRect TViewForm::placeIn(const QMargins& frame) const {
+QRect Viewer::placeIn(const QMargins& frame) const {
     // The layout's minimum holds the status text whole.
-    return ViewerClientRect(size(), minimumSizeHint(),
-                            platform::AvailableAreaAt(platform::PrimaryScreenGeometry().center()),
-                            frame);
+    return viewerClientRect(size(), minimumSizeHint(),
+                            availableAreaAt(primaryScreenGeometry().center()), frame);
 }
+
+} // namespace orv

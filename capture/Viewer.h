@@ -6,16 +6,18 @@ class QLabel;
 class QScrollArea;
 class QStatusBar;
 
+namespace orv {
+
 // The viewer: the current capture at full size, scrollable, with its size below.
-class TViewForm : public QDialog {
+class Viewer : public QDialog {
     Q_OBJECT
 public:
-    explicit TViewForm(QWidget* owner);
+    explicit Viewer(QWidget* owner);
 
-    QScrollArea* ScrollBox1 = nullptr;
-    QLabel* Image1 = nullptr; // the picture at 1:1 from the scroll box's top-left corner
-    QStatusBar* StatusBar1 = nullptr;
-    QLabel* SimpleText = nullptr; // the status bar's one field; the window keeps it whole
+    QScrollArea* scrollArea = nullptr;
+    QLabel* picture = nullptr; // the picture at 1:1 from the scroll box's top-left corner
+    QStatusBar* statusBar = nullptr;
+    QLabel* sizeText = nullptr; // the status bar's one field; the window keeps it whole
 
 protected:
     // Within the primary screen's free area, centred, never above or left of it.
@@ -25,3 +27,5 @@ private:
     // The client rectangle in the window manager's `frame`.
     QRect placeIn(const QMargins& frame) const;
 };
+
+} // namespace orv

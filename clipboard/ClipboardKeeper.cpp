@@ -22,44 +22,44 @@
 
 extern char** environ;
 
-namespace platform {
+namespace orv {
 
 namespace {
 
 // The picture travels as a small header and the rows of 32-bit pixels.
 struct PictureHeader {
-    char Magic[4] = {'O', 'R', 'V', 'K'};
-    quint32 Width = 0;
-    quint32 Height = 0;
+    char magic[4] = {'O', 'R', 'V', 'K'};
+    quint32 width = 0;
+    quint32 height = 0;
 };
-constexpr quint32 MaxSide = 32767; // the X protocol's limit for a screen
+constexpr quint32 maxSide = 32767; // the X protocol's limit for a screen
 
 // The manager asks for the targets while the hand-over runs; it may take this long.
-constexpr int ManagerTimeoutMs = 5000;
-constexpr int KeeperStartTimeoutMs = 5000;
+constexpr int managerTimeoutMs = 5000;
+constexpr int keeperStartTimeoutMs = 5000;
 
 QImage readPicture(int fd) {
     PictureHeader header;
     const PictureHeader expected;
-    if (!ReadAll(fd, &header, sizeof header) ||
-        std::memcmp(header.Magic, expected.Magic, sizeof header.Magic) != 0 || header.Width < 1 ||
-        header.Height < 1 || header.Width > MaxSide || header.Height > MaxSide)
+    if (!readAll(fd, &header, sizeof header) ||
+        std::memcmp(header.magic, expected.magic, sizeof header.magic) != 0 || header.width < 1 ||
+        header.height < 1 || header.width > maxSide || header.height > maxSide)
         return {};
-    QImage picture(int(header.Width), int(header.Height), QImage::Format_RGB32);
+    QImage picture(int(header.width), int(header.height), QImage::Format_RGB32);
     if (picture.isNull()) return {};
     for (int y = 0; y < picture.height(); ++y)
-        if (!ReadAll(fd, picture.scanLine(y), size_t(picture.width()) * 4)) return {};
+        if (!readAll(fd, picture.scanLine(y), size_t(picture.width()) * 4)) return {};
     return picture;
 }
 
 bool writePicture(int fd, const QImage& image) {
     const QImage picture = image.convertToFormat(QImage::Format_RGB32);
     PictureHeader header;
-    header.Width = quint32(picture.width());
-    header.Height = quint32(picture.height());
-    if (!WriteAll(fd, &header, sizeof header)) return false;
+    header.width = quint32(picture.width());
+    header.height = quint32(picture.height());
+    if (!writeAll(fd, &header, sizeof header)) return false;
     for (int y = 0; y < picture.height(); ++y)
-        if (!WriteAll(fd, picture.constScanLine(y), size_t(picture.width()) * 4)) return false;
+        if (!writeAll(fd, picture.constScanLine(y), size_t(picture.width()) * 4)) return false;
     return true;
 }
 
@@ -67,28 +67,28 @@ bool writePicture(int fd, const QImage& image) {
 class SelectionNotifyFilter : public QAbstractNativeEventFilter {
 public:
     SelectionNotifyFilter(xcb_window_t requestor, QEventLoop& loop)
-        : Requestor(requestor), Loop(loop) {}
+        : m_requestor(requestor), m_loop(loop) {}
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (type != "xcb_generic_event_t") return false;
         const auto* event = static_cast<xcb_generic_event_t*>(message);
         if ((event->response_type & 0x7f) != XCB_SELECTION_NOTIFY) return false;
         const auto* notify = reinterpret_cast<const xcb_selection_notify_event_t*>(event);
-        if (notify->requestor != Requestor) return false;
-        Saved = notify->property != XCB_ATOM_NONE;
-        Loop.quit();
+        if (notify->requestor != m_requestor) return false;
+        saved = notify->property != XCB_ATOM_NONE;
+        m_loop.quit();
         return true;
     }
-    bool Saved = false;
+    bool saved = false;
 
 private:
-    xcb_window_t Requestor;
-    QEventLoop& Loop;
+    xcb_window_t m_requestor;
+    QEventLoop& m_loop;
 };
 
 // The freedesktop clipboard manager hand-over: SAVE_TARGETS asked of CLIPBOARD_MANAGER,
 // while this program's event loop serves the manager's requests for the data.
 bool handOverToManager(xcb_connection_t* c) {
-    const xcb_atom_t manager = InternAtom(c, "CLIPBOARD_MANAGER");
+    const xcb_atom_t manager = internAtom(c, "CLIPBOARD_MANAGER");
     xcb_get_selection_owner_reply_t* owner =
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, manager), nullptr);
     const bool hasManager = owner && owner->owner != XCB_NONE;
@@ -99,19 +99,19 @@ bool handOverToManager(xcb_connection_t* c) {
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     xcb_create_window(c, XCB_COPY_FROM_PARENT, requestor, screen->root, 0, 0, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-    xcb_convert_selection(c, requestor, manager, InternAtom(c, "SAVE_TARGETS"),
-                          InternAtom(c, "ORV_SAVE_TARGETS"), XCB_CURRENT_TIME);
+    xcb_convert_selection(c, requestor, manager, internAtom(c, "SAVE_TARGETS"),
+                          internAtom(c, "ORV_SAVE_TARGETS"), XCB_CURRENT_TIME);
     xcb_flush(c);
 
     QEventLoop loop;
     SelectionNotifyFilter filter(requestor, loop);
     qApp->installNativeEventFilter(&filter);
-    QTimer::singleShot(ManagerTimeoutMs, &loop, &QEventLoop::quit);
+    QTimer::singleShot(managerTimeoutMs, &loop, &QEventLoop::quit);
     loop.exec();
     qApp->removeNativeEventFilter(&filter);
     xcb_destroy_window(c, requestor);
     xcb_flush(c);
-    return filter.Saved;
+    return filter.saved;
 }
 
 // Starts the keeper in a session of its own, so that the end of this program, its
@@ -134,7 +134,7 @@ void startKeeper(const QImage& picture) {
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
     const QByteArray program = QCoreApplication::applicationFilePath().toLocal8Bit();
     char* const argv[] = {const_cast<char*>(program.constData()),
-                          const_cast<char*>(KeepClipboardArgument), nullptr};
+                          const_cast<char*>(keepClipboardArgument), nullptr};
     pid_t pid = 0;
     const bool started =
         posix_spawn(&pid, program.constData(), &actions, &attributes, argv, environ) == 0;
@@ -152,7 +152,7 @@ void startKeeper(const QImage& picture) {
         // It answers once it owns the clipboard.
         pollfd ready = {fromKeeper[0], POLLIN, 0};
         char byte = 0;
-        if (sent && poll(&ready, 1, KeeperStartTimeoutMs) == 1) {
+        if (sent && poll(&ready, 1, keeperStartTimeoutMs) == 1) {
             [[maybe_unused]] const ssize_t n = ::read(fromKeeper[0], &byte, 1);
         }
     }
@@ -172,7 +172,7 @@ void keepClipboardAfterExit() {
     if (picture.isNull()) return;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11 ||
-        (!UnderWlrootsWindowManager(x11->connection()) && handOverToManager(x11->connection())))
+        (!underWlrootsWindowManager(x11->connection()) && handOverToManager(x11->connection())))
         return;
     startKeeper(picture);
 }
@@ -185,7 +185,7 @@ int runClipboardKeeper(int& argc, char** argv, ImageWriter png) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setMimeData(new ClipboardPicture(picture, png));
     if (!clipboard->ownsClipboard()) return 1;
-    WriteAll(STDOUT_FILENO, "k", 1);
+    writeAll(STDOUT_FILENO, "k", 1);
     ::close(STDOUT_FILENO);
     QObject::connect(clipboard, &QClipboard::changed, &app, [clipboard](QClipboard::Mode mode) {
         if (mode == QClipboard::Clipboard && !clipboard->ownsClipboard()) qApp->quit();
@@ -193,4 +193,4 @@ int runClipboardKeeper(int& argc, char** argv, ImageWriter png) {
     return app.exec();
 }
 
-} // namespace platform
+} // namespace orv

@@ -2,14 +2,14 @@
 
 #include "clipboard/ClipboardPicture.h"
 
+namespace orv {
+
 // On X11 a clipboard lives in the program that owns it. So that a capture stays pasteable
 // after orv ends, the ending program hands its picture to a clipboard manager or, where
 // none takes it, to a small detached keeper process: orv itself in a hidden mode.
 
-namespace platform {
-
 // The hidden mode's argument: `orv --keep-clipboard` reads a picture from standard input.
-inline constexpr char KeepClipboardArgument[] = "--keep-clipboard";
+inline constexpr char keepClipboardArgument[] = "--keep-clipboard";
 
 // Call while the application and its X connection still exist, as the program ends. When
 // the program owns the clipboard with a picture and no clipboard manager takes it over,
@@ -21,4 +21,4 @@ void keepClipboardAfterExit();
 // exit status.
 int runClipboardKeeper(int& argc, char** argv, ImageWriter png);
 
-} // namespace platform
+} // namespace orv

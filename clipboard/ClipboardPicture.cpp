@@ -13,29 +13,29 @@
 #include <cstring>
 #include <exception>
 
-namespace platform {
+namespace orv {
 
 namespace {
 
-const QString PngType = QStringLiteral("image/png");
-const QString QtImageType = QStringLiteral("application/x-qt-image");
+const QString pngType = QStringLiteral("image/png");
+const QString qtImageType = QStringLiteral("application/x-qt-image");
 
 // The longest wait for the wlroots window manager to read the offer; a window manager without
 // a seat yet never asks.
-constexpr int BridgeTimeoutMs = 2000;
+constexpr int bridgeTimeoutMs = 2000;
 
 } // namespace
 
 ClipboardPicture::ClipboardPicture(const QImage& picture, ImageWriter png)
-    : Picture(picture), Png(png) {
+    : m_picture(picture), m_png(png) {
     setImageData(picture);
-    Connection = ProgramXConnection();
-    if (!Connection) return;
-    Clipboard = InternAtom(Connection, "CLIPBOARD");
-    PngTarget = InternAtom(Connection, PngType.toLatin1().constData());
-    QtImageTarget = InternAtom(Connection, QtImageType.toLatin1().constData());
-    Targets = InternAtom(Connection, "TARGETS");
-    QObject::connect(&Encoding, &QFutureWatcher<QByteArray>::finished, this,
+    m_connection = programXConnection();
+    if (!m_connection) return;
+    m_clipboard = internAtom(m_connection, "CLIPBOARD");
+    m_pngTarget = internAtom(m_connection, pngType.toLatin1().constData());
+    m_qtImageTarget = internAtom(m_connection, qtImageType.toLatin1().constData());
+    m_targets = internAtom(m_connection, "TARGETS");
+    QObject::connect(&m_encoding, &QFutureWatcher<QByteArray>::finished, this,
                      &ClipboardPicture::answerHeld);
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
@@ -43,24 +43,24 @@ ClipboardPicture::ClipboardPicture(const QImage& picture, ImageWriter png)
 ClipboardPicture::~ClipboardPicture() {
     // Requests held for this picture go back to Qt, which answers them from what the
     // clipboard holds now. A running worker finishes on its own copy of the picture.
-    if (!Connection) return;
+    if (!m_connection) return;
     // At the application's end Qt deletes the clipboard's data after the application object.
     if (QCoreApplication* app = QCoreApplication::instance()) app->removeNativeEventFilter(this);
     answerHeld();
 }
 
 QVariant ClipboardPicture::retrieveData(const QString& mimeType, QMetaType type) const {
-    if (type.id() != QMetaType::QByteArray || (mimeType != PngType && mimeType != QtImageType))
+    if (type.id() != QMetaType::QByteArray || (mimeType != pngType && mimeType != qtImageType))
         return QMimeData::retrieveData(mimeType, type);
     encode();
     // Empty when the writer failed: Qt's own PNG writer tries then.
-    return Encoding.future().result();
+    return m_encoding.future().result();
 }
 
 void ClipboardPicture::encode() const {
-    if (Started) return;
-    Started = true;
-    Encoding.setFuture(QtConcurrent::run([picture = Picture, png = Png] {
+    if (m_started) return;
+    m_started = true;
+    m_encoding.setFuture(QtConcurrent::run([picture = m_picture, png = m_png] {
         QByteArray file;
         QBuffer out(&file);
         out.open(QIODevice::WriteOnly);
@@ -78,36 +78,36 @@ bool ClipboardPicture::nativeEventFilter(const QByteArray& eventType, void* mess
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     if ((event->response_type & 0x7f) != XCB_SELECTION_REQUEST) return false;
     const auto* request = static_cast<const xcb_selection_request_event_t*>(message);
-    if (request->selection != Clipboard) return false;
-    if (request->target == Targets) {
+    if (request->selection != m_clipboard) return false;
+    if (request->target == m_targets) {
         // Qt answers it once this returns; the signal comes after that answer.
-        if (Bridge != XCB_NONE && request->requestor == Bridge)
+        if (m_bridge != XCB_NONE && request->requestor == m_bridge)
             QMetaObject::invokeMethod(this, &ClipboardPicture::offerRead, Qt::QueuedConnection);
         return false;
     }
-    if (request->target != PngTarget && request->target != QtImageTarget) return false;
-    if (Started && Encoding.isFinished()) return false; // Qt serves it from retrieveData
+    if (request->target != m_pngTarget && request->target != m_qtImageTarget) return false;
+    if (m_started && m_encoding.isFinished()) return false; // Qt serves it from retrieveData
     encode();
-    Held.push_back(*request);
+    m_held.push_back(*request);
     return true;
 }
 
 void ClipboardPicture::answerHeld() {
     // Sent to the owner's own window, each comes back to this program as the same request
     // and reaches Qt's clipboard, which writes the property and notifies the requestor.
-    for (const xcb_selection_request_event_t& request : Held) {
+    for (const xcb_selection_request_event_t& request : m_held) {
         char event[32] = {}; // the protocol's size of every event
         std::memcpy(event, &request, sizeof request);
         event[0] = XCB_SELECTION_REQUEST;
-        xcb_send_event(Connection, 0, request.owner, XCB_EVENT_MASK_NO_EVENT, event);
+        xcb_send_event(m_connection, 0, request.owner, XCB_EVENT_MASK_NO_EVENT, event);
     }
-    if (!Held.empty()) xcb_flush(Connection);
-    Held.clear();
+    if (!m_held.empty()) xcb_flush(m_connection);
+    m_held.clear();
 }
 
-void PutOnClipboard(const QImage& picture, ImageWriter png,
+void putOnClipboard(const QImage& picture, ImageWriter png,
                     const std::function<void()>& showWindows) {
-    if (!UnderWlrootsWindowManager(ProgramXConnection())) {
+    if (!underWlrootsWindowManager(programXConnection())) {
         // kwin takes the X clipboard into Wayland's only from the window it has active.
         showWindows();
         QGuiApplication::clipboard()->setMimeData(new ClipboardPicture(picture, png));
@@ -116,23 +116,23 @@ void PutOnClipboard(const QImage& picture, ImageWriter png,
     QPointer<ClipboardPicture> data = new ClipboardPicture(picture, png);
     // The manager's one window owns the clipboard manager's selection too, and asks for
     // the targets.
-    xcb_connection_t* c = data->Connection;
+    xcb_connection_t* c = data->m_connection;
     xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
-        c, xcb_get_selection_owner(c, InternAtom(c, "CLIPBOARD_MANAGER")), nullptr);
-    data->Bridge = owner ? owner->owner : XCB_NONE;
+        c, xcb_get_selection_owner(c, internAtom(c, "CLIPBOARD_MANAGER")), nullptr);
+    data->m_bridge = owner ? owner->owner : XCB_NONE;
     free(owner);
-    const bool wait = data->Bridge != XCB_NONE;
+    const bool wait = data->m_bridge != XCB_NONE;
     QGuiApplication::clipboard()->setMimeData(data);
     if (wait && data) {
         QEventLoop loop;
         QObject::connect(data, &ClipboardPicture::offerRead, &loop, &QEventLoop::quit);
         QObject::connect(data, &QObject::destroyed, &loop, &QEventLoop::quit); // taken meanwhile
-        QTimer::singleShot(BridgeTimeoutMs, &loop, &QEventLoop::quit);
+        QTimer::singleShot(bridgeTimeoutMs, &loop, &QEventLoop::quit);
         loop.exec();
     }
     showWindows();
 }
 
-} // namespace platform
+} // namespace orv
 
 #include "moc_ClipboardPicture.cpp"

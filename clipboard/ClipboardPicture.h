@@ -10,7 +10,7 @@
 
 class QIODevice;
 
-namespace platform {
+namespace orv {
 
 // Writes a picture as an image file onto a device; throws when it cannot.
 using ImageWriter = void (*)(const QImage& picture, QIODevice& out);
@@ -40,18 +40,18 @@ private:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override;
     void encode() const; // starts the worker, once
     void answerHeld();   // hands the held requests back to Qt's clipboard, through the server
-    friend void PutOnClipboard(const QImage& picture, ImageWriter png,
+    friend void putOnClipboard(const QImage& picture, ImageWriter png,
                                const std::function<void()>& showWindows);
 
-    QImage Picture;
-    ImageWriter Png;
-    mutable bool Started = false;
-    mutable QFutureWatcher<QByteArray> Encoding;
-    xcb_connection_t* Connection = nullptr; // off X11 nothing is held
-    xcb_atom_t Clipboard = XCB_NONE, PngTarget = XCB_NONE, QtImageTarget = XCB_NONE;
-    xcb_atom_t Targets = XCB_NONE;
-    xcb_window_t Bridge = XCB_NONE; // that window manager's, whose request offerRead follows
-    std::vector<xcb_selection_request_event_t> Held;
+    QImage m_picture;
+    ImageWriter m_png;
+    mutable bool m_started = false;
+    mutable QFutureWatcher<QByteArray> m_encoding;
+    xcb_connection_t* m_connection = nullptr; // off X11 nothing is held
+    xcb_atom_t m_clipboard = XCB_NONE, m_pngTarget = XCB_NONE, m_qtImageTarget = XCB_NONE;
+    xcb_atom_t m_targets = XCB_NONE;
+    xcb_window_t m_bridge = XCB_NONE; // that window manager's, whose request offerRead follows
+    std::vector<xcb_selection_request_event_t> m_held;
 };
 
 // Puts `picture` on the clipboard as a ClipboardPicture, and calls `showWindows` to bring
@@ -62,7 +62,7 @@ private:
 // and asks of itself without end at the next paste: there the windows come back once it
 // has read the offer (at most two seconds, running the event loop). kwin takes the X
 // clipboard only from the window it has active: elsewhere the windows come back first.
-void PutOnClipboard(const QImage& picture, ImageWriter png,
+void putOnClipboard(const QImage& picture, ImageWriter png,
                     const std::function<void()>& showWindows);
 
-} // namespace platform
+} // namespace orv

@@ -3,14 +3,14 @@
 #include <cerrno>
 #include <unistd.h>
 
-namespace platform {
+namespace orv {
 
-void Fd::reset(int fd) {
-    if (Value >= 0) ::close(Value);
-    Value = fd;
+void FileDescriptor::reset(int fd) {
+    if (m_value >= 0) ::close(m_value);
+    m_value = fd;
 }
 
-bool WriteAll(int fd, const void* data, size_t size) {
+bool writeAll(int fd, const void* data, size_t size) {
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
         const ssize_t n = ::write(fd, p, size);
@@ -25,7 +25,7 @@ bool WriteAll(int fd, const void* data, size_t size) {
     return true;
 }
 
-bool ReadAll(int fd, void* data, size_t size) {
+bool readAll(int fd, void* data, size_t size) {
     char* p = static_cast<char*>(data);
     while (size > 0) {
         const ssize_t n = ::read(fd, p, size);
@@ -37,4 +37,4 @@ bool ReadAll(int fd, void* data, size_t size) {
     return true;
 }
 
-} // namespace platform
+} // namespace orv

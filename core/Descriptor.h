@@ -3,32 +3,32 @@
 #include <cstddef>
 #include <utility>
 
-namespace platform {
+namespace orv {
 
 // A descriptor owned here, closed on every way out.
-class Fd {
+class FileDescriptor {
 public:
-    explicit Fd(int fd = -1) : Value(fd) {}
-    Fd(Fd&& other) noexcept : Value(other.release()) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() { reset(); }
-    int get() const { return Value; }
+    explicit FileDescriptor(int fd = -1) : m_value(fd) {}
+    FileDescriptor(FileDescriptor&& other) noexcept : m_value(other.release()) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() { reset(); }
+    int get() const { return m_value; }
     // Closes the descriptor held, and holds `fd` instead.
     void reset(int fd = -1);
     // Hands the descriptor over without closing it.
-    int release() { return std::exchange(Value, -1); }
+    int release() { return std::exchange(m_value, -1); }
 
 private:
-    int Value;
+    int m_value;
 };
 
 // Writes all `size` bytes to `fd`. A file may take part of a write and fail only on the
 // rest (a full disk), and only that failing call tells why: false, with errno set (ENOSPC
 // for a write that takes nothing).
-bool WriteAll(int fd, const void* data, size_t size);
+bool writeAll(int fd, const void* data, size_t size);
 
 // Reads exactly `size` bytes from `fd`; false at an error or an end before them.
-bool ReadAll(int fd, void* data, size_t size);
+bool readAll(int fd, void* data, size_t size);
 
-} // namespace platform
+} // namespace orv

@@ -3,10 +3,14 @@
 #include <QString>
 #include <stdexcept>
 
+namespace orv {
+
 // The program's failures are exceptions carrying the text the user sees.
 class Exception : public std::runtime_error {
 public:
     explicit Exception(const QString& message)
-        : std::runtime_error(message.toStdString()), Message(message) {}
-    QString Message;
+        : std::runtime_error(message.toStdString()), message(message) {}
+    QString message;
 };
+
+} // namespace orv

@@ -3,6 +3,8 @@
 #include <climits>
 #include <cmath>
 
+namespace orv {
+
 int rnd(double x) {
     if (std::isnan(x)) return 0;
     if (x >= double(INT_MAX)) return INT_MAX;
@@ -13,3 +15,5 @@ int rnd(double x) {
     if (frac > 0.5 || (frac == 0.5 && std::fmod(down, 2.0) != 0.0)) down += 1.0;
     return int(down);
 }
+
+} // namespace orv

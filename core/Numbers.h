@@ -1,5 +1,7 @@
 #pragma once
 
+namespace orv {
+
 // The number rules the layouts share: the thumbnail, the page and the print job round and
 // halve alike.
 
@@ -12,3 +14,5 @@ int rnd(double x);
 inline int half(int n) {
     return n / 2;
 }
+
+} // namespace orv

@@ -5,6 +5,8 @@
 #include <csignal>
 #include <unistd.h>
 
+namespace orv {
+
 namespace {
 int pipeFds[2] = {-1, -1};
 
@@ -14,7 +16,7 @@ void onSignal(int) {
 }
 } // namespace
 
-void InstallTerminationHandler(QObject* context, std::function<void()> onTerminate) {
+void installTerminationHandler(QObject* context, std::function<void()> onTerminate) {
     if (pipeFds[0] < 0 && pipe(pipeFds) != 0) return;
     auto* notifier = new QSocketNotifier(pipeFds[0], QSocketNotifier::Read, qApp);
     QObject::connect(notifier, &QSocketNotifier::activated, context,
@@ -29,3 +31,5 @@ void InstallTerminationHandler(QObject* context, std::function<void()> onTermina
     for (int sig : {SIGTERM, SIGINT, SIGHUP})
         sigaction(sig, &action, nullptr);
 }
+
+} // namespace orv

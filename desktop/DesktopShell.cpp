@@ -5,7 +5,7 @@
 #include <QProcess>
 #include <QScreen>
 
-namespace platform {
+namespace orv {
 
 namespace {
 // Qt centres a box over its parent, the small remote control, which may sit at the
@@ -26,28 +26,28 @@ protected:
 };
 } // namespace
 
-QMessageBox::StandardButton RunMessageBox(QMessageBox::Icon icon, const QString& text,
+QMessageBox::StandardButton runMessageBox(QMessageBox::Icon icon, const QString& text,
                                           QWidget* owner, QMessageBox::StandardButtons buttons,
                                           QMessageBox::StandardButton defaultButton) {
-    ProgramMessageBox box(icon, ProgramTitle, text, buttons, owner,
+    ProgramMessageBox box(icon, programTitle, text, buttons, owner,
                           Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint);
     box.setDefaultButton(defaultButton);
     return QMessageBox::StandardButton(box.exec());
 }
 
-Desktop::Desktop() : Reports(std::make_unique<QObject>()) {}
+DesktopShell::DesktopShell() : m_reports(std::make_unique<QObject>()) {}
 
-Desktop::~Desktop() = default;
+DesktopShell::~DesktopShell() = default;
 
-void Desktop::showError(const QString& text) {
-    RunMessageBox(QMessageBox::Critical, text, MessageOwner);
+void DesktopShell::showError(const QString& text) {
+    runMessageBox(QMessageBox::Critical, text, m_messageOwner);
 }
 
-void Desktop::showMessage(const QString& text) {
-    RunMessageBox(QMessageBox::Information, text, MessageOwner);
+void DesktopShell::showMessage(const QString& text) {
+    runMessageBox(QMessageBox::Information, text, m_messageOwner);
 }
 
-void Desktop::openUrl(const QUrl& url, const QString& failure) {
+void DesktopShell::openUrl(const QUrl& url, const QString& failure) {
     // QDesktopServices reports success as soon as xdg-open starts, before it has found a
     // program (it exits non-zero when it finds none); so xdg-open runs here, and its end
     // is awaited without holding up the user.
@@ -56,11 +56,11 @@ void Desktop::openUrl(const QUrl& url, const QString& failure) {
         opener->deleteLater();
         if (!opened) showMessage(failure);
     };
-    QObject::connect(opener, &QProcess::finished, Reports.get(),
+    QObject::connect(opener, &QProcess::finished, m_reports.get(),
                      [end](int code, QProcess::ExitStatus status) {
                          end(status == QProcess::NormalExit && code == 0);
                      });
-    QObject::connect(opener, &QProcess::errorOccurred, Reports.get(),
+    QObject::connect(opener, &QProcess::errorOccurred, m_reports.get(),
                      [end](QProcess::ProcessError e) {
                          if (e == QProcess::FailedToStart) end(false);
                      });
@@ -68,4 +68,4 @@ void Desktop::openUrl(const QUrl& url, const QString& failure) {
                   {url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded)});
 }
 
-} // namespace platform
+} // namespace orv

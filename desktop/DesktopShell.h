@@ -7,17 +7,17 @@
 #include <QUrl>
 #include <memory>
 
-namespace platform {
+namespace orv {
 
 // The program's title: the remote control's caption and the title of every box it shows.
-inline const QString ProgramTitle = QStringLiteral("Orvilo!");
+inline const QString programTitle = QStringLiteral("Orvilo!");
 
 // What the program asks of the desktop that a test cannot let block or escape:
 // message boxes and opening addresses in the user's programs.
-class Desktop {
+class DesktopShell {
 public:
-    Desktop();
-    virtual ~Desktop();
+    DesktopShell();
+    virtual ~DesktopShell();
     // The application's default error report: the text in a box titled with the program's.
     virtual void showError(const QString& text);
     // A plain message of the program's own.
@@ -29,20 +29,20 @@ public:
 
     // The window the program's message boxes belong to: they open above it, centred on its
     // screen. Without one they open centred on the primary screen.
-    void setMessageOwner(QWidget* owner) { MessageOwner = owner; }
+    void setMessageOwner(QWidget* owner) { m_messageOwner = owner; }
 
 private:
-    QPointer<QWidget> MessageOwner;
+    QPointer<QWidget> m_messageOwner;
     // The context of the openers' reports, which end with the desktop.
-    std::unique_ptr<QObject> Reports;
+    std::unique_ptr<QObject> m_reports;
 };
 
 // A modal message box titled with the program's title, transient for `owner` and centred on
 // its screen (the primary screen when null), above the program's always-on-top windows;
 // returns the button chosen.
 QMessageBox::StandardButton
-RunMessageBox(QMessageBox::Icon icon, const QString& text, QWidget* owner,
+runMessageBox(QMessageBox::Icon icon, const QString& text, QWidget* owner,
               QMessageBox::StandardButtons buttons = QMessageBox::Ok,
               QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
-} // namespace platform
+} // namespace orv

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
-namespace platform {
+namespace orv {
 
 namespace {
 
@@ -16,18 +16,18 @@ class PicturePreview : public QWidget {
 public:
     explicit PicturePreview(QWidget* parent) : QWidget(parent) {
         setObjectName(QStringLiteral("preview"));
-        Picture = new QLabel(this);
-        Picture->setObjectName(QStringLiteral("previewPicture"));
-        Picture->setFixedSize(Box + 4, Box + 4);
-        Picture->setAlignment(Qt::AlignCenter);
-        Picture->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-        Caption = new QLabel(this);
-        Caption->setObjectName(QStringLiteral("previewCaption"));
-        Caption->setAlignment(Qt::AlignCenter);
+        m_picture = new QLabel(this);
+        m_picture->setObjectName(QStringLiteral("previewPicture"));
+        m_picture->setFixedSize(m_box + 4, m_box + 4);
+        m_picture->setAlignment(Qt::AlignCenter);
+        m_picture->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+        m_caption = new QLabel(this);
+        m_caption->setObjectName(QStringLiteral("previewCaption"));
+        m_caption->setAlignment(Qt::AlignCenter);
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
-        column->addWidget(Picture);
-        column->addWidget(Caption);
+        column->addWidget(m_picture);
+        column->addWidget(m_caption);
         column->addStretch();
         showFile(QString());
     }
@@ -36,25 +36,25 @@ public:
         QImage picture;
         if (!path.isEmpty()) picture = QImageReader(path).read();
         if (picture.isNull()) {
-            Picture->clear();
-            Caption->setText(QStringLiteral("(None)"));
+            m_picture->clear();
+            m_caption->setText(QStringLiteral("(None)"));
             return;
         }
-        Caption->setText(QStringLiteral("%1 x %2").arg(picture.width()).arg(picture.height()));
-        if (picture.width() > Box || picture.height() > Box)
-            picture = picture.scaled(Box, Box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        Picture->setPixmap(QPixmap::fromImage(picture));
+        m_caption->setText(QStringLiteral("%1 x %2").arg(picture.width()).arg(picture.height()));
+        if (picture.width() > m_box || picture.height() > m_box)
+            picture = picture.scaled(m_box, m_box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        m_picture->setPixmap(QPixmap::fromImage(picture));
     }
 
 private:
-    static constexpr int Box = 160;
-    QLabel* Picture;
-    QLabel* Caption;
+    static constexpr int m_box = 160;
+    QLabel* m_picture;
+    QLabel* m_caption;
 };
 
 } // namespace
 
-QFileDialog* CreatePictureDialog(QWidget* parent, const QString& folder, const QString& filter) {
+QFileDialog* createPictureDialog(QWidget* parent, const QString& folder, const QString& filter) {
     auto* dialog = new QFileDialog(parent, QStringLiteral("Open"), folder, filter);
     // Qt's own dialog: the same on every desktop, and it can carry the preview.
     dialog->setOption(QFileDialog::DontUseNativeDialog);
@@ -69,9 +69,9 @@ QFileDialog* CreatePictureDialog(QWidget* parent, const QString& folder, const Q
 }
 
 QString FileDialogs::openPicture(QWidget* parent, const QString& folder, const QString& filter) {
-    std::unique_ptr<QFileDialog> dialog(CreatePictureDialog(parent, folder, filter));
+    std::unique_ptr<QFileDialog> dialog(createPictureDialog(parent, folder, filter));
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return {};
     return dialog->selectedFiles().first();
 }
 
-} // namespace platform
+} // namespace orv

@@ -5,7 +5,7 @@
 class QFileDialog;
 class QWidget;
 
-namespace platform {
+namespace orv {
 
 // The file dialogs the program runs modally.
 class FileDialogs {
@@ -18,6 +18,6 @@ public:
 };
 
 // The dialog behind openPicture, set up but not run.
-QFileDialog* CreatePictureDialog(QWidget* parent, const QString& folder, const QString& filter);
+QFileDialog* createPictureDialog(QWidget* parent, const QString& folder, const QString& filter);
 
-} // namespace platform
+} // namespace orv

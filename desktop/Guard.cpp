@@ -5,12 +5,14 @@
 
 #include <exception>
 
-bool RunGuarded(platform::Desktop& report, const std::function<void()>& work) {
+namespace orv {
+
+bool runGuarded(DesktopShell& report, const std::function<void()>& work) {
     try {
         work();
         return true;
     } catch (const Exception& e) {
-        report.showError(e.Message);
+        report.showError(e.message);
     } catch (const std::exception& e) {
         report.showError(QString::fromLocal8Bit(e.what()));
     } catch (...) {
@@ -18,3 +20,5 @@ bool RunGuarded(platform::Desktop& report, const std::function<void()>& work) {
     }
     return false;
 }
+
+} // namespace orv

@@ -6,11 +6,11 @@
 #include <QFileInfo>
 #include <QUrl>
 
-namespace platform {
+namespace orv {
 
 namespace {
 QString topicFile(int command, int data) {
-    if (command == HELP_CONTEXT && data == PreferencesContext)
+    if (command == helpContext && data == preferencesContext)
         return QStringLiteral("preferences.html");
     return QStringLiteral("index.html");
 }
@@ -22,14 +22,14 @@ QString helpFolder() {
 }
 } // namespace
 
-QString HelpPage(int command, int data) {
+QString helpPage(int command, int data) {
     return helpFolder() + '/' + topicFile(command, data);
 }
 
-void HelpBook::HelpCommand(int command, int data) {
-    const QString page = HelpPage(command, data);
-    Browser.openUrl(QUrl::fromLocalFile(page),
-                    QStringLiteral("Cannot open the help page %1").arg(page));
+void HelpBook::helpCommand(int command, int data) {
+    const QString page = helpPage(command, data);
+    m_browser.openUrl(QUrl::fromLocalFile(page),
+                      QStringLiteral("Cannot open the help page %1").arg(page));
 }
 
-} // namespace platform
+} // namespace orv

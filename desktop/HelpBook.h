@@ -2,32 +2,32 @@
 
 #include <QString>
 
-namespace platform {
+namespace orv {
 
-class Desktop;
+class DesktopShell;
 
 // The help book: HTML pages opened in the user's browser.
-constexpr int HELP_CONTEXT = 1;
-constexpr int HELP_CONTENTS = 3;
+constexpr int helpContext = 1;
+constexpr int helpContents = 3;
 // The context number of the preferences page.
-constexpr int PreferencesContext = 110;
+constexpr int preferencesContext = 110;
 
 // The page a help command opens, found beside the program or where it is installed.
-QString HelpPage(int command, int data);
+QString helpPage(int command, int data);
 
 class HelpBook {
 public:
-    explicit HelpBook(Desktop& desktop) : Browser(desktop) {}
+    explicit HelpBook(DesktopShell& desktop) : m_browser(desktop) {}
 
-    // HELP_CONTENTS opens the contents; HELP_CONTEXT opens the topic of context number
+    // helpContents opens the contents; helpContext opens the topic of context number
     // `data` (the contents when the number is unknown). There is no result to examine: a
     // page that no browser opens is reported here, by its name.
-    void HelpCommand(int command, int data);
-    void showContents() { HelpCommand(HELP_CONTENTS, 0); }
-    void showPreferencesPage() { HelpCommand(HELP_CONTEXT, PreferencesContext); }
+    void helpCommand(int command, int data);
+    void showContents() { helpCommand(helpContents, 0); }
+    void showPreferencesPage() { helpCommand(helpContext, preferencesContext); }
 
 private:
-    Desktop& Browser;
+    DesktopShell& m_browser;
 };
 
-} // namespace platform
+} // namespace orv

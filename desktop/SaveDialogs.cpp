@@ -6,32 +6,32 @@
 #include <QFileInfo>
 #include <memory>
 
-namespace platform {
+namespace orv {
 
 namespace {
 
 // Qt lists the patterns in the last parentheses and, with the details hidden, shows the
 // text before them: the type's own name stays exactly as given.
-QString NameFilter(const FileType& type) {
-    return QStringLiteral("%1 (%2)").arg(type.Name, type.Patterns.join(u' '));
+QString nameFilter(const FileType& type) {
+    return QStringLiteral("%1 (%2)").arg(type.name, type.patterns.join(u' '));
 }
 
-QStringList NameFilters(const QList<FileType>& types) {
+QStringList nameFilters(const QList<FileType>& types) {
     QStringList filters;
     for (const FileType& type : types)
-        filters << NameFilter(type);
+        filters << nameFilter(type);
     return filters;
 }
 
 // A name typed without extension gets the selected type's.
-void UseTypeSuffix(QFileDialog& dialog, const FileType& type) {
-    dialog.setDefaultSuffix(type.Patterns.isEmpty() ? QString()
-                                                    : QFileInfo(type.Patterns.first()).suffix());
+void useTypeSuffix(QFileDialog& dialog, const FileType& type) {
+    dialog.setDefaultSuffix(type.patterns.isEmpty() ? QString()
+                                                    : QFileInfo(type.patterns.first()).suffix());
 }
 
 } // namespace
 
-QFileDialog* CreateSaveDialog(QWidget* parent, const QList<FileType>& types, int filterIndex,
+QFileDialog* createSaveDialog(QWidget* parent, const QList<FileType>& types, int filterIndex,
                               const QString& fileName) {
     auto* dialog = new QFileDialog(parent, QStringLiteral("Save As"));
     // Qt's own dialog: the same on every desktop, and it keeps the types' names as given.
@@ -40,44 +40,44 @@ QFileDialog* CreateSaveDialog(QWidget* parent, const QList<FileType>& types, int
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setFilter(dialog->filter() & ~QDir::CaseSensitive);
-    dialog->setNameFilters(NameFilters(types));
+    dialog->setNameFilters(nameFilters(types));
     const int index = qBound(1, filterIndex, int(types.size()));
-    dialog->selectNameFilter(NameFilter(types.at(index - 1)));
-    UseTypeSuffix(*dialog, types.at(index - 1));
+    dialog->selectNameFilter(nameFilter(types.at(index - 1)));
+    useTypeSuffix(*dialog, types.at(index - 1));
     // After the type: choosing a type rewrites the name's extension, and the kept name is
     // to come back as it was.
     if (!fileName.isEmpty()) dialog->selectFile(fileName);
     QObject::connect(dialog, &QFileDialog::filterSelected, dialog, [dialog, types] {
-        UseTypeSuffix(*dialog, types.at(SelectedType(*dialog, types) - 1));
+        useTypeSuffix(*dialog, types.at(selectedType(*dialog, types) - 1));
     });
     return dialog;
 }
 
-int SelectedType(const QFileDialog& dialog, const QList<FileType>& types) {
+int selectedType(const QFileDialog& dialog, const QList<FileType>& types) {
     // With the details hidden, Qt 6.4 names the selected filter by its shown text.
     const QString selected = dialog.selectedNameFilter();
     for (int i = 0; i < types.size(); ++i)
-        if (selected == NameFilter(types[i]) || selected == types[i].Name) return i + 1;
+        if (selected == nameFilter(types[i]) || selected == types[i].name) return i + 1;
     return 1;
 }
 
 SaveDialogResult SaveDialogs::save(QWidget* parent, const QList<FileType>& types, int filterIndex,
                                    const QString& fileName,
                                    const std::function<void()>& typeChanged) {
-    std::unique_ptr<QFileDialog> dialog(CreateSaveDialog(parent, types, filterIndex, fileName));
+    std::unique_ptr<QFileDialog> dialog(createSaveDialog(parent, types, filterIndex, fileName));
     QObject::connect(dialog.get(), &QFileDialog::filterSelected, dialog.get(),
                      [&typeChanged] { typeChanged(); });
     SaveDialogResult result;
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return result;
-    result.Accepted = true;
-    result.FileName = dialog->selectedFiles().first();
-    result.FilterIndex = SelectedType(*dialog, types);
+    result.accepted = true;
+    result.fileName = dialog->selectedFiles().first();
+    result.filterIndex = selectedType(*dialog, types);
     return result;
 }
 
 bool SaveDialogs::confirm(QWidget* parent, const QString& question) {
-    return RunMessageBox(QMessageBox::Question, question, parent,
+    return runMessageBox(QMessageBox::Question, question, parent,
                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
-} // namespace platform
+} // namespace orv

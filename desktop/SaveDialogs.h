@@ -7,19 +7,19 @@
 class QFileDialog;
 class QWidget;
 
-namespace platform {
+namespace orv {
 
 // One file type of a save dialog: the text the user sees and the patterns it lists
 // (without regard to letter case); the first pattern gives the type's extension.
 struct FileType {
-    QString Name;
-    QStringList Patterns;
+    QString name;
+    QStringList patterns;
 };
 
 struct SaveDialogResult {
-    bool Accepted = false;
-    QString FileName; // full path
-    int FilterIndex = 1;
+    bool accepted = false;
+    QString fileName; // full path
+    int filterIndex = 1;
 };
 
 // The save dialog and the question that may follow it.
@@ -37,9 +37,9 @@ public:
 };
 
 // The dialog behind save, set up but not run.
-QFileDialog* CreateSaveDialog(QWidget* parent, const QList<FileType>& types, int filterIndex,
+QFileDialog* createSaveDialog(QWidget* parent, const QList<FileType>& types, int filterIndex,
                               const QString& fileName);
 // The 1-based index of the type whose filter `dialog` shows.
-int SelectedType(const QFileDialog& dialog, const QList<FileType>& types);
+int selectedType(const QFileDialog& dialog, const QList<FileType>& types);
 
-} // namespace platform
+} // namespace orv

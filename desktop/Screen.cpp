@@ -4,31 +4,31 @@
 #include <QScreen>
 #include <cmath>
 
-namespace platform {
+namespace orv {
 
-QRect PrimaryScreenGeometry() {
+QRect primaryScreenGeometry() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
 }
 
-QRect AvailableAreaAt(QPoint point) {
+QRect availableAreaAt(QPoint point) {
     const QScreen* screen = QGuiApplication::screenAt(point);
     if (!screen) screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
-int ScreenPixelsPerInch() {
+int screenPixelsPerInch() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? qRound(screen->logicalDotsPerInchY()) : 96;
 }
 
-int ScaleToPpi(int v, int ppi) {
+int scaleToPpi(int v, int ppi) {
     return int(std::lround(double(v) * ppi / 96));
 }
 
-QRect ScaleToPpi(const QRect& r, int ppi) {
-    return QRect(ScaleToPpi(r.x(), ppi), ScaleToPpi(r.y(), ppi), ScaleToPpi(r.width(), ppi),
-                 ScaleToPpi(r.height(), ppi));
+QRect scaleToPpi(const QRect& r, int ppi) {
+    return QRect(scaleToPpi(r.x(), ppi), scaleToPpi(r.y(), ppi), scaleToPpi(r.width(), ppi),
+                 scaleToPpi(r.height(), ppi));
 }
 
-} // namespace platform
+} // namespace orv

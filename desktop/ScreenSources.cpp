@@ -9,14 +9,14 @@
 #include <cstdlib>
 #include <xcb/xcb.h>
 
-namespace platform {
+namespace orv {
 
 namespace {
 // The size of XWayland's root window, onto which the portal's picture is mapped.
 QSize xScreenSize() {
-    xcb_connection_t* c = ProgramXConnection();
+    xcb_connection_t* c = programXConnection();
     if (!c) throw Exception(QStringLiteral("Screen capture needs an X11 display"));
-    const xcb_window_t root = RootWindow(c);
+    const xcb_window_t root = rootWindow(c);
     xcb_get_geometry_reply_t* geometry =
         xcb_get_geometry_reply(c, xcb_get_geometry(c, root), nullptr);
     if (!geometry)
@@ -33,22 +33,22 @@ QImage PortalScreenSource::grab(const QRect& rect) {
                             .arg(rect.width())
                             .arg(rect.height()));
     const QSize screen = xScreenSize();
-    return CropDesktopPicture(PortalScreenshot(), screen, rect);
+    return cropDesktopPicture(portalScreenshot(), screen, rect);
 }
 
 namespace {
 bool chooseReporting() {
     QString warning;
-    const bool portal = PortalChosen(&warning);
+    const bool portal = portalChosen(&warning);
     if (!warning.isEmpty()) std::fprintf(stderr, "orv: %s\n", qPrintable(warning));
     return portal;
 }
 } // namespace
 
-SessionScreenSource::SessionScreenSource() : Portal(chooseReporting()) {}
+SessionScreenSource::SessionScreenSource() : m_portal(chooseReporting()) {}
 
 QImage SessionScreenSource::grab(const QRect& rect) {
-    return Portal ? PortalSource.grab(rect) : X11.grab(rect);
+    return m_portal ? m_portalSource.grab(rect) : m_x11.grab(rect);
 }
 
-} // namespace platform
+} // namespace orv

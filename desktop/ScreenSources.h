@@ -5,7 +5,7 @@
 #include <QRect>
 #include <QString>
 
-namespace platform {
+namespace orv {
 
 // The screen through the desktop portal: each grab takes the portal's picture of the whole
 // desktop and the part of it that shows `rect` of the X screen.
@@ -14,7 +14,7 @@ public:
     QImage grab(const QRect& rect) override;
 };
 
-// The session's screen source, chosen once when it is made (PortalChosen; an ignored
+// The session's screen source, chosen once when it is made (portalChosen; an ignored
 // ORV_SCREEN_SOURCE is reported on standard error).
 class SessionScreenSource : public ScreenSource {
 public:
@@ -22,9 +22,9 @@ public:
     QImage grab(const QRect& rect) override;
 
 private:
-    const bool Portal;
-    X11ScreenSource X11;
-    PortalScreenSource PortalSource;
+    const bool m_portal;
+    X11ScreenSource m_x11;
+    PortalScreenSource m_portalSource;
 };
 
-} // namespace platform
+} // namespace orv

@@ -1,8 +1,8 @@
 #pragma once
 
-namespace platform {
+namespace orv {
 
-class Desktop;
+class DesktopShell;
 class FileDialogs;
 class HelpBook;
 class Printing;
@@ -14,11 +14,11 @@ class ScreenSource;
 // would block; either hands them to each window and feature in its constructor.
 struct Services {
     ScreenSource& screen;
-    Desktop& desktop;
+    DesktopShell& desktop;
     FileDialogs& fileDialogs;
     SaveDialogs& saveDialogs;
     Printing& printing;
     HelpBook& help;
 };
 
-} // namespace platform
+} // namespace orv

@@ -10,12 +10,12 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
-namespace platform {
+namespace orv {
 
 namespace {
 // The input region, which needs the native window: given again each time it is shown.
 void setInputRegion(QWidget* window, const QRegion& region) {
-    xcb_connection_t* c = ProgramXConnection();
+    xcb_connection_t* c = programXConnection();
     if (!c || !window->testAttribute(Qt::WA_WState_Created)) return;
     const xcb_query_extension_reply_t* shape = xcb_get_extension_data(c, &xcb_shape_id);
     if (!shape || !shape->present) return;
@@ -43,19 +43,19 @@ protected:
 };
 
 bool seeThrough(const QWidget* window) {
-    return window->testAttribute(Qt::WA_TranslucentBackground) && ProgramXConnection();
+    return window->testAttribute(Qt::WA_TranslucentBackground) && programXConnection();
 }
 } // namespace
 
-void SeeThroughWhereShapesAreIgnored(QWidget* window) {
-    if (!InWaylandSession()) return;
+void seeThroughWhereShapesAreIgnored(QWidget* window) {
+    if (!inWaylandSession()) return;
     window->setAttribute(Qt::WA_TranslucentBackground);
     window->installEventFilter(new InputRegionOnShow(window));
 }
 
-void SetWindowRegion(QWidget* window, const QRegion& region) {
+void setWindowRegion(QWidget* window, const QRegion& region) {
     window->setMask(region);
     if (seeThrough(window)) setInputRegion(window, region);
 }
 
-} // namespace platform
+} // namespace orv

@@ -24,9 +24,9 @@
 #include <optional>
 #include <xcb/xcb.h>
 
-namespace platform {
+namespace orv {
 
-bool CanConnectToDisplay(QString& tried) {
+bool canConnectToDisplay(QString& tried) {
     const QByteArray display = qgetenv("DISPLAY");
     tried = display.isEmpty() ? QStringLiteral("DISPLAY is not set")
                               : QStringLiteral("DISPLAY=%1").arg(QString::fromLocal8Bit(display));
@@ -39,8 +39,8 @@ bool CanConnectToDisplay(QString& tried) {
 
 namespace {
 bool windowManagerSupports(xcb_connection_t* c, xcb_atom_t atom) {
-    const xcb_atom_t supported = InternAtom(c, "_NET_SUPPORTED");
-    auto cookie = xcb_get_property(c, 0, RootWindow(c), supported, XCB_ATOM_ATOM, 0, 4096);
+    const xcb_atom_t supported = internAtom(c, "_NET_SUPPORTED");
+    auto cookie = xcb_get_property(c, 0, rootWindow(c), supported, XCB_ATOM_ATOM, 0, 4096);
     xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
     const auto* atoms =
         reply ? static_cast<const xcb_atom_t*>(xcb_get_property_value(reply)) : nullptr;
@@ -53,14 +53,14 @@ bool windowManagerSupports(xcb_connection_t* c, xcb_atom_t atom) {
 // Adds the named atoms that a window's atom-list property lacks.
 void appendMissingAtoms(xcb_connection_t* c, xcb_window_t window, const char* property,
                         std::initializer_list<const char*> names) {
-    const xcb_atom_t list = InternAtom(c, property);
+    const xcb_atom_t list = internAtom(c, property);
     auto cookie = xcb_get_property(c, 0, window, list, XCB_ATOM_ATOM, 0, 64);
     xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
     const auto* present =
         reply ? static_cast<const xcb_atom_t*>(xcb_get_property_value(reply)) : nullptr;
     const int count = reply ? xcb_get_property_value_length(reply) / 4 : 0;
     for (const char* name : names) {
-        const xcb_atom_t atom = InternAtom(c, name);
+        const xcb_atom_t atom = internAtom(c, name);
         if (std::find(present, present + count, atom) == present + count)
             xcb_change_property(c, XCB_PROP_MODE_APPEND, window, list, XCB_ATOM_ATOM, 32, 1, &atom);
     }
@@ -81,12 +81,12 @@ uint32_t moveResizeDirection(Qt::Edges edges) {
 
 // Where a window asked to be put when it was mapped, as Qt wrote it into WM_NORMAL_HINTS.
 struct AskedGeometry {
-    bool Positioned = false;
-    bool Sized = false;
+    bool positioned = false;
+    bool sized = false;
     // With north-west gravity the position is the window manager's frame's, unless there
     // is none.
-    bool ClientPosition = false;
-    QRect Geometry;
+    bool clientPosition = false;
+    QRect geometry;
 };
 
 AskedGeometry askedGeometry(xcb_connection_t* c, QWidget* window) {
@@ -97,28 +97,28 @@ AskedGeometry askedGeometry(xcb_connection_t* c, QWidget* window) {
     AskedGeometry asked;
     if (reply && xcb_get_property_value_length(reply) == 18 * 4) {
         const auto* hints = static_cast<const uint32_t*>(xcb_get_property_value(reply));
-        asked.Positioned = hints[0] & (UserPosition | ProgramPosition);
-        asked.Sized = hints[0] & (UserSize | ProgramSize);
-        asked.ClientPosition = window->windowFlags() & Qt::FramelessWindowHint ||
+        asked.positioned = hints[0] & (UserPosition | ProgramPosition);
+        asked.sized = hints[0] & (UserSize | ProgramSize);
+        asked.clientPosition = window->windowFlags() & Qt::FramelessWindowHint ||
                                (hints[0] & Gravity && hints[17] == XCB_GRAVITY_STATIC);
-        asked.Geometry =
+        asked.geometry =
             QRect(int32_t(hints[1]), int32_t(hints[2]), int32_t(hints[3]), int32_t(hints[4]));
     }
     free(reply);
     return asked;
 }
 
-// Applies FloatAtOwnGeometry's requests each time its window is shown.
+// Applies floatAtOwnGeometry's requests each time its window is shown.
 class FloatingWindow : public QObject {
 public:
     FloatingWindow(QWidget* window, std::function<QRect(const QMargins&)> fit)
-        : QObject(window), Fit(std::move(fit)) {}
+        : QObject(window), m_fit(std::move(fit)) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::Show) return false;
         auto* window = static_cast<QWidget*>(watched);
-        xcb_connection_t* c = ProgramXConnection();
+        xcb_connection_t* c = programXConnection();
         // Tiling window managers float a window whose types include a utility window's;
         // the others take the first type they know, which stays Qt's own.
         appendMissingAtoms(c, xcb_window_t(window->winId()), "_NET_WM_WINDOW_TYPE",
@@ -127,15 +127,15 @@ protected:
         // would have put it, from the place Qt asked for when it mapped the window.
         const auto placeInSwayFrame = [this,
                                        window](const QMargins& frame) -> std::optional<QRect> {
-            if (Fit) return Fit(frame).marginsAdded(frame);
-            const AskedGeometry asked = askedGeometry(ProgramXConnection(), window);
-            if (!asked.Positioned) return std::nullopt;
-            const QPoint corner = asked.Geometry.topLeft();
-            return QRect(asked.ClientPosition ? corner - QPoint(frame.left(), frame.top()) : corner,
+            if (m_fit) return m_fit(frame).marginsAdded(frame);
+            const AskedGeometry asked = askedGeometry(programXConnection(), window);
+            if (!asked.positioned) return std::nullopt;
+            const QPoint corner = asked.geometry.topLeft();
+            return QRect(asked.clientPosition ? corner - QPoint(frame.left(), frame.top()) : corner,
                          QSize());
         };
-        if (PlaceShownThroughSway(window, placeInSwayFrame)) {
-            SelectRawMotion();
+        if (placeShownThroughSway(window, placeInSwayFrame)) {
+            selectRawMotion();
             return false;
         }
         // i3 puts a new floating window's outer frame (with its own title bar and border,
@@ -145,15 +145,15 @@ protected:
         // where the place asked for was the client area's.
         QTimer::singleShot(0, window, [window] {
             if (!window->isVisible()) return;
-            xcb_connection_t* c = ProgramXConnection();
+            xcb_connection_t* c = programXConnection();
             const AskedGeometry asked = askedGeometry(c, window);
-            if (!asked.Positioned || !asked.ClientPosition) return;
-            const QRect& g = asked.Geometry;
+            if (!asked.positioned || !asked.clientPosition) return;
+            const QRect& g = asked.geometry;
             const uint32_t values[] = {uint32_t(g.x()), uint32_t(g.y()), uint32_t(g.width()),
                                        uint32_t(g.height())};
             const uint16_t mask =
                 XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y |
-                (asked.Sized ? XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT : 0);
+                (asked.sized ? XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT : 0);
             xcb_configure_window(c, xcb_window_t(window->winId()), mask, values);
             xcb_flush(c);
         });
@@ -161,25 +161,25 @@ protected:
     }
 
 private:
-    const std::function<QRect(const QMargins&)> Fit;
+    const std::function<QRect(const QMargins&)> m_fit;
 };
 } // namespace
 
-bool StartSystemMoveResize(QWidget* window, QPoint globalPress, Qt::Edges edges,
+bool startSystemMoveResize(QWidget* window, QPoint globalPress, Qt::Edges edges,
                            Qt::MouseButton button) {
-    xcb_connection_t* c = ProgramXConnection();
+    xcb_connection_t* c = programXConnection();
     if (!c) return false;
-    const xcb_atom_t moveResize = InternAtom(c, "_NET_WM_MOVERESIZE");
+    const xcb_atom_t moveResize = internAtom(c, "_NET_WM_MOVERESIZE");
     if (!windowManagerSupports(c, moveResize)) return false;
     // i3 resizes from the corner nearest the press, whatever edge it is asked for.
-    if (edges && WindowManagerName(c) == "i3") return false;
-    if (UnderWlrootsWindowManager(c) && DragWithRawMotion(window, globalPress, edges, button))
+    if (edges && windowManagerName(c) == "i3") return false;
+    if (underWlrootsWindowManager(c) && dragWithRawMotion(window, globalPress, edges, button))
         return true;
     // The other compositors (mutter, kwin) are XWayland's window manager too. They take the
     // request once they have caught up with the pointer: after a quick hand's release they
     // start no move at all, and a resize drops its last steps. The window follows the
     // pointer itself there; the compositor puts it where it asks.
-    if (InWaylandSession() && !UnderWlrootsWindowManager(c)) return false;
+    if (inWaylandSession() && !underWlrootsWindowManager(c)) return false;
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
@@ -194,19 +194,19 @@ bool StartSystemMoveResize(QWidget* window, QPoint globalPress, Qt::Edges edges,
     message.data.data32[4] = 1; // from a normal application
     // The press's implicit grab would keep the pointer from the window manager.
     xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
-    xcb_send_event(c, 0, RootWindow(c),
+    xcb_send_event(c, 0, rootWindow(c),
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(c);
     return true;
 }
 
-bool UnderWlrootsWindowManager() {
-    return UnderWlrootsWindowManager(ProgramXConnection());
+bool underWlrootsWindowManager() {
+    return underWlrootsWindowManager(programXConnection());
 }
 
-void MapNormally(QWidget* window) {
-    xcb_connection_t* c = ProgramXConnection();
+void mapNormally(QWidget* window) {
+    xcb_connection_t* c = programXConnection();
     if (!c) return;
     const xcb_window_t id = xcb_window_t(window->winId());
     auto cookie = xcb_get_property(c, 0, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9);
@@ -223,55 +223,55 @@ void MapNormally(QWidget* window) {
     free(reply);
 }
 
-void MoveWindow(QWidget* window, QPoint topLeft) {
+void moveWindow(QWidget* window, QPoint topLeft) {
     // X11 positions are signed 16-bit values.
     const QPoint p(std::clamp(topLeft.x(), -32768, 32767), std::clamp(topLeft.y(), -32768, 32767));
-    xcb_connection_t* c = ProgramXConnection();
+    xcb_connection_t* c = programXConnection();
     if (!c || !window->isVisible()) {
         window->move(p);
         return;
     }
-    if (PlaceThroughSway(window, p)) return;
+    if (placeThroughSway(window, p)) return;
     const uint32_t values[] = {uint32_t(p.x()), uint32_t(p.y())};
     xcb_configure_window(c, xcb_window_t(window->winId()),
                          XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
     xcb_flush(c);
 }
 
-void SkipTaskbar(QWidget* window) {
-    xcb_connection_t* c = ProgramXConnection();
+void skipTaskbar(QWidget* window) {
+    xcb_connection_t* c = programXConnection();
     if (!c) return;
     // Qt merges its own states (above) with what it finds on the window when it maps it.
     appendMissingAtoms(c, xcb_window_t(window->winId()), "_NET_WM_STATE",
                        {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
 }
 
-void FloatAtOwnGeometry(QWidget* window, std::function<QRect(const QMargins& frame)> fit) {
-    if (ProgramXConnection())
+void floatAtOwnGeometry(QWidget* window, std::function<QRect(const QMargins& frame)> fit) {
+    if (programXConnection())
         window->installEventFilter(new FloatingWindow(window, std::move(fit)));
 }
 
-QPoint FramePosition(QWidget* window) {
+QPoint framePosition(QWidget* window) {
     // Qt puts no frame round a window XWayland gives it.
-    if (const std::optional<QMargins> frame = SwayFrameMargins(window))
+    if (const std::optional<QMargins> frame = swayFrameMargins(window))
         return window->geometry().topLeft() - QPoint(frame->left(), frame->top());
     return window->pos();
 }
 
-QMargins WindowFrameMargins(QWidget* window) {
-    if (const std::optional<QMargins> frame = SwayFrameMargins(window)) return *frame;
-    xcb_connection_t* c = ProgramXConnection();
-    const xcb_atom_t request = c ? InternAtom(c, "_NET_REQUEST_FRAME_EXTENTS") : 0;
+QMargins windowFrameMargins(QWidget* window) {
+    if (const std::optional<QMargins> frame = swayFrameMargins(window)) return *frame;
+    xcb_connection_t* c = programXConnection();
+    const xcb_atom_t request = c ? internAtom(c, "_NET_REQUEST_FRAME_EXTENTS") : 0;
     if (!c || !windowManagerSupports(c, request))
         return window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
     const xcb_window_t id = xcb_window_t(window->winId());
-    const xcb_atom_t extents = InternAtom(c, "_NET_FRAME_EXTENTS");
+    const xcb_atom_t extents = internAtom(c, "_NET_FRAME_EXTENTS");
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = id;
     message.type = request;
-    xcb_send_event(c, 0, RootWindow(c),
+    xcb_send_event(c, 0, rootWindow(c),
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(c);
@@ -295,10 +295,10 @@ QMargins WindowFrameMargins(QWidget* window) {
     return {};
 }
 
-void TakeFocusBack(QWidget& window) {
+void takeFocusBack(QWidget& window) {
     // Under sway the focus taken back cost the picture the clipboard (Qt could no longer
     // set the X selection's owner); sway needs none of it.
-    if (!InWaylandSession() || UnderWlrootsWindowManager() || !window.isVisible() ||
+    if (!inWaylandSession() || underWlrootsWindowManager() || !window.isVisible() ||
         window.isActiveWindow())
         return;
     window.activateWindow();
@@ -307,4 +307,4 @@ void TakeFocusBack(QWidget& window) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
 }
 
-} // namespace platform
+} // namespace orv

@@ -12,139 +12,140 @@
 #include <QPainter>
 #include <qdrawutil.h>
 
-TMainForm::TMainForm(const FrameSettings& stored, bool showRulers, bool updateRulers)
+namespace orv {
+
+CaptureFrame::CaptureFrame(const FrameSettings& stored, bool showRulers, bool updateRulers)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      ShowRulers(showRulers), UpdateRulers(updateRulers) {
+      m_showRulers(showRulers), m_updateRulers(updateRulers) {
     setWindowTitle(QStringLiteral("ORV! Capture frame"));
-    platform::FloatAtOwnGeometry(this);
-    platform::SeeThroughWhereShapesAreIgnored(this);
+    floatAtOwnGeometry(this);
+    seeThroughWhereShapesAreIgnored(this);
     setAttribute(Qt::WA_OpaquePaintEvent); // every paint covers the window: no erase
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true); // resize cursors over the sizing border
     setFocusPolicy(Qt::StrongFocus);
-    MoveSizeEndTimer.setSingleShot(true);
-    MoveSizeEndTimer.setInterval(150);
-    connect(&MoveSizeEndTimer, &QTimer::timeout, this, &TMainForm::WMExitSizeMove);
-    FormCreate(stored);
+    m_moveResizeEndTimer.setSingleShot(true);
+    m_moveResizeEndTimer.setInterval(150);
+    connect(&m_moveResizeEndTimer, &QTimer::timeout, this, &CaptureFrame::finishMoveResize);
+    applySettings(stored);
 }
 
-TMainForm::~TMainForm() = default;
+CaptureFrame::~CaptureFrame() = default;
 
-void TMainForm::FormCreate(const FrameSettings& stored) {
-    UpdateDragMode();
-    Dragging = false;
+void CaptureFrame::applySettings(const FrameSettings& stored) {
+    updateDragMode();
+    m_dragging = false;
 
-    const int ppi = platform::ScreenPixelsPerInch();
-    BandWidth = BandWidthForPpi(ppi);
-    Border = SizingBorderForPpi(ppi);
-    const int minimum = MinimumClientSize(BandWidth) + 2 * Border;
+    const int ppi = screenPixelsPerInch();
+    m_bandWidth = bandWidthForPpi(ppi);
+    m_border = sizingBorderForPpi(ppi);
+    const int minimum = minimumClientSize(m_bandWidth) + 2 * m_border;
     setMinimumSize(minimum, minimum);
 
     // A small raised stud lit from the top left, in the colours of this moment.
     const QPalette pal = palette();
-    PatternBitmap = QImage(8, 8, QImage::Format_RGB32);
-    PatternBitmap.fill(pal.color(QPalette::Button));
+    m_patternBitmap = QImage(8, 8, QImage::Format_RGB32);
+    m_patternBitmap.fill(pal.color(QPalette::Button));
     for (int oy : {0, 4})
         for (int ox : {0, 4}) {
             for (QPoint p : {QPoint(1, 0), QPoint(2, 0), QPoint(0, 1), QPoint(0, 2)})
-                PatternBitmap.setPixelColor(p + QPoint(ox, oy), pal.color(QPalette::Light));
+                m_patternBitmap.setPixelColor(p + QPoint(ox, oy), pal.color(QPalette::Light));
             for (QPoint p : {QPoint(3, 1), QPoint(3, 2), QPoint(1, 3), QPoint(2, 3)})
-                PatternBitmap.setPixelColor(p + QPoint(ox, oy), pal.color(QPalette::Dark));
+                m_patternBitmap.setPixelColor(p + QPoint(ox, oy), pal.color(QPalette::Dark));
         }
 
-    moveTo(QPoint(stored.CropLeft, y()));
-    moveTo(QPoint(x(), stored.CropTop));
-    resize(stored.CropWidth, height());
-    resize(width(), stored.CropHeight);
+    moveTo(QPoint(stored.cropLeft, y()));
+    moveTo(QPoint(x(), stored.cropTop));
+    resize(stored.cropWidth, height());
+    resize(width(), stored.cropHeight);
 
-    WMExitSizeMove();
+    finishMoveResize();
 }
 
-void TMainForm::setShowRulers(bool on) {
-    ShowRulers = on;
+void CaptureFrame::setShowRulers(bool on) {
+    m_showRulers = on;
     update();
 }
 
-void TMainForm::moveTo(QPoint topLeft) {
-    platform::MoveWindow(this, topLeft);
+void CaptureFrame::moveTo(QPoint topLeft) {
+    moveWindow(this, topLeft);
 }
 
-QRect TMainForm::HoleScreenRect() const {
-    return HoleRect(clientOrigin(), QSize(clientWidth(), clientHeight()), BandWidth);
+QRect CaptureFrame::holeScreenRect() const {
+    return holeRect(clientOrigin(), QSize(clientWidth(), clientHeight()), m_bandWidth);
 }
 
-void TMainForm::RebuildFrameRegion() {
-    const QRect hole(Border + BandWidth, Border + BandWidth, clientWidth() - 2 * BandWidth,
-                     clientHeight() - 2 * BandWidth);
-    platform::SetWindowRegion(this, QRegion(0, 0, width(), height()) - QRegion(hole));
+void CaptureFrame::rebuildFrameRegion() {
+    const QRect hole(m_border + m_bandWidth, m_border + m_bandWidth,
+                     clientWidth() - 2 * m_bandWidth, clientHeight() - 2 * m_bandWidth);
+    setWindowRegion(this, QRegion(0, 0, width(), height()) - QRegion(hole));
 }
 
-void TMainForm::FormResize() {
-    if (clientWidth() <= 2 * BandWidth) setClientWidth(MinimumClientSize(BandWidth));
-    if (clientHeight() <= 2 * BandWidth) setClientHeight(MinimumClientSize(BandWidth));
+void CaptureFrame::keepMinimumSize() {
+    if (clientWidth() <= 2 * m_bandWidth) setClientWidth(minimumClientSize(m_bandWidth));
+    if (clientHeight() <= 2 * m_bandWidth) setClientHeight(minimumClientSize(m_bandWidth));
 }
 
-void TMainForm::WMSizing() {
-    RebuildFrameRegion();
+void CaptureFrame::followResize() {
+    rebuildFrameRegion();
     update();
 }
 
-void TMainForm::WMMoving() {
+void CaptureFrame::followMove() {
     update();
 }
 
-void TMainForm::WMExitSizeMove() {
-    RebuildFrameRegion();
+void CaptureFrame::finishMoveResize() {
+    rebuildFrameRegion();
     update();
 }
 
-void TMainForm::FormClose() {
+void CaptureFrame::reportClosed() {
     emit closed();
 }
 
 // --- drag modes -----------------------------------------------------------------
 
-void TMainForm::UpdateDragMode() {
+void CaptureFrame::updateDragMode() {
     // Where the frame's own moves overshoot, the platform's move takes it in both modes,
     // live: the rulers follow each step.
-    Mode =
-        UpdateRulers && !platform::UnderWlrootsWindowManager() ? DragMode::Live : DragMode::System;
+    m_dragMode = m_updateRulers && !underWlrootsWindowManager() ? DragMode::Live : DragMode::System;
 }
 
-void TMainForm::FormMouseDown(Qt::MouseButton button, int X, int Y) {
+void CaptureFrame::dragPress(Qt::MouseButton button, int clientX, int clientY) {
     if (button != Qt::LeftButton) return;
-    Dragging = true;
-    DragStartX = X;
-    DragStartY = Y;
+    m_dragging = true;
+    m_dragStartX = clientX;
+    m_dragStartY = clientY;
 }
 
-void TMainForm::FormMouseMove(int X, int Y) {
-    if (!Dragging) return;
-    moveTo(QPoint(x() + X - DragStartX, y() + Y - DragStartY));
+void CaptureFrame::dragMove(int clientX, int clientY) {
+    if (!m_dragging) return;
+    moveTo(QPoint(x() + clientX - m_dragStartX, y() + clientY - m_dragStartY));
     update();
 }
 
-void TMainForm::FormMouseUp(Qt::MouseButton, int X, int Y) {
-    if (!Dragging) return;
-    moveTo(QPoint(x() + X - DragStartX, y() + Y - DragStartY));
-    Dragging = false;
+void CaptureFrame::dragRelease(Qt::MouseButton, int clientX, int clientY) {
+    if (!m_dragging) return;
+    moveTo(QPoint(x() + clientX - m_dragStartX, y() + clientY - m_dragStartY));
+    m_dragging = false;
 }
 
-void TMainForm::SystemDragMouseDown(Qt::MouseButton button, int X, int Y) {
-    const QPoint press = mapToGlobal(QPoint(X + Border, Y + Border));
-    if (platform::StartSystemMoveResize(this, press, {}, button)) return;
+void CaptureFrame::startSystemDrag(Qt::MouseButton button, int clientX, int clientY) {
+    const QPoint press = mapToGlobal(QPoint(clientX + m_border, clientY + m_border));
+    if (startSystemMoveResize(this, press, {}, button)) return;
     // No move from the window manager: this drag is the frame's own, for any button.
-    FallbackDrag = true;
-    FormMouseDown(Qt::LeftButton, X, Y);
+    m_fallbackDrag = true;
+    dragPress(Qt::LeftButton, clientX, clientY);
 }
 
 // --- events ---------------------------------------------------------------------
 
-Qt::Edges TMainForm::edgesAt(QPoint p) const {
-    const int corner = Border + BandWidth;
+Qt::Edges CaptureFrame::edgesAt(QPoint p) const {
+    const int corner = m_border + m_bandWidth;
     Qt::Edges edges;
-    const bool inBorder =
-        p.x() < Border || p.y() < Border || p.x() >= width() - Border || p.y() >= height() - Border;
+    const bool inBorder = p.x() < m_border || p.y() < m_border || p.x() >= width() - m_border ||
+                          p.y() >= height() - m_border;
     if (!inBorder) return edges;
     if (p.x() < corner) edges |= Qt::LeftEdge;
     if (p.x() >= width() - corner) edges |= Qt::RightEdge;
@@ -163,122 +164,124 @@ static Qt::CursorShape cursorFor(Qt::Edges e) {
     return Qt::ArrowCursor;
 }
 
-void TMainForm::mousePressEvent(QMouseEvent* event) {
+void CaptureFrame::mousePressEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
     if (const Qt::Edges edges = edgesAt(p)) {
         if (event->button() != Qt::LeftButton) return;
-        if (platform::StartSystemMoveResize(this, event->globalPosition().toPoint(), edges)) return;
-        OwnResizeEdges = edges;
-        OwnResizeStart = geometry();
-        OwnResizePointer = event->globalPosition().toPoint();
+        if (startSystemMoveResize(this, event->globalPosition().toPoint(), edges)) return;
+        m_ownResizeEdges = edges;
+        m_ownResizeStart = geometry();
+        m_ownResizePointer = event->globalPosition().toPoint();
         return;
     }
-    if (Mode == DragMode::Live)
-        FormMouseDown(event->button(), p.x() - Border, p.y() - Border);
+    if (m_dragMode == DragMode::Live)
+        dragPress(event->button(), p.x() - m_border, p.y() - m_border);
     else
-        SystemDragMouseDown(event->button(), p.x() - Border, p.y() - Border);
+        startSystemDrag(event->button(), p.x() - m_border, p.y() - m_border);
 }
 
 // The movement handlers take client coordinates from the pointer's global position and
 // the frame's last reported place, not the event's own window coordinates: those are
 // relative to wherever the window was when the event was made, and moves the window
 // manager has still to carry out would be counted again.
-QPoint TMainForm::clientPoint(const QMouseEvent* event) const {
+QPoint CaptureFrame::clientPoint(const QMouseEvent* event) const {
     return event->globalPosition().toPoint() - clientOrigin();
 }
 
-void TMainForm::mouseMoveEvent(QMouseEvent* event) {
+void CaptureFrame::mouseMoveEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
-    if (OwnResizeEdges) {
-        const QPoint d = event->globalPosition().toPoint() - OwnResizePointer;
-        QRect r = OwnResizeStart;
-        if (OwnResizeEdges & Qt::LeftEdge)
+    if (m_ownResizeEdges) {
+        const QPoint d = event->globalPosition().toPoint() - m_ownResizePointer;
+        QRect r = m_ownResizeStart;
+        if (m_ownResizeEdges & Qt::LeftEdge)
             r.setLeft(std::min(r.left() + d.x(), r.right() - minimumWidth() + 1));
-        if (OwnResizeEdges & Qt::RightEdge) r.setRight(r.right() + d.x());
-        if (OwnResizeEdges & Qt::TopEdge)
+        if (m_ownResizeEdges & Qt::RightEdge) r.setRight(r.right() + d.x());
+        if (m_ownResizeEdges & Qt::TopEdge)
             r.setTop(std::min(r.top() + d.y(), r.bottom() - minimumHeight() + 1));
-        if (OwnResizeEdges & Qt::BottomEdge) r.setBottom(r.bottom() + d.y());
+        if (m_ownResizeEdges & Qt::BottomEdge) r.setBottom(r.bottom() + d.y());
         setGeometry(r);
         return;
     }
     if (event->buttons() == Qt::NoButton) setCursor(cursorFor(edgesAt(p)));
     const QPoint c = clientPoint(event);
-    if (FallbackDrag || Mode == DragMode::Live) FormMouseMove(c.x(), c.y());
+    if (m_fallbackDrag || m_dragMode == DragMode::Live) dragMove(c.x(), c.y());
 }
 
-void TMainForm::mouseReleaseEvent(QMouseEvent* event) {
+void CaptureFrame::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint c = clientPoint(event);
-    if (OwnResizeEdges) {
-        OwnResizeEdges = {};
-        WMExitSizeMove();
+    if (m_ownResizeEdges) {
+        m_ownResizeEdges = {};
+        finishMoveResize();
         return;
     }
-    if (FallbackDrag) {
-        FormMouseUp(event->button(), c.x(), c.y());
-        FallbackDrag = false;
-        WMExitSizeMove();
-    } else if (Mode == DragMode::Live) {
-        FormMouseUp(event->button(), c.x(), c.y());
+    if (m_fallbackDrag) {
+        dragRelease(event->button(), c.x(), c.y());
+        m_fallbackDrag = false;
+        finishMoveResize();
+    } else if (m_dragMode == DragMode::Live) {
+        dragRelease(event->button(), c.x(), c.y());
     }
 }
 
-void TMainForm::keyPressEvent(QKeyEvent* event) {
+void CaptureFrame::keyPressEvent(QKeyEvent* event) {
     event->accept(); // no key moves or resizes the frame
 }
 
-void TMainForm::closeEvent(QCloseEvent* event) {
-    FormClose();
+void CaptureFrame::closeEvent(QCloseEvent* event) {
+    reportClosed();
     event->accept(); // the frame itself just hides
 }
 
-void TMainForm::showEvent(QShowEvent* event) {
-    platform::SkipTaskbar(this);
+void CaptureFrame::showEvent(QShowEvent* event) {
+    skipTaskbar(this);
     QWidget::showEvent(event);
 }
 
-void TMainForm::resizeEvent(QResizeEvent* event) {
+void CaptureFrame::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    FormResize();
-    WMSizing();
-    MoveSizeEndTimer.start();
+    keepMinimumSize();
+    followResize();
+    m_moveResizeEndTimer.start();
 }
 
 // Every move is the window manager's report, live drags included: it alone says where
 // the frame is.
-void TMainForm::moveEvent(QMoveEvent* event) {
+void CaptureFrame::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
-    WMMoving();
-    MoveSizeEndTimer.start();
+    followMove();
+    m_moveResizeEndTimer.start();
 }
 
-void TMainForm::paintSizingBorder(QPainter& p) {
+void CaptureFrame::paintSizingBorder(QPainter& p) {
     const QBrush face = palette().button();
-    p.fillRect(QRect(0, 0, width(), Border), face);
-    p.fillRect(QRect(0, height() - Border, width(), Border), face);
-    p.fillRect(QRect(0, Border, Border, height() - 2 * Border), face);
-    p.fillRect(QRect(width() - Border, Border, Border, height() - 2 * Border), face);
+    p.fillRect(QRect(0, 0, width(), m_border), face);
+    p.fillRect(QRect(0, height() - m_border, width(), m_border), face);
+    p.fillRect(QRect(0, m_border, m_border, height() - 2 * m_border), face);
+    p.fillRect(QRect(width() - m_border, m_border, m_border, height() - 2 * m_border), face);
     qDrawWinPanel(&p, rect(), palette(), false);
 }
 
 // Qt's backing store is the offscreen surface: the band is composed there and reaches
 // the screen in one flush. Only the band is painted; the hole is never shown.
-void TMainForm::paintEvent(QPaintEvent*) {
+void CaptureFrame::paintEvent(QPaintEvent*) {
     QPainter p(this);
     paintSizingBorder(p);
-    p.translate(Border, Border);
-    FormPaint(p);
+    p.translate(m_border, m_border);
+    drawBand(p);
     if (testAttribute(Qt::WA_TranslucentBackground)) {
         p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.fillRect(HoleScreenRect().translated(-clientOrigin()), Qt::transparent);
+        p.fillRect(holeScreenRect().translated(-clientOrigin()), Qt::transparent);
     }
 }
 
-void TMainForm::FormPaint(QPainter& painter) {
+void CaptureFrame::drawBand(QPainter& painter) {
     const QPalette pal = palette(); // the system colours of this moment
-    TCanvas canvas(painter, platform::ScreenPixelsPerInch());
+    Canvas canvas(painter, screenPixelsPerInch());
     const QPoint origin = clientOrigin();
-    PaintBand(canvas, {clientWidth(), clientHeight(), BandWidth, origin.x(), origin.y()},
-              ShowRulers,
+    paintBand(canvas, {clientWidth(), clientHeight(), m_bandWidth, origin.x(), origin.y()},
+              m_showRulers,
               {pal.color(QPalette::Button), pal.color(QPalette::Dark), pal.color(QPalette::Light)},
-              PatternBitmap);
+              m_patternBitmap);
 }
+
+} // namespace orv

@@ -8,14 +8,16 @@
 
 class QPainter;
 
+namespace orv {
+
 // The frame's stored rectangle: its outer bounds on the screen.
 struct FrameSettings {
-    int CropLeft = 0, CropTop = 0, CropWidth = 0, CropHeight = 0;
+    int cropLeft = 0, cropTop = 0, cropWidth = 0, cropHeight = 0;
 };
 
 // The capture frame: a hollow, always-on-top window whose band carries the rulers.
 // Its own sizing border surrounds the client area; the hole lets clicks through.
-class TMainForm : public QWidget, public CaptureFrame {
+class CaptureFrame : public QWidget, public FrameHole {
     Q_OBJECT
 public:
     // How a press on the band moves the frame: the frame follows the pointer itself and
@@ -24,44 +26,44 @@ public:
 
     // Placed at `stored`; shows the rulers or the plain band, and drags in the mode that
     // `updateRulers` gives.
-    TMainForm(const FrameSettings& stored, bool showRulers, bool updateRulers);
-    ~TMainForm() override;
+    CaptureFrame(const FrameSettings& stored, bool showRulers, bool updateRulers);
+    ~CaptureFrame() override;
 
     // What is stored when the program ends.
     FrameSettings settings() const { return {x(), y(), width(), height()}; }
 
-    bool showRulers() const { return ShowRulers; }
+    bool showRulers() const { return m_showRulers; }
     void setShowRulers(bool on);
-    // Takes effect at the next UpdateDragMode.
-    void setUpdateRulers(bool on) { UpdateRulers = on; }
+    // Takes effect at the next updateDragMode.
+    void setUpdateRulers(bool on) { m_updateRulers = on; }
     // Chooses the drag mode from the UpdateRulers setting; used from the next press on.
-    void UpdateDragMode();
-    DragMode dragMode() const { return Mode; }
+    void updateDragMode();
+    DragMode dragMode() const { return m_dragMode; }
 
-    int bandWidth() const { return BandWidth; }
-    const QImage& patternBitmap() const { return PatternBitmap; } // the 8 x 8 stud
+    int bandWidth() const { return m_bandWidth; }
+    const QImage& patternBitmap() const { return m_patternBitmap; } // the 8 x 8 stud
 
     // CaptureFrame.
     QWidget* frameWidget() override { return this; }
-    QRect HoleScreenRect() const override;
-    void RebuildFrameRegion();
+    QRect holeScreenRect() const override;
+    void rebuildFrameRegion();
 
     // The client area, inside the frame's own sizing border.
-    int frameOffset() const { return Border; }
-    int clientWidth() const { return width() - 2 * Border; }
-    int clientHeight() const { return height() - 2 * Border; }
-    QPoint clientOrigin() const { return pos() + QPoint(Border, Border); }
+    int frameOffset() const { return m_border; }
+    int clientWidth() const { return width() - 2 * m_border; }
+    int clientHeight() const { return height() - 2 * m_border; }
+    QPoint clientOrigin() const { return pos() + QPoint(m_border, m_border); }
     // A shown frame reports its new place only once the window manager has made the move.
     void moveTo(QPoint topLeft);
-    void setClientWidth(int w) { resize(w + 2 * Border, height()); }
-    void setClientHeight(int h) { resize(width(), h + 2 * Border); }
+    void setClientWidth(int w) { resize(w + 2 * m_border, height()); }
+    void setClientHeight(int h) { resize(width(), h + 2 * m_border); }
 
     // The live drag: its state, and its handlers in client coordinates.
-    bool isDragging() const { return Dragging; }
-    QPoint dragStart() const { return {DragStartX, DragStartY}; }
-    void FormMouseDown(Qt::MouseButton button, int X, int Y);
-    void FormMouseMove(int X, int Y);
-    void FormMouseUp(Qt::MouseButton button, int X, int Y);
+    bool isDragging() const { return m_dragging; }
+    QPoint dragStart() const { return {m_dragStartX, m_dragStartY}; }
+    void dragPress(Qt::MouseButton button, int clientX, int clientY);
+    void dragMove(int clientX, int clientY);
+    void dragRelease(Qt::MouseButton button, int clientX, int clientY);
 
 signals:
     // The frame's close handler: closing it ends the program.
@@ -79,36 +81,38 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void FormCreate(const FrameSettings& stored);
-    void FormResize();
-    void FormPaint(QPainter& canvas); // paints the band onto the client area
-    void FormClose();
-    void SystemDragMouseDown(Qt::MouseButton button, int X, int Y);
+    void applySettings(const FrameSettings& stored);
+    void keepMinimumSize();
+    void drawBand(QPainter& canvas); // paints the band onto the client area
+    void reportClosed();
+    void startSystemDrag(Qt::MouseButton button, int clientX, int clientY);
     // The window messages of a move or a resize, as X11 gives them.
-    void WMSizing();
-    void WMMoving();
-    void WMExitSizeMove();
+    void followResize();
+    void followMove();
+    void finishMoveResize();
 
     Qt::Edges edgesAt(QPoint windowPos) const;
     QPoint clientPoint(const QMouseEvent* event) const;
     void paintSizingBorder(QPainter& p);
 
-    bool ShowRulers = true;
-    bool UpdateRulers = true;
-    DragMode Mode = DragMode::Live;
-    int BandWidth = 12;
-    int Border = 4;
-    QImage PatternBitmap;
+    bool m_showRulers = true;
+    bool m_updateRulers = true;
+    DragMode m_dragMode = DragMode::Live;
+    int m_bandWidth = 12;
+    int m_border = 4;
+    QImage m_patternBitmap;
 
-    bool Dragging = false;
-    int DragStartX = 0;
-    int DragStartY = 0;
+    bool m_dragging = false;
+    int m_dragStartX = 0;
+    int m_dragStartY = 0;
 
     // X11 sends no end of a move or a resize: a pause in the move and resize events
     // stands for it.
-    QTimer MoveSizeEndTimer;
-    bool FallbackDrag = false; // the window manager offered no move: the live drag this once
-    Qt::Edges OwnResizeEdges;  // the window manager offered no resize: the frame resizes itself
-    QRect OwnResizeStart;
-    QPoint OwnResizePointer;
+    QTimer m_moveResizeEndTimer;
+    bool m_fallbackDrag = false; // the window manager offered no move: the live drag this once
+    Qt::Edges m_ownResizeEdges;  // the window manager offered no resize: the frame resizes itself
+    QRect m_ownResizeStart;
+    QPoint m_ownResizePointer;
 };
+
+} // namespace orv

@@ -2,31 +2,35 @@
 
 #include <cmath>
 
-int BandWidthForPpi(int ppi) {
+namespace orv {
+
+int bandWidthForPpi(int ppi) {
     return int(std::lround(ppi * 12 / 96.0));
 }
 
-int SizingBorderForPpi(int ppi) {
+int sizingBorderForPpi(int ppi) {
     return std::max(1, int(std::lround(ppi * 4 / 96.0)));
 }
 
-QRect HoleRect(QPoint clientOrigin, QSize clientSize, int b) {
+QRect holeRect(QPoint clientOrigin, QSize clientSize, int b) {
     return QRect(clientOrigin.x() + b, clientOrigin.y() + b, clientSize.width() - 2 * b,
                  clientSize.height() - 2 * b);
 }
 
-QRect FrameWindowHole(const QRect& window, int ppi) {
-    const int band = BandWidthForPpi(ppi), border = SizingBorderForPpi(ppi);
-    const QSize client(std::max(window.width() - 2 * border, MinimumClientSize(band)),
-                       std::max(window.height() - 2 * border, MinimumClientSize(band)));
-    return HoleRect(window.topLeft() + QPoint(border, border), client, band);
+QRect frameWindowHole(const QRect& window, int ppi) {
+    const int band = bandWidthForPpi(ppi), border = sizingBorderForPpi(ppi);
+    const QSize client(std::max(window.width() - 2 * border, minimumClientSize(band)),
+                       std::max(window.height() - 2 * border, minimumClientSize(band)));
+    return holeRect(window.topLeft() + QPoint(border, border), client, band);
 }
 
-QRect DefaultFrameRect(QRect screen) {
+QRect defaultFrameRect(QRect screen) {
     return QRect(screen.x() + screen.width() / 4, screen.y() + screen.height() / 4,
                  screen.width() / 2, screen.height() / 2);
 }
 
-QPoint DefaultRemotePos(QRect screen) {
+QPoint defaultRemotePos(QRect screen) {
     return screen.topLeft() + QPoint(screen.width() / 2 - 50, screen.height() / 2 - 130);
 }
+
+} // namespace orv

@@ -24,15 +24,15 @@
 #include <utility>
 #include <vector>
 
-namespace platform {
+namespace orv {
 
 namespace {
 
-constexpr char Magic[] = "ORVP";
-constexpr qsizetype PictureHeaderBytes = 4 + 1 + 4 + 4;
-constexpr qsizetype ErrorHeaderBytes = 4 + 1 + 4;
-constexpr quint32 MaxMessageBytes = 4096;
-constexpr qsizetype MaxAnswerBytes = PictureHeaderBytes + MaxPicturePixels * 4;
+constexpr char magic[] = "ORVP";
+constexpr qsizetype pictureHeaderBytes = 4 + 1 + 4 + 4;
+constexpr qsizetype errorHeaderBytes = 4 + 1 + 4;
+constexpr quint32 maxMessageBytes = 4096;
+constexpr qsizetype maxAnswerBytes = pictureHeaderBytes + maxPicturePixels * 4;
 
 [[noreturn]] void fail(const QString& message) {
     throw Exception(message);
@@ -59,7 +59,7 @@ const char* typeName(PictureType type) {
 }
 
 QByteArray answerHeader(char kind, std::initializer_list<quint32> numbers) {
-    QByteArray header(Magic, 4);
+    QByteArray header(magic, 4);
     header.append(kind);
     for (quint32 n : numbers)
         header.append(reinterpret_cast<const char*>(&n), sizeof n);
@@ -73,20 +73,20 @@ quint32 numberAt(const QByteArray& answer, qsizetype at) {
 // The decoder process, killed and reaped on every way out unless it has ended.
 class Child {
 public:
-    explicit Child(pid_t pid) : Pid(pid) {}
+    explicit Child(pid_t pid) : m_pid(pid) {}
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
     ~Child() {
-        if (Reaped) return;
-        ::kill(Pid, SIGKILL);
-        while (::waitpid(Pid, nullptr, 0) < 0 && errno == EINTR) {
+        if (m_reaped) return;
+        ::kill(m_pid, SIGKILL);
+        while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
         }
     }
     // Waits for its end until the deadline; false when it is still running then.
     bool wait(const QDeadlineTimer& deadline, int& status) {
         for (;;) {
-            const pid_t ended = ::waitpid(Pid, &status, WNOHANG);
-            if (ended == Pid) return Reaped = true;
+            const pid_t ended = ::waitpid(m_pid, &status, WNOHANG);
+            if (ended == m_pid) return m_reaped = true;
             if (ended < 0 && errno != EINTR) fail(invalidAnswer()); // reaped by someone else
             if (deadline.hasExpired()) return false;
             ::poll(nullptr, 0, 5);
@@ -94,8 +94,8 @@ public:
     }
 
 private:
-    pid_t Pid;
-    bool Reaped = false;
+    pid_t m_pid;
+    bool m_reaped = false;
 };
 
 [[noreturn]] void failToStart(int error) {
@@ -104,9 +104,9 @@ private:
 }
 
 // The file's bytes where the decoder reads them as its standard input.
-Fd inputFor(const QByteArray& data) {
-    Fd fd(::memfd_create("orv-picture", MFD_CLOEXEC));
-    if (fd.get() < 0 || !WriteAll(fd.get(), data.constData(), size_t(data.size())) ||
+FileDescriptor inputFor(const QByteArray& data) {
+    FileDescriptor fd(::memfd_create("orv-picture", MFD_CLOEXEC));
+    if (fd.get() < 0 || !writeAll(fd.get(), data.constData(), size_t(data.size())) ||
         ::lseek(fd.get(), 0, SEEK_SET) != 0)
         failToStart(errno);
     return fd;
@@ -115,8 +115,8 @@ Fd inputFor(const QByteArray& data) {
 // --- the child between fork and exec: the parent has threads, so only system calls --
 
 struct Limits {
-    rlim_t CpuSeconds;
-    rlim_t MemoryBytes;
+    rlim_t cpuSeconds;
+    rlim_t memoryBytes;
 };
 
 void setLimit(int resource, rlim_t soft, rlim_t hard) {
@@ -166,10 +166,10 @@ void forbidWrites() {
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     ::signal(SIGXFSZ, SIG_IGN); // a write beyond the limit fails, as a font cache's would
-    setLimit(RLIMIT_CPU, limits.CpuSeconds, limits.CpuSeconds + 1);
+    setLimit(RLIMIT_CPU, limits.cpuSeconds, limits.cpuSeconds + 1);
     setLimit(RLIMIT_FSIZE, 0, 0);
     setLimit(RLIMIT_CORE, 0, 0);
-    if (limits.MemoryBytes) setLimit(RLIMIT_AS, limits.MemoryBytes, limits.MemoryBytes);
+    if (limits.memoryBytes) setLimit(RLIMIT_AS, limits.memoryBytes, limits.memoryBytes);
     ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
     forbidWrites();
     ::execv(argv[0], argv);
@@ -186,8 +186,8 @@ bool readAnswer(int fd, const QDeadlineTimer& deadline, QByteArray& answer) {
         const int n = ::poll(&ready, 1, int(deadline.remainingTime()));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
-        if (size == MaxAnswerBytes + 1) fail(invalidAnswer());
-        answer.resize(std::min(size + Chunk, MaxAnswerBytes + 1));
+        if (size == maxAnswerBytes + 1) fail(invalidAnswer());
+        answer.resize(std::min(size + Chunk, maxAnswerBytes + 1));
         const ssize_t got = ::read(fd, answer.data() + size, size_t(answer.size() - size));
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
@@ -199,63 +199,63 @@ bool readAnswer(int fd, const QDeadlineTimer& deadline, QByteArray& answer) {
 
 } // namespace
 
-QByteArray PictureAnswer(const QImage& picture) {
+QByteArray pictureAnswer(const QImage& picture) {
     const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
     QByteArray answer = answerHeader('P', {quint32(image.width()), quint32(image.height())});
-    answer.reserve(PictureHeaderBytes + qsizetype(image.width()) * image.height() * 4);
+    answer.reserve(pictureHeaderBytes + qsizetype(image.width()) * image.height() * 4);
     for (int y = 0; y < image.height(); ++y)
         answer.append(reinterpret_cast<const char*>(image.constScanLine(y)), image.width() * 4);
     return answer;
 }
 
-QByteArray ErrorAnswer(const QString& message) {
-    const QByteArray text = message.toUtf8().left(MaxMessageBytes);
+QByteArray errorAnswer(const QString& message) {
+    const QByteArray text = message.toUtf8().left(maxMessageBytes);
     return answerHeader('E', {quint32(text.size())}) + text;
 }
 
-QImage ReadAnswer(const QByteArray& answer) {
-    if (answer.size() < ErrorHeaderBytes || !answer.startsWith(QByteArrayView(Magic, 4)))
+QImage readAnswer(const QByteArray& answer) {
+    if (answer.size() < errorHeaderBytes || !answer.startsWith(QByteArrayView(magic, 4)))
         fail(invalidAnswer());
     const char kind = answer[4];
     if (kind == 'E') {
         const quint32 length = numberAt(answer, 5);
-        if (length > MaxMessageBytes || answer.size() != ErrorHeaderBytes + length)
+        if (length > maxMessageBytes || answer.size() != errorHeaderBytes + length)
             fail(invalidAnswer());
-        fail(QString::fromUtf8(answer.constData() + ErrorHeaderBytes, length));
+        fail(QString::fromUtf8(answer.constData() + errorHeaderBytes, length));
     }
-    if (kind != 'P' || answer.size() < PictureHeaderBytes) fail(invalidAnswer());
+    if (kind != 'P' || answer.size() < pictureHeaderBytes) fail(invalidAnswer());
     const quint32 width = numberAt(answer, 5), height = numberAt(answer, 9);
-    if (width == 0 || height == 0 || width > quint32(MaxPictureSide) ||
-        height > quint32(MaxPictureSide) || qint64(width) * height > MaxPicturePixels ||
-        answer.size() != PictureHeaderBytes + qsizetype(width) * height * 4)
+    if (width == 0 || height == 0 || width > quint32(maxPictureSide) ||
+        height > quint32(maxPictureSide) || qint64(width) * height > maxPicturePixels ||
+        answer.size() != pictureHeaderBytes + qsizetype(width) * height * 4)
         fail(invalidAnswer());
     QImage image(int(width), int(height), QImage::Format_ARGB32);
     if (image.isNull()) fail(invalidAnswer());
-    const char* row = answer.constData() + PictureHeaderBytes;
+    const char* row = answer.constData() + pictureHeaderBytes;
     for (int y = 0; y < image.height(); ++y, row += width * 4)
         std::memcpy(image.scanLine(y), row, width * 4);
     return image;
 }
 
-QImage DecodePictureApart(const QByteArray& data, PictureType type, const PictureDecoder& decoder) {
+QImage decodePictureApart(const QByteArray& data, PictureType type, const PictureDecoder& decoder) {
     // Everything the child needs is made before the fork.
-    std::vector<QByteArray> args{QFile::encodeName(decoder.Program)};
-    for (const QString& a : decoder.Arguments)
+    std::vector<QByteArray> args{QFile::encodeName(decoder.program)};
+    for (const QString& a : decoder.arguments)
         args.push_back(a.toLocal8Bit());
     args.emplace_back(typeName(type));
     std::vector<char*> argv;
     for (QByteArray& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    const Limits limits{rlim_t(decoder.CpuSeconds), rlim_t(decoder.MemoryBytes)};
+    const Limits limits{rlim_t(decoder.cpuSeconds), rlim_t(decoder.memoryBytes)};
 
-    Fd input = inputFor(data);
+    FileDescriptor input = inputFor(data);
     int pipeEnds[2];
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0) failToStart(errno);
-    Fd output(pipeEnds[0]), childOutput(pipeEnds[1]);
+    FileDescriptor output(pipeEnds[0]), childOutput(pipeEnds[1]);
     ::fcntl(output.get(), F_SETPIPE_SZ, 1024 * 1024); // fewer turns for a large picture
     const pid_t parent = ::getpid();
-    const QDeadlineTimer deadline(decoder.WallMilliseconds);
+    const QDeadlineTimer deadline(decoder.wallMilliseconds);
     const pid_t pid = ::fork();
     if (pid == 0) execDecoder(input.get(), childOutput.get(), argv.data(), limits, parent);
     const int forkError = errno;
@@ -275,16 +275,16 @@ QImage DecodePictureApart(const QByteArray& data, PictureType type, const Pictur
     }
     if (WEXITSTATUS(status) != 0)
         fail(QStringLiteral("Picture decoder failed with exit status %1").arg(WEXITSTATUS(status)));
-    return ReadAnswer(answer);
+    return readAnswer(answer);
 }
 
-bool IsDecoderCall(int argc, char** argv) {
-    return argc >= 2 && std::strcmp(argv[1], DecoderModeArgument) == 0;
+bool isDecoderCall(int argc, char** argv) {
+    return argc >= 2 && std::strcmp(argv[1], decoderModeArgument) == 0;
 }
 
-int RunDecoder(int argc, char** argv) {
+int runDecoder(int argc, char** argv) {
     const std::optional<PictureType> type =
-        argc == 3 ? PictureTypeFor(QString::fromLatin1(argv[2])) : std::nullopt;
+        argc == 3 ? pictureTypeFor(QString::fromLatin1(argv[2])) : std::nullopt;
     if (!type) return 2;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
@@ -294,11 +294,11 @@ int RunDecoder(int argc, char** argv) {
     if (!in.open(STDIN_FILENO, QIODevice::ReadOnly)) return 1;
     QByteArray answer;
     try {
-        answer = PictureAnswer(DecodePicture(in.readAll(), *type));
+        answer = pictureAnswer(decodePicture(in.readAll(), *type));
     } catch (const Exception& e) {
-        answer = ErrorAnswer(e.Message);
+        answer = errorAnswer(e.message);
     }
-    return WriteAll(STDOUT_FILENO, answer.constData(), size_t(answer.size())) ? 0 : 1;
+    return writeAll(STDOUT_FILENO, answer.constData(), size_t(answer.size())) ? 0 : 1;
 }
 
-} // namespace platform
+} // namespace orv

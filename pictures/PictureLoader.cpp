@@ -24,18 +24,18 @@ extern "C" {
 #include <libwmf/gd.h>
 }
 
-namespace platform {
+namespace orv {
 
 namespace {
 
 // Anything larger cannot hold a picture within the pixel limit.
-constexpr qint64 MaxFileBytes = 128 * 1024 * 1024;
+constexpr qint64 maxFileBytes = 128 * 1024 * 1024;
 // A metafile is a program: its drawing grows with its size (as SVG text, several times
 // over), so it is held to a size no skin comes near. Its time is the decoder process's.
-constexpr qsizetype MaxMetafileBytes = 4 * 1024 * 1024;
+constexpr qsizetype maxMetafileBytes = 4 * 1024 * 1024;
 
 // What libwmf may allocate for one metafile besides the picture itself.
-constexpr size_t MaxWmfHeapBytes = 256 * 1024 * 1024;
+constexpr size_t maxWmfHeapBytes = 256 * 1024 * 1024;
 
 [[noreturn]] void fail(const QString& message) {
     throw Exception(message);
@@ -58,7 +58,7 @@ QString invalidText(PictureType type) {
 
 void checkSize(qint64 width, qint64 height, PictureType type) {
     if (width <= 0 || height <= 0) fail(invalidText(type));
-    if (width > MaxPictureSide || height > MaxPictureSide || width * height > MaxPicturePixels)
+    if (width > maxPictureSide || height > maxPictureSide || width * height > maxPicturePixels)
         fail(QStringLiteral("Picture is too large (%1 x %2 pixels)").arg(width).arg(height));
 }
 
@@ -75,16 +75,16 @@ quint16 u16(const QByteArray& d, qsizetype at) {
 // The parts of a bitmap's info header (the old OS/2 one or the Windows one) that decide
 // how many bytes its pixels take.
 struct DibInfo {
-    quint32 Size = 0;
-    qint64 Width = 0, Height = 0;
-    quint32 Bits = 0, Compression = 0, Colours = 0, PaletteEntry = 4;
+    quint32 size = 0;
+    qint64 width = 0, height = 0;
+    quint32 bits = 0, compression = 0, colours = 0, paletteEntry = 4;
 
-    bool Uncompressed() const { return Compression == 0 || Compression == 3 || Compression == 6; }
-    qint64 PixelBytes() const { return (Width * Bits + 31) / 32 * 4 * Height; }
+    bool uncompressed() const { return compression == 0 || compression == 3 || compression == 6; }
+    qint64 pixelBytes() const { return (width * bits + 31) / 32 * 4 * height; }
     // The colour masks of a Windows header with bit fields, then the palette.
-    qint64 TableBytes() const {
-        const qint64 masks = Compression == 3 && Size == 40 ? 12 : 0;
-        return masks + qint64(Colours ? Colours : Bits <= 8 ? 1u << Bits : 0) * PaletteEntry;
+    qint64 tableBytes() const {
+        const qint64 masks = compression == 3 && size == 40 ? 12 : 0;
+        return masks + qint64(colours ? colours : bits <= 8 ? 1u << bits : 0) * paletteEntry;
     }
 };
 
@@ -92,23 +92,23 @@ struct DibInfo {
 DibInfo readDibInfo(const QByteArray& d, qsizetype at, qsizetype end, PictureType type) {
     if (end - at < 12) fail(invalidText(type));
     DibInfo info;
-    info.Size = u32(d, at);
-    if (info.Size == 12) {
-        info.Width = u16(d, at + 4);
-        info.Height = u16(d, at + 6);
-        info.Bits = u16(d, at + 10);
-        info.PaletteEntry = 3;
+    info.size = u32(d, at);
+    if (info.size == 12) {
+        info.width = u16(d, at + 4);
+        info.height = u16(d, at + 6);
+        info.bits = u16(d, at + 10);
+        info.paletteEntry = 3;
     } else {
-        if (info.Size < 40 || end - at < 40) fail(invalidText(type));
-        info.Width = i32(d, at + 4);
-        info.Height = std::abs(qint64(i32(d, at + 8))); // negative: stored top row first
-        info.Bits = u16(d, at + 14);
-        info.Compression = u32(d, at + 16);
-        info.Colours = u32(d, at + 32);
+        if (info.size < 40 || end - at < 40) fail(invalidText(type));
+        info.width = i32(d, at + 4);
+        info.height = std::abs(qint64(i32(d, at + 8))); // negative: stored top row first
+        info.bits = u16(d, at + 14);
+        info.compression = u32(d, at + 16);
+        info.colours = u32(d, at + 32);
     }
-    checkSize(info.Width, info.Height, type);
+    checkSize(info.width, info.height, type);
     const quint32 bits[] = {1, 4, 8, 16, 24, 32};
-    if (std::find(std::begin(bits), std::end(bits), info.Bits) == std::end(bits))
+    if (std::find(std::begin(bits), std::end(bits), info.bits) == std::end(bits))
         fail(invalidText(type));
     return info;
 }
@@ -118,7 +118,7 @@ DibInfo readDibInfo(const QByteArray& d, qsizetype at, qsizetype end, PictureTyp
 void checkBitmap(const QByteArray& d) {
     if (d.size() < 14 || !d.startsWith("BM")) fail(invalidText(PictureType::Bitmap));
     const DibInfo info = readDibInfo(d, 14, d.size(), PictureType::Bitmap);
-    if (info.Uncompressed() && qint64(u32(d, 10)) + info.PixelBytes() > d.size())
+    if (info.uncompressed() && qint64(u32(d, 10)) + info.pixelBytes() > d.size())
         fail(QStringLiteral("Bitmap image is truncated"));
 }
 
@@ -148,36 +148,36 @@ QImage readWithQt(const QByteArray& data, const char* format, PictureType type) 
 // --- WMF through libwmf's gd device ----------------------------------------------
 
 struct WmfContext {
-    size_t HeapUsed = 0;
-    QByteArray Png;
+    size_t heapUsed = 0;
+    QByteArray png;
 };
 
 void* wmfMalloc(void* context, size_t size) {
     auto* c = static_cast<WmfContext*>(context);
-    if (size > MaxWmfHeapBytes - c->HeapUsed) return nullptr;
+    if (size > maxWmfHeapBytes - c->heapUsed) return nullptr;
     void* p = std::malloc(size);
-    if (p) c->HeapUsed += malloc_usable_size(p);
+    if (p) c->heapUsed += malloc_usable_size(p);
     return p;
 }
 
 void* wmfRealloc(void* context, void* mem, size_t size) {
     auto* c = static_cast<WmfContext*>(context);
     const size_t old = mem ? malloc_usable_size(mem) : 0;
-    if (size > old && size - old > MaxWmfHeapBytes - c->HeapUsed) return nullptr;
+    if (size > old && size - old > maxWmfHeapBytes - c->heapUsed) return nullptr;
     void* p = std::realloc(mem, size);
-    if (p) c->HeapUsed = c->HeapUsed - std::min(c->HeapUsed, old) + malloc_usable_size(p);
+    if (p) c->heapUsed = c->heapUsed - std::min(c->heapUsed, old) + malloc_usable_size(p);
     return p;
 }
 
 void wmfFree(void* context, void* mem) {
     if (!mem) return;
-    size_t& used = static_cast<WmfContext*>(context)->HeapUsed;
+    size_t& used = static_cast<WmfContext*>(context)->heapUsed;
     used -= std::min(used, malloc_usable_size(mem));
     std::free(mem);
 }
 
 int wmfPngSink(void* context, char* buffer, int length) {
-    static_cast<WmfContext*>(context)->Png.append(buffer, length);
+    static_cast<WmfContext*>(context)->png.append(buffer, length);
     return length;
 }
 
@@ -185,15 +185,15 @@ int wmfPngSink(void* context, char* buffer, int length) {
 // as many pixels as its header claims, whatever the record holds.
 void checkWmfBitmap(const QByteArray& d, qsizetype at, qsizetype end) {
     const DibInfo info = readDibInfo(d, at, end, PictureType::Wmf);
-    if (info.Uncompressed() && at + info.Size + info.TableBytes() + info.PixelBytes() > end)
+    if (info.uncompressed() && at + info.size + info.tableBytes() + info.pixelBytes() > end)
         fail(QStringLiteral("Metafile is truncated"));
 }
 
 // Walks the records of a WMF, with or without its placeable header, to the end record.
 void checkWmf(const QByteArray& d) {
     const QString invalid = invalidText(PictureType::Wmf);
-    constexpr quint32 PlaceableKey = 0x9AC6CDD7;
-    qsizetype offset = d.size() >= 22 && u32(d, 0) == PlaceableKey ? 22 : 0;
+    constexpr quint32 placeableKey = 0x9AC6CDD7;
+    qsizetype offset = d.size() >= 22 && u32(d, 0) == placeableKey ? 22 : 0;
     if (d.size() - offset < 18 || u16(d, offset + 2) != 9) fail(invalid);
     offset += 18;
     for (;;) {
@@ -264,7 +264,7 @@ QImage decodeWmf(const QByteArray& data) {
     device->height = height;
     const wmf_error_t played = wmf_play(api, 0, &bbox);
     if (played != wmf_E_None) fail(invalid);
-    QImage image = QImage::fromData(context.Png, "PNG");
+    QImage image = QImage::fromData(context.png, "PNG");
     if (image.isNull()) fail(invalid);
     return image;
 }
@@ -275,16 +275,16 @@ QImage decodeWmf(const QByteArray& data) {
 // the picture's size at 96 pixels per inch.
 QSize checkEmf(const QByteArray& d) {
     const QString invalid = invalidText(PictureType::Emf);
-    constexpr quint32 HeaderType = 1, EofType = 14, Signature = 0x464D4520;
-    if (d.size() < 88 || u32(d, 0) != HeaderType || u32(d, 40) != Signature) fail(invalid);
+    constexpr quint32 headerType = 1, eofType = 14, signature = 0x464D4520;
+    if (d.size() < 88 || u32(d, 0) != headerType || u32(d, 40) != signature) fail(invalid);
     qsizetype offset = 0;
     for (;;) {
         if (d.size() - offset < 8) fail(QStringLiteral("Metafile is truncated"));
         const quint32 type = u32(d, offset), size = u32(d, offset + 4);
         if (size < 8 || size % 4 != 0) fail(invalid);
         if (size > d.size() - offset) fail(QStringLiteral("Metafile is truncated"));
-        if (offset == 0 ? size < 88 : type == HeaderType) fail(invalid);
-        if (type == EofType) break;
+        if (offset == 0 ? size < 88 : type == headerType) fail(invalid);
+        if (type == eofType) break;
         offset += size;
     }
     // The frame is in hundredths of a millimetre; the bounds, in device pixels, stand in
@@ -328,7 +328,7 @@ QImage decodeEmf(const QByteArray& data) {
 
 } // namespace
 
-std::optional<PictureType> PictureTypeFor(const QString& extension) {
+std::optional<PictureType> pictureTypeFor(const QString& extension) {
     const QString e = extension.toLower();
     if (e == "bmp") return PictureType::Bitmap;
     if (e == "jpg" || e == "jpeg") return PictureType::Jpeg;
@@ -338,7 +338,7 @@ std::optional<PictureType> PictureTypeFor(const QString& extension) {
     return std::nullopt;
 }
 
-QImage DecodePicture(const QByteArray& data, PictureType type) {
+QImage decodePicture(const QByteArray& data, PictureType type) {
     switch (type) {
     case PictureType::Bitmap:
         checkBitmap(data);
@@ -352,15 +352,15 @@ QImage DecodePicture(const QByteArray& data, PictureType type) {
         return readWithQt(data, "ico", type);
     case PictureType::Wmf:
     case PictureType::Emf:
-        if (data.size() > MaxMetafileBytes) fail(QStringLiteral("Metafile is too large"));
+        if (data.size() > maxMetafileBytes) fail(QStringLiteral("Metafile is too large"));
         return type == PictureType::Wmf ? decodeWmf(data) : decodeEmf(data);
     }
     fail(invalidText(type));
 }
 
-QImage LoadPicture(const QString& fileName) {
+QImage loadPicture(const QString& fileName) {
     const QFileInfo info(fileName);
-    const std::optional<PictureType> type = PictureTypeFor(info.suffix());
+    const std::optional<PictureType> type = pictureTypeFor(info.suffix());
     if (!type) fail(QStringLiteral("Unknown picture file extension (.%1)").arg(info.suffix()));
     const QString shown = QDir::toNativeSeparators(fileName);
     // Devices and pipes could block or never end.
@@ -369,12 +369,12 @@ QImage LoadPicture(const QString& fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         fail(QStringLiteral("Cannot open file \"%1\". %2").arg(shown, file.errorString()));
-    const QByteArray data = file.read(MaxFileBytes + 1);
+    const QByteArray data = file.read(maxFileBytes + 1);
     if (file.error() != QFileDevice::NoError)
         fail(QStringLiteral("Cannot read file \"%1\". %2").arg(shown, file.errorString()));
-    if (data.size() > MaxFileBytes)
+    if (data.size() > maxFileBytes)
         fail(QStringLiteral("Picture file \"%1\" is too large").arg(shown));
-    return DecodePictureApart(data, *type);
+    return decodePictureApart(data, *type);
 }
 
-} // namespace platform
+} // namespace orv

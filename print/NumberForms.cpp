@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-QString FixedText(double v, int decimals, const QLocale& locale) {
+namespace orv {
+
+QString fixedText(double v, int decimals, const QLocale& locale) {
     QString digits = QString::number(std::fabs(v), 'f', decimals);
     qsizetype point = digits.indexOf(u'.');
     QString whole = point < 0 ? digits : digits.left(point);
@@ -29,25 +31,25 @@ namespace {
 
 // A cursor over the text that matches the pieces of the offset form.
 struct Scanner {
-    QStringView Text;
-    qsizetype Pos = 0;
+    QStringView text;
+    qsizetype pos = 0;
 
-    bool atEnd() const { return Pos >= Text.size(); }
+    bool atEnd() const { return pos >= text.size(); }
     bool take(QStringView piece) {
-        if (piece.isEmpty() || !Text.mid(Pos).startsWith(piece)) return false;
-        Pos += piece.size();
+        if (piece.isEmpty() || !text.mid(pos).startsWith(piece)) return false;
+        pos += piece.size();
         return true;
     }
     void skipBlanks() {
-        while (!atEnd() && (Text[Pos] == u' ' || Text[Pos] == u'\t'))
-            ++Pos;
+        while (!atEnd() && (text[pos] == u' ' || text[pos] == u'\t'))
+            ++pos;
     }
     // Appends the digits found to `out`; returns how many there were.
     qsizetype digits(QString& out) {
-        qsizetype start = Pos;
-        while (!atEnd() && Text[Pos] >= u'0' && Text[Pos] <= u'9')
-            out += Text[Pos++];
-        return Pos - start;
+        qsizetype start = pos;
+        while (!atEnd() && text[pos] >= u'0' && text[pos] <= u'9')
+            out += text[pos++];
+        return pos - start;
     }
     // An optional sign, written to `out` in C form.
     void sign(QString& out, const QLocale& locale) {
@@ -60,7 +62,7 @@ struct Scanner {
 
 } // namespace
 
-std::optional<double> ParseOffset(const QString& text, const QLocale& locale) {
+std::optional<double> parseOffset(const QString& text, const QLocale& locale) {
     Scanner in{text};
     QString c; // the same number in the C locale's form
     in.skipBlanks();
@@ -86,11 +88,13 @@ std::optional<double> ParseOffset(const QString& text, const QLocale& locale) {
     return value;
 }
 
-QString PaperSizeText(const PrinterMetrics& m, bool inches, const QLocale& locale) {
-    double w = double(m.PW) / m.LPX;
-    double h = double(m.PH) / m.LPY;
+QString paperSizeText(const PrinterMetrics& m, bool inches, const QLocale& locale) {
+    double w = double(m.pw) / m.lpx;
+    double h = double(m.ph) / m.lpy;
     if (inches)
         return QStringLiteral("Paper size: %1 x %2 inches")
-            .arg(FixedText(w, 1, locale), FixedText(h, 1, locale));
+            .arg(fixedText(w, 1, locale), fixedText(h, 1, locale));
     return QStringLiteral("Paper size: %1 x %2 mm").arg(rnd(w * 25.4)).arg(rnd(h * 25.4));
 }
+
+} // namespace orv

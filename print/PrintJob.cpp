@@ -7,18 +7,22 @@
 
 #include <QScopeGuard>
 
-PrintCapture::PrintCapture(platform::Printing& printing, platform::Desktop& desktop, QWidget& owner,
+namespace orv {
+
+PrintCapture::PrintCapture(Printing& printing, DesktopShell& desktop, QWidget& owner,
                            QWidget& frame)
-    : Printing(printing), Desktop(desktop), Owner(owner), Frame(frame) {}
+    : m_printing(printing), m_desktop(desktop), m_owner(owner), m_frame(frame) {}
 
 void PrintCapture::run(const QImage& capture) {
-    const auto repaint = qScopeGuard([this] { Owner.update(); });
-    const platform::ScopedHide hidden(Frame);
-    if (!Printing.hasPrinter()) {
-        Desktop.showMessage(QStringLiteral("No printer installed"));
+    const auto repaint = qScopeGuard([this] { m_owner.update(); });
+    const ScopedHide hidden(m_frame);
+    if (!m_printing.hasPrinter()) {
+        m_desktop.showMessage(QStringLiteral("No printer installed"));
         return;
     }
     // Printing, if any, happens inside the dialog; closing it saves the settings.
-    TPreviewForm preview(&Owner, capture, Printing, Desktop);
+    PrintPreview preview(&m_owner, capture, m_printing, m_desktop);
     preview.exec();
 }
+
+} // namespace orv

@@ -4,25 +4,26 @@
 
 class QWidget;
 
-namespace platform {
-class Desktop;
+namespace orv {
+
+class DesktopShell;
 class Printing;
-} // namespace platform
 
 // Print: the print preview over the current capture, whose Print button prints it, or "No
 // printer installed" when there is none. The frame is hidden while either is up.
 class PrintCapture {
 public:
     // `owner` is the remote control: the preview's parent, repainted when it ends.
-    PrintCapture(platform::Printing& printing, platform::Desktop& desktop, QWidget& owner,
-                 QWidget& frame);
+    PrintCapture(Printing& printing, DesktopShell& desktop, QWidget& owner, QWidget& frame);
 
-    // sbPrintClick's work. Throws when the printing platform fails.
+    // Opens the print preview. Throws when the printing platform fails.
     void run(const QImage& capture);
 
 private:
-    platform::Printing& Printing;
-    platform::Desktop& Desktop;
-    QWidget& Owner;
-    QWidget& Frame;
+    Printing& m_printing;
+    DesktopShell& m_desktop;
+    QWidget& m_owner;
+    QWidget& m_frame;
 };
+
+} // namespace orv

@@ -21,11 +21,13 @@
 #include <QScopeGuard>
 #include <QSpinBox>
 
+namespace orv {
+
 namespace {
 
-constexpr int Panel2Width = 155;
-constexpr int StatusBarHeight = 19;
-constexpr int Panel3Inset = 9; // border width 8 and the one-pixel bevel
+constexpr int panel2Width = 155;
+constexpr int statusBarHeight = 19;
+constexpr int panel3Inset = 9; // border width 8 and the one-pixel bevel
 
 // The sunken frame of a panel or a status panel: shadow above and left, light below and right.
 void drawSunken(QPainter& p, const QRect& r, const QPalette& palette) {
@@ -37,8 +39,8 @@ void drawSunken(QPainter& p, const QRect& r, const QPalette& palette) {
     p.drawLine(r.left() + 1, r.bottom(), r.right(), r.bottom());
 }
 
-// Panel3: a plain panel with a lowered inner bevel inside its 8-pixel border.
-class TBevelPanel : public QWidget {
+// previewPanel: a plain panel with a lowered inner bevel inside its 8-pixel border.
+class BevelPanel : public QWidget {
 public:
     using QWidget::QWidget;
 
@@ -51,10 +53,10 @@ protected:
 
 // Places and sizes are laid out at 96 pixels per inch; denser screens scale them as the font.
 int scaled(int v) {
-    return platform::ScaleToPpi(v, platform::ScreenPixelsPerInch());
+    return scaleToPpi(v, screenPixelsPerInch());
 }
 QRect scaled(const QRect& r) {
-    return platform::ScaleToPpi(r, platform::ScreenPixelsPerInch());
+    return scaleToPpi(r, screenPixelsPerInch());
 }
 
 QLabel* label(const QString& text, QWidget* parent, int x, int y) {
@@ -66,325 +68,327 @@ QLabel* label(const QString& text, QWidget* parent, int x, int y) {
 
 } // namespace
 
-TStatusBar::TStatusBar(QWidget* parent, int panels) : QWidget(parent), Panels(panels) {}
+StatusBar::StatusBar(QWidget* parent, int panels) : QWidget(parent), m_panels(panels) {}
 
-void TStatusBar::SetPanelText(int index, const QString& text) {
-    Panels[index].Text = text;
+void StatusBar::setPanelText(int index, const QString& text) {
+    m_panels[index].text = text;
     update();
 }
 
-void TStatusBar::SetPanelWidth(int index, int width) {
-    Panels[index].Width = width;
+void StatusBar::setPanelWidth(int index, int width) {
+    m_panels[index].width = width;
     update();
 }
 
-void TStatusBar::paintEvent(QPaintEvent*) {
+void StatusBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     int x = 0;
-    for (size_t i = 0; i < Panels.size(); ++i) {
-        const bool last = i + 1 == Panels.size();
-        const QRect r(x, 2, last ? width() - x : Panels[i].Width, height() - 2);
+    for (size_t i = 0; i < m_panels.size(); ++i) {
+        const bool last = i + 1 == m_panels.size();
+        const QRect r(x, 2, last ? width() - x : m_panels[i].width, height() - 2);
         drawSunken(p, r, palette());
         p.setPen(palette().color(QPalette::WindowText));
         p.drawText(r.adjusted(2, 1, -2, -1), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                   Panels[i].Text);
-        x += Panels[i].Width + 2;
+                   m_panels[i].text);
+        x += m_panels[i].width + 2;
     }
 }
 
-void TStatusBar::mouseDoubleClickEvent(QMouseEvent* event) {
+void StatusBar::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) emit doubleClicked();
 }
 
-TPreviewForm::TPreviewForm(QWidget* owner, const QImage& capture, platform::Printing& printing,
-                           platform::Desktop& desktop)
+PrintPreview::PrintPreview(QWidget* owner, const QImage& capture, Printing& printing,
+                           DesktopShell& desktop)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                          Qt::WindowCloseButtonHint),
-      Printing(printing), Desktop(desktop), Capture(capture) {
+      m_printing(printing), m_desktop(desktop), m_capture(capture) {
     setWindowTitle(QStringLiteral("ORV! Print Preview"));
-    platform::FloatAtOwnGeometry(this);
+    floatAtOwnGeometry(this);
     // Arial's metrics, closest to the narrow system font the side panel's 155 pixels were
     // laid out for; the default sans is too wide for "Print color background".
     setFont(QFont(QStringLiteral("Liberation Sans"), 8));
-    setMinimumSize(scaled(MinWidth) - FrameWidth, scaled(MinHeight) - FrameHeight);
+    setMinimumSize(scaled(minWidth) - frameWidth, scaled(minHeight) - frameHeight);
 
-    Panel2 = new QWidget(this);
-    btPrint = new QPushButton(QStringLiteral("Print"), Panel2);
-    btPrint->setGeometry(scaled({40, 8, 75, 25}));
-    btPrint->setDefault(true);
-    btPrinterSetup = new QPushButton(QStringLiteral("Setup..."), Panel2);
-    btPrinterSetup->setGeometry(scaled({40, 40, 75, 25}));
-    btClose = new QPushButton(QStringLiteral("Close"), Panel2);
-    btClose->setGeometry(scaled({40, 72, 75, 25}));
+    settingsPanel = new QWidget(this);
+    printButton = new QPushButton(QStringLiteral("Print"), settingsPanel);
+    printButton->setGeometry(scaled({40, 8, 75, 25}));
+    printButton->setDefault(true);
+    setupButton = new QPushButton(QStringLiteral("Setup..."), settingsPanel);
+    setupButton->setGeometry(scaled({40, 40, 75, 25}));
+    closeButton = new QPushButton(QStringLiteral("Close"), settingsPanel);
+    closeButton->setGeometry(scaled({40, 72, 75, 25}));
 
-    GroupBox1 = new QGroupBox(QStringLiteral(" Settings "), Panel2);
-    GroupBox1->setGeometry(scaled({8, 106, 139, 214}));
-    Label7 = label(QStringLiteral("Units:"), GroupBox1, 8, 27);
-    ComboBox1 = new QComboBox(GroupBox1);
-    ComboBox1->setEditable(true);
-    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    settingsBox = new QGroupBox(QStringLiteral(" Settings "), settingsPanel);
+    settingsBox->setGeometry(scaled({8, 106, 139, 214}));
+    unitsLabel = label(QStringLiteral("Units:"), settingsBox, 8, 27);
+    unitsCombo = new QComboBox(settingsBox);
+    unitsCombo->setEditable(true);
+    unitsCombo->setInsertPolicy(QComboBox::NoInsert);
     // Qt's inline completer would turn a typed "m" into "mm": the unit is what was typed.
-    ComboBox1->setCompleter(nullptr);
-    ComboBox1->addItems({QStringLiteral("inches"), QStringLiteral("mm")});
-    ComboBox1->setGeometry(scaled({48, 22, 82, 22}));
-    cbCenterVert = new QCheckBox(QStringLiteral("Center vertically"), GroupBox1);
-    cbCenterVert->setGeometry(scaled({7, 52, 130, 19}));
-    cbCenterHorz = new QCheckBox(QStringLiteral("Center horizontally"), GroupBox1);
-    cbCenterHorz->setGeometry(scaled({7, 74, 130, 19}));
-    Label1 = label(QStringLiteral("Top:"), GroupBox1, 8, 105);
-    edYOffset = new QLineEdit(QStringLiteral("0"), GroupBox1);
-    edYOffset->setGeometry(scaled({48, 100, 46, 22}));
-    lbTopUnits = label(QStringLiteral("inches"), GroupBox1, 98, 105);
-    Label2 = label(QStringLiteral("Left:"), GroupBox1, 8, 131);
-    edXOffset = new QLineEdit(QStringLiteral("0"), GroupBox1);
-    edXOffset->setGeometry(scaled({48, 126, 46, 22}));
-    lbLeftUnits = label(QStringLiteral("inches"), GroupBox1, 98, 131);
-    cbBackground = new QCheckBox(QStringLiteral("Print color background"), GroupBox1);
-    cbBackground->setGeometry(scaled({7, 154, 130, 19}));
-    cbBackground->setEnabled(false); // offered, never used
-    Label4 = label(QStringLiteral("Copies:"), GroupBox1, 8, 185);
-    SpinEdit1 = new QSpinBox(GroupBox1);
-    SpinEdit1->setRange(1, 100);
-    SpinEdit1->setValue(1);
-    SpinEdit1->setGeometry(scaled({48, 180, 46, 22}));
-    for (QLabel* l : {lbTopUnits, lbLeftUnits})
+    unitsCombo->setCompleter(nullptr);
+    unitsCombo->addItems({QStringLiteral("inches"), QStringLiteral("mm")});
+    unitsCombo->setGeometry(scaled({48, 22, 82, 22}));
+    centerVerticallyBox = new QCheckBox(QStringLiteral("Center vertically"), settingsBox);
+    centerVerticallyBox->setGeometry(scaled({7, 52, 130, 19}));
+    centerHorizontallyBox = new QCheckBox(QStringLiteral("Center horizontally"), settingsBox);
+    centerHorizontallyBox->setGeometry(scaled({7, 74, 130, 19}));
+    topLabel = label(QStringLiteral("Top:"), settingsBox, 8, 105);
+    topOffsetEdit = new QLineEdit(QStringLiteral("0"), settingsBox);
+    topOffsetEdit->setGeometry(scaled({48, 100, 46, 22}));
+    topUnitsLabel = label(QStringLiteral("inches"), settingsBox, 98, 105);
+    leftLabel = label(QStringLiteral("Left:"), settingsBox, 8, 131);
+    leftOffsetEdit = new QLineEdit(QStringLiteral("0"), settingsBox);
+    leftOffsetEdit->setGeometry(scaled({48, 126, 46, 22}));
+    leftUnitsLabel = label(QStringLiteral("inches"), settingsBox, 98, 131);
+    backgroundBox = new QCheckBox(QStringLiteral("Print color background"), settingsBox);
+    backgroundBox->setGeometry(scaled({7, 154, 130, 19}));
+    backgroundBox->setEnabled(false); // offered, never used
+    copiesLabel = label(QStringLiteral("Copies:"), settingsBox, 8, 185);
+    copiesSpin = new QSpinBox(settingsBox);
+    copiesSpin->setRange(1, 100);
+    copiesSpin->setValue(1);
+    copiesSpin->setGeometry(scaled({48, 180, 46, 22}));
+    for (QLabel* l : {topUnitsLabel, leftUnitsLabel})
         l->resize(scaled(36), l->height()); // room for "inches" whatever the unit shows
 
-    Panel3 = new TBevelPanel(this);
-    PaintBox1 = new TPaintBox(Panel3);
-    connect(PaintBox1, &TPaintBox::paint, this, &TPreviewForm::FormPaint);
-    StatusBar1 = new TStatusBar(this, 2);
-    connect(StatusBar1, &TStatusBar::doubleClicked, this, &TPreviewForm::btPrinterSetupClick);
+    previewPanel = new BevelPanel(this);
+    preview = new PaintBox(previewPanel);
+    connect(preview, &PaintBox::paint, this, &PrintPreview::drawPage);
+    statusBar = new StatusBar(this, 2);
+    connect(statusBar, &StatusBar::doubleClicked, this, &PrintPreview::setUpPrinter);
 
-    setTabOrder(btPrint, btPrinterSetup);
-    setTabOrder(btPrinterSetup, btClose);
-    setTabOrder(btClose, ComboBox1);
-    setTabOrder(ComboBox1, cbCenterVert);
-    setTabOrder(cbCenterVert, cbCenterHorz);
-    setTabOrder(cbCenterHorz, edYOffset);
-    setTabOrder(edYOffset, edXOffset);
-    setTabOrder(edXOffset, cbBackground);
-    setTabOrder(cbBackground, SpinEdit1);
+    setTabOrder(printButton, setupButton);
+    setTabOrder(setupButton, closeButton);
+    setTabOrder(closeButton, unitsCombo);
+    setTabOrder(unitsCombo, centerVerticallyBox);
+    setTabOrder(centerVerticallyBox, centerHorizontallyBox);
+    setTabOrder(centerHorizontallyBox, topOffsetEdit);
+    setTabOrder(topOffsetEdit, leftOffsetEdit);
+    setTabOrder(leftOffsetEdit, backgroundBox);
+    setTabOrder(backgroundBox, copiesSpin);
 
-    setOuterBounds(0, 0, scaled(PrintSettingsFile::DesignWidth),
-                   scaled(PrintSettingsFile::DesignHeight));
-    FormCreate();
+    setOuterBounds(0, 0, scaled(PrintSettingsFile::designWidth),
+                   scaled(PrintSettingsFile::designHeight));
+    applySettings();
     bind(); // after loading: setting the boxes there must not count as the user's changes
 }
 
 // The settings file is written however the dialog goes; a failure is reported here, since
 // nothing may leave a destructor.
-TPreviewForm::~TPreviewForm() {
-    RunGuarded(Desktop, [this] { FormDestroy(); });
+PrintPreview::~PrintPreview() {
+    runGuarded(m_desktop, [this] { storeSettings(); });
 }
 
-void TPreviewForm::bind() {
-    for (QCheckBox* box : {cbCenterVert, cbCenterHorz})
-        connect(box, &QCheckBox::toggled, this, &TPreviewForm::cbCenterVertClick);
-    for (QLineEdit* box : {edYOffset, edXOffset})
-        connect(box, &QLineEdit::textChanged, this, &TPreviewForm::cbCenterVertClick);
-    connect(ComboBox1, &QComboBox::editTextChanged, this, &TPreviewForm::ComboBox1Change);
-    connect(btPrinterSetup, &QPushButton::clicked, this, &TPreviewForm::btPrinterSetupClick);
-    connect(btClose, &QPushButton::clicked, this, &QDialog::reject);
+void PrintPreview::bind() {
+    for (QCheckBox* box : {centerVerticallyBox, centerHorizontallyBox})
+        connect(box, &QCheckBox::toggled, this, &PrintPreview::placementChanged);
+    for (QLineEdit* box : {topOffsetEdit, leftOffsetEdit})
+        connect(box, &QLineEdit::textChanged, this, &PrintPreview::placementChanged);
+    connect(unitsCombo, &QComboBox::editTextChanged, this, &PrintPreview::unitsChanged);
+    connect(setupButton, &QPushButton::clicked, this, &PrintPreview::setUpPrinter);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
     // The result is set before printing. A job that failed keeps the dialog open, so the
     // user loses nothing and may try again.
-    connect(btPrint, &QPushButton::clicked, this, [this] {
+    connect(printButton, &QPushButton::clicked, this, [this] {
         setResult(QDialog::Accepted);
-        btPrintClick(); // a failure leaves before the dialog closes
+        print(); // a failure leaves before the dialog closes
         done(QDialog::Accepted);
     });
 }
 
-void TPreviewForm::setOuterBounds(int left, int top, int width, int height) {
+void PrintPreview::setOuterBounds(int left, int top, int width, int height) {
     move(left, top);
-    resize(width - FrameWidth, height - FrameHeight);
+    resize(width - frameWidth, height - frameHeight);
     arrangeComponents();
 }
 
-// The designed alignment: Panel2 on the right, the status bar at the bottom, Panel3 and
-// its paint box filling the rest.
-void TPreviewForm::arrangeComponents() {
-    const int w = width(), h = height() - scaled(StatusBarHeight), side = scaled(Panel2Width);
-    StatusBar1->setGeometry(0, h, w, scaled(StatusBarHeight));
-    Panel2->setGeometry(w - side, 0, side, h);
-    Panel3->setGeometry(0, 0, w - side, h);
-    PaintBox1->setGeometry(Panel3Inset, Panel3Inset, Panel3->width() - 2 * Panel3Inset,
-                           h - 2 * Panel3Inset);
+// The designed alignment: settingsPanel on the right, the status bar at the bottom, previewPanel
+// and its paint box filling the rest.
+void PrintPreview::arrangeComponents() {
+    const int w = width(), h = height() - scaled(statusBarHeight), side = scaled(panel2Width);
+    statusBar->setGeometry(0, h, w, scaled(statusBarHeight));
+    settingsPanel->setGeometry(w - side, 0, side, h);
+    previewPanel->setGeometry(0, 0, w - side, h);
+    preview->setGeometry(panel3Inset, panel3Inset, previewPanel->width() - 2 * panel3Inset,
+                         h - 2 * panel3Inset);
 }
 
-void TPreviewForm::resizeEvent(QResizeEvent* event) {
+void PrintPreview::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     arrangeComponents();
-    FormResize();
+    fitPreview();
 }
 
-void TPreviewForm::showEvent(QShowEvent* event) {
+void PrintPreview::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // Qt delivers the first size notification before the window counts as shown.
-    if (!event->spontaneous()) FormResize();
+    if (!event->spontaneous()) fitPreview();
 }
 
-void TPreviewForm::FormCreate() {
-    Updating = false;
-    LoadPrintSettings();
+void PrintPreview::applySettings() {
+    m_updating = false;
+    loadPrintSettings();
     showPrinterName();
-    PageBitmap = QImage();
-    UpdatePrinterInfo();
-    if (!Settings.Inches) {
-        ComboBox1->setCurrentIndex(1);
-        lbTopUnits->setText(ComboBox1->currentText());
-        lbLeftUnits->setText(ComboBox1->currentText());
+    m_pageBitmap = QImage();
+    updatePrinterInfo();
+    if (!m_settings.inches) {
+        unitsCombo->setCurrentIndex(1);
+        topUnitsLabel->setText(unitsCombo->currentText());
+        leftUnitsLabel->setText(unitsCombo->currentText());
     }
 }
 
-void TPreviewForm::showPrinterName() {
-    const QString text = QStringLiteral("   Printer: ") + Printing.current().printerName();
-    StatusBar1->SetPanelText(0, text);
-    StatusBar1->SetPanelWidth(0, rnd(1.1 * StatusBar1->fontMetrics().horizontalAdvance(text)));
+void PrintPreview::showPrinterName() {
+    const QString text = QStringLiteral("   Printer: ") + m_printing.current().printerName();
+    statusBar->setPanelText(0, text);
+    statusBar->setPanelWidth(0, rnd(1.1 * statusBar->fontMetrics().horizontalAdvance(text)));
 }
 
 // The minimum size is the window's own, so no resize can go below it.
-void TPreviewForm::FormResize() {
-    if (!Active()) return;
-    UpdatePrinterInfo();
-    DrawPreview();
+void PrintPreview::fitPreview() {
+    if (!isActive()) return;
+    updatePrinterInfo();
+    drawPreview();
 }
 
-void TPreviewForm::FormDestroy() {
-    SavePrintSettings();
-    PageBitmap = QImage();
+void PrintPreview::storeSettings() {
+    savePrintSettings();
+    m_pageBitmap = QImage();
 }
 
-void TPreviewForm::LoadPrintSettings() {
-    const TIniFile ini(PrintSettingsPath());
-    const PrintSettingsFile file = PrintSettingsFile::Load(
-        ini, platform::PrimaryScreenGeometry(), QLocale::system(),
-        {scaled(PrintSettingsFile::DesignWidth), scaled(PrintSettingsFile::DesignHeight)});
-    Settings = file.Settings;
-    edXOffset->setText(file.Texts.X);
-    edYOffset->setText(file.Texts.Y);
+void PrintPreview::loadPrintSettings() {
+    const IniFile ini(printSettingsPath());
+    const PrintSettingsFile file = PrintSettingsFile::load(
+        ini, primaryScreenGeometry(), QLocale::system(),
+        {scaled(PrintSettingsFile::designWidth), scaled(PrintSettingsFile::designHeight)});
+    m_settings = file.settings;
+    leftOffsetEdit->setText(file.texts.x);
+    topOffsetEdit->setText(file.texts.y);
     // Bounds stored by another screen, by a maximized window or by hand may not fit this one.
-    const QRect bounds =
-        FitBounds(file.Left, file.Top, file.Width, file.Height,
-                  platform::AvailableAreaAt({file.Left, file.Top}), {MinWidth, MinHeight});
+    const QRect bounds = fitBounds(file.left, file.top, file.width, file.height,
+                                   availableAreaAt({file.left, file.top}), {minWidth, minHeight});
     setOuterBounds(bounds.x(), bounds.y(), bounds.width(), bounds.height());
-    cbCenterVert->setChecked(Settings.CenterVert);
-    cbCenterHorz->setChecked(Settings.CenterHorz);
-    if (!Settings.Inches) {
-        lbTopUnits->setText(QStringLiteral("mm"));
-        lbLeftUnits->setText(QStringLiteral("mm"));
+    centerVerticallyBox->setChecked(m_settings.centerVert);
+    centerHorizontallyBox->setChecked(m_settings.centerHorz);
+    if (!m_settings.inches) {
+        topUnitsLabel->setText(QStringLiteral("mm"));
+        leftUnitsLabel->setText(QStringLiteral("mm"));
     }
 }
 
-void TPreviewForm::SavePrintSettings() {
+void PrintPreview::savePrintSettings() {
     PrintSettingsFile file;
-    file.Settings = Settings;
-    file.Settings.CenterVert = cbCenterVert->isChecked();
-    file.Settings.CenterHorz = cbCenterHorz->isChecked();
-    const QPoint corner = platform::FramePosition(this);
-    file.Left = corner.x();
-    file.Top = corner.y();
-    file.Width = outerWidth();
-    file.Height = outerHeight();
-    TIniFile ini(PrintSettingsPath());
-    file.Save(ini, QLocale::system());
+    file.settings = m_settings;
+    file.settings.centerVert = centerVerticallyBox->isChecked();
+    file.settings.centerHorz = centerHorizontallyBox->isChecked();
+    const QPoint corner = framePosition(this);
+    file.left = corner.x();
+    file.top = corner.y();
+    file.width = outerWidth();
+    file.height = outerHeight();
+    IniFile ini(printSettingsPath());
+    file.save(ini, QLocale::system());
 }
 
-void TPreviewForm::ReadPrinterMetrics() {
-    Metrics = platform::MetricsOf(Printing.current());
+void PrintPreview::readPrinterMetrics() {
+    m_metrics = metricsOf(m_printing.current());
 }
 
-void TPreviewForm::UpdatePrinterInfo() {
-    ReadPrinterMetrics();
-    StatusBar1->SetPanelText(1, PaperSizeText(Metrics, Settings.Inches, QLocale::system()));
-    PreviewScale = FitScale(PaintBox1->width(), PaintBox1->height(), Metrics);
-    PageBitmap = QImage(PageBitmapSize(Metrics, PreviewScale), QImage::Format_RGB32);
-    PaintBox1->update(); // the background: FormPaint paints it
+void PrintPreview::updatePrinterInfo() {
+    readPrinterMetrics();
+    statusBar->setPanelText(1, paperSizeText(m_metrics, m_settings.inches, QLocale::system()));
+    m_previewScale = fitScale(preview->width(), preview->height(), m_metrics);
+    m_pageBitmap = QImage(pageBitmapSize(m_metrics, m_previewScale), QImage::Format_RGB32);
+    preview->update(); // the background: drawPage paints it
 }
 
-IntRect TPreviewForm::ComputeImageRect(double s, int pageW, int pageH) {
-    Settings.CenterHorz = cbCenterHorz->isChecked();
-    Settings.CenterVert = cbCenterVert->isChecked();
-    return ImageRectOnPage(Settings, Metrics, platform::ScreenPixelsPerInch(), Capture.size(), s,
-                           pageW, pageH, edXOffset->text(), edYOffset->text(), QLocale::system());
+IntRect PrintPreview::computeImageRect(double s, int pageW, int pageH) {
+    m_settings.centerHorz = centerHorizontallyBox->isChecked();
+    m_settings.centerVert = centerVerticallyBox->isChecked();
+    return imageRectOnPage(m_settings, m_metrics, screenPixelsPerInch(), m_capture.size(), s, pageW,
+                           pageH, leftOffsetEdit->text(), topOffsetEdit->text(), QLocale::system());
 }
 
-void TPreviewForm::DrawPreview() {
-    if (PageBitmap.isNull()) return; // a printer that reports no paper: nothing to show
-    PageBitmap.fill(Qt::white);
-    QPainter p(&PageBitmap);
+void PrintPreview::drawPreview() {
+    if (m_pageBitmap.isNull()) return; // a printer that reports no paper: nothing to show
+    m_pageBitmap.fill(Qt::white);
+    QPainter p(&m_pageBitmap);
     QPen dotted(QColor(0, 128, 0), 1);
     dotted.setDashPattern({1, 1});
     p.setPen(dotted);
     p.setBrush(Qt::white);
-    const IntRect outline = PrintableOutline(Metrics, PreviewScale);
+    const IntRect outline = printableOutline(m_metrics, m_previewScale);
     // Right and bottom exclusive: a one-pixel pen covers both ends of the given size.
-    p.drawRect(outline.Left, outline.Top, outline.width() - 1, outline.height() - 1);
-    const IntRect r = ComputeImageRect(PreviewScale, PageBitmap.width(), PageBitmap.height());
-    p.drawImage(QRect(r.Left, r.Top, r.width(), r.height()), Capture);
+    p.drawRect(outline.left, outline.top, outline.width() - 1, outline.height() - 1);
+    const IntRect r = computeImageRect(m_previewScale, m_pageBitmap.width(), m_pageBitmap.height());
+    p.drawImage(QRect(r.left, r.top, r.width(), r.height()), m_capture);
     p.end();
-    PaintBox1->update();
+    preview->update();
 }
 
-void TPreviewForm::FormPaint(QPainter& canvas, const QRect& clip) {
+void PrintPreview::drawPage(QPainter& canvas, const QRect& clip) {
     canvas.fillRect(clip, palette().color(QPalette::Dark));
     canvas.setPen(Qt::black);
-    const int w = PaintBox1->width(), h = PaintBox1->height();
+    const int w = preview->width(), h = preview->height();
     canvas.drawLine(0, h, 0, 0);
     canvas.drawLine(0, 0, w, 0);
-    canvas.drawImage(PagePosition(w, h, PageBitmap.size()), PageBitmap);
+    canvas.drawImage(pagePosition(w, h, m_pageBitmap.size()), m_pageBitmap);
 }
 
-void TPreviewForm::cbCenterVertClick() {
+void PrintPreview::placementChanged() {
     redrawPlacement();
 }
 
 // A placement box changed: the page shows the new place, unless the unit switch itself
 // is rewriting the boxes.
-void TPreviewForm::redrawPlacement() {
-    if (Active() && !Updating) DrawPreview();
+void PrintPreview::redrawPlacement() {
+    if (isActive() && !m_updating) drawPreview();
 }
 
-void TPreviewForm::ComboBox1Change() {
-    const QString unit = ComboBox1->currentText();
-    lbTopUnits->setText(unit);
-    lbLeftUnits->setText(unit);
-    Settings.Inches = unit != QStringLiteral("mm");
-    StatusBar1->SetPanelText(1, PaperSizeText(Metrics, Settings.Inches, QLocale::system()));
-    Updating = true;
-    const auto done = qScopeGuard([this] { Updating = false; });
-    const OffsetTexts texts =
-        UnitSwitchTexts(Settings.OffsetX, Settings.OffsetY, Settings.Inches, QLocale::system());
-    edYOffset->setText(texts.Y);
-    edXOffset->setText(texts.X);
+void PrintPreview::unitsChanged() {
+    const QString unit = unitsCombo->currentText();
+    topUnitsLabel->setText(unit);
+    leftUnitsLabel->setText(unit);
+    m_settings.inches = unit != QStringLiteral("mm");
+    statusBar->setPanelText(1, paperSizeText(m_metrics, m_settings.inches, QLocale::system()));
+    m_updating = true;
+    const auto done = qScopeGuard([this] { m_updating = false; });
+    const OffsetTexts texts = unitSwitchTexts(m_settings.offsetX, m_settings.offsetY,
+                                              m_settings.inches, QLocale::system());
+    topOffsetEdit->setText(texts.y);
+    leftOffsetEdit->setText(texts.x);
 }
 
-void TPreviewForm::btPrinterSetupClick() {
-    if (!Printing.setup(this)) return;
+void PrintPreview::setUpPrinter() {
+    if (!m_printing.setup(this)) return;
     showPrinterName(); // another printer may have been chosen
-    UpdatePrinterInfo();
-    DrawPreview();
+    updatePrinterInfo();
+    drawPreview();
 }
 
-void TPreviewForm::btPrintClick() {
-    const QImage copy = Capture.convertToFormat(QImage::Format_RGB888);
-    QPrinter& printer = Printing.current();
+void PrintPreview::print() {
+    const QImage copy = m_capture.convertToFormat(QImage::Format_RGB888);
+    QPrinter& printer = m_printing.current();
     printer.setDocName(QString());
     printer.setFullPage(false); // the canvas starts at the printable area
-    printer.setCopyCount(SpinEdit1->value());
+    printer.setCopyCount(copiesSpin->value());
     QPainter canvas;
     if (!canvas.begin(&printer))
         throw Exception(QStringLiteral("Unable to print on %1").arg(printer.printerName()));
-    const IntRect r = ComputeImageRect(1, Metrics.PW, Metrics.PH);
+    const IntRect r = computeImageRect(1, m_metrics.pw, m_metrics.ph);
     // Whole printer dots per pixel and no smoothing keep a screen capture crisp; without the
     // lossless hint the PDF that CUPS receives would hold the picture as JPEG.
     canvas.setRenderHint(QPainter::SmoothPixmapTransform, false);
     canvas.setRenderHint(QPainter::LosslessImageRendering, true);
-    canvas.drawImage(QRect(r.Left - Metrics.POX, r.Top - Metrics.POY, r.width(), r.height()), copy);
+    canvas.drawImage(QRect(r.left - m_metrics.pox, r.top - m_metrics.poy, r.width(), r.height()),
+                     copy);
     if (!canvas.end())
         throw Exception(QStringLiteral("Unable to print on %1").arg(printer.printerName()));
-    if (const QString refusal = platform::JobRefusal(printer); !refusal.isEmpty())
+    if (const QString refusal = jobRefusal(printer); !refusal.isEmpty())
         throw Exception(
             QStringLiteral("Unable to print on %1: %2").arg(printer.printerName(), refusal));
 }
+
+} // namespace orv

@@ -16,19 +16,19 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 
-namespace platform {
-class Desktop;
+namespace orv {
+
+class DesktopShell;
 class Printing;
-} // namespace platform
 
 // A status bar of sunken panels; the last one runs to the bar's right end.
-class TStatusBar : public QWidget {
+class StatusBar : public QWidget {
     Q_OBJECT
 public:
-    explicit TStatusBar(QWidget* parent, int panels);
-    const QString& panelText(int index) const { return Panels[index].Text; }
-    void SetPanelText(int index, const QString& text);
-    void SetPanelWidth(int index, int width);
+    explicit StatusBar(QWidget* parent, int panels);
+    const QString& panelText(int index) const { return m_panels[index].text; }
+    void setPanelText(int index, const QString& text);
+    void setPanelWidth(int index, int width);
 
 signals:
     // A double-click of the left button.
@@ -40,100 +40,101 @@ protected:
 
 private:
     struct Panel {
-        QString Text;
-        int Width = 100;
+        QString text;
+        int width = 100;
     };
-    std::vector<Panel> Panels;
+    std::vector<Panel> m_panels;
 };
 
 // The print preview dialog: the paper at reduced scale with the printable area and the
 // capture where it will print, and the settings that place it. Its Print button prints.
-class TPreviewForm : public QDialog {
+class PrintPreview : public QDialog {
     Q_OBJECT
 public:
     // The window's bounds are counted in the classic frame around the client area (4-pixel
     // borders, a 19-pixel caption), whatever this window manager draws: the stored numbers
     // then mean the same on every desktop and never creep.
-    static constexpr int FrameWidth = 8, FrameHeight = 27;
-    static constexpr int MinWidth = 375, MinHeight = 375;
+    static constexpr int frameWidth = 8, frameHeight = 27;
+    static constexpr int minWidth = 375, minHeight = 375;
 
     // `desktop` reports a settings file that cannot be written when the dialog goes.
-    TPreviewForm(QWidget* owner, const QImage& capture, platform::Printing& printing,
-                 platform::Desktop& desktop);
-    ~TPreviewForm() override;
+    PrintPreview(QWidget* owner, const QImage& capture, Printing& printing, DesktopShell& desktop);
+    ~PrintPreview() override;
 
     // Components.
-    QWidget* Panel2 = nullptr;
-    QPushButton* btPrint = nullptr;
-    QPushButton* btPrinterSetup = nullptr;
-    QPushButton* btClose = nullptr;
-    QGroupBox* GroupBox1 = nullptr;
-    QLabel* Label7 = nullptr;
-    QComboBox* ComboBox1 = nullptr;
-    QCheckBox* cbCenterVert = nullptr;
-    QCheckBox* cbCenterHorz = nullptr;
-    QLabel* Label1 = nullptr;
-    QLineEdit* edYOffset = nullptr;
-    QLabel* lbTopUnits = nullptr;
-    QLabel* Label2 = nullptr;
-    QLineEdit* edXOffset = nullptr;
-    QLabel* lbLeftUnits = nullptr;
-    QCheckBox* cbBackground = nullptr;
-    QLabel* Label4 = nullptr;
-    QSpinBox* SpinEdit1 = nullptr;
-    QWidget* Panel3 = nullptr;
-    TPaintBox* PaintBox1 = nullptr;
-    TStatusBar* StatusBar1 = nullptr;
+    QWidget* settingsPanel = nullptr;
+    QPushButton* printButton = nullptr;
+    QPushButton* setupButton = nullptr;
+    QPushButton* closeButton = nullptr;
+    QGroupBox* settingsBox = nullptr;
+    QLabel* unitsLabel = nullptr;
+    QComboBox* unitsCombo = nullptr;
+    QCheckBox* centerVerticallyBox = nullptr;
+    QCheckBox* centerHorizontallyBox = nullptr;
+    QLabel* topLabel = nullptr;
+    QLineEdit* topOffsetEdit = nullptr;
+    QLabel* topUnitsLabel = nullptr;
+    QLabel* leftLabel = nullptr;
+    QLineEdit* leftOffsetEdit = nullptr;
+    QLabel* leftUnitsLabel = nullptr;
+    QCheckBox* backgroundBox = nullptr;
+    QLabel* copiesLabel = nullptr;
+    QSpinBox* copiesSpin = nullptr;
+    QWidget* previewPanel = nullptr;
+    PaintBox* preview = nullptr;
+    StatusBar* statusBar = nullptr;
 
     // The state the dialog keeps while it is open.
-    const PrintSettings& settings() const { return Settings; }
-    const PrinterMetrics& metrics() const { return Metrics; }
-    double previewScale() const { return PreviewScale; }
-    const QImage& pageBitmap() const { return PageBitmap; }
+    const PrintSettings& settings() const { return m_settings; }
+    const PrinterMetrics& metrics() const { return m_metrics; }
+    double previewScale() const { return m_previewScale; }
+    const QImage& pageBitmap() const { return m_pageBitmap; }
 
-    // The outer size in the classic frame (see FrameWidth); the position is the corner of
-    // the frame this window manager draws (platform::FramePosition).
-    int outerWidth() const { return width() + FrameWidth; }
-    int outerHeight() const { return height() + FrameHeight; }
+    // The outer size in the classic frame (see frameWidth); the position is the corner of
+    // the frame this window manager draws (framePosition).
+    int outerWidth() const { return width() + frameWidth; }
+    int outerHeight() const { return height() + frameHeight; }
     void setOuterBounds(int left, int top, int width, int height);
 
     // Prints the capture as one page where the preview shows it. Throws when the printer
     // refuses the job.
-    void btPrintClick();
+    void print();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
-    void FormCreate();
-    void FormResize();
-    void FormPaint(QPainter& canvas, const QRect& clip);
-    void FormDestroy();
-    // The designer bound the centring boxes and both offset boxes to this one handler.
-    void cbCenterVertClick();
+    void applySettings();
+    void fitPreview();
+    void drawPage(QPainter& canvas, const QRect& clip);
+    void storeSettings();
+    // One handler for the centring boxes and both offset boxes.
+    void placementChanged();
     void redrawPlacement();
-    void ComboBox1Change();
-    void btPrinterSetupClick();
-    void UpdatePrinterInfo();
-    void DrawPreview();
-    void ReadPrinterMetrics();
-    void LoadPrintSettings();
-    void SavePrintSettings();
-    IntRect ComputeImageRect(double s, int pageW, int pageH);
+    void unitsChanged();
+    void setUpPrinter();
+    void updatePrinterInfo();
+    void drawPreview();
+    void readPrinterMetrics();
+    void loadPrintSettings();
+    void savePrintSettings();
+    IntRect computeImageRect(double s, int pageW, int pageH);
 
     // Created and shown: the handlers of the boxes and of resizing do nothing before.
-    bool Active() const { return isVisible(); }
+    bool isActive() const { return isVisible(); }
     void arrangeComponents();
     void bind();
     void showPrinterName();
 
-    platform::Printing& Printing;
-    platform::Desktop& Desktop;
-    QImage Capture; // the current capture, shared, never changed
-    PrintSettings Settings;
-    PrinterMetrics Metrics;
-    double PreviewScale = 0;
-    QImage PageBitmap;
-    bool Updating = false;
+    Printing& m_printing;
+    DesktopShell& m_desktop;
+    QImage m_capture; // the current capture, shared, never changed
+    PrintSettings m_settings;
+    PrinterMetrics m_metrics;
+    double m_previewScale = 0;
+    QImage m_pageBitmap;
+    bool m_updating = false;
 };
+
+} // namespace orv

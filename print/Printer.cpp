@@ -10,14 +10,14 @@
 #include <cups/cups.h>
 #include <memory>
 
-namespace platform {
+namespace orv {
 
 namespace {
 
 // QPrinter starts at its own resolution (72 or 1200 dpi) whatever the queue says; the
 // metrics are to be the printer's.
 void applyQueueResolution(QPrinter& printer, const QPrinterInfo& info) {
-    int dpi = QueueDefaultResolution(info.printerName());
+    int dpi = queueDefaultResolution(info.printerName());
     if (dpi <= 0 && !info.supportedResolutions().isEmpty())
         dpi = info.supportedResolutions().first();
     if (dpi > 0) printer.setResolution(dpi);
@@ -25,7 +25,7 @@ void applyQueueResolution(QPrinter& printer, const QPrinterInfo& info) {
 
 } // namespace
 
-int QueueDefaultResolution(const QString& queue) {
+int queueDefaultResolution(const QString& queue) {
     // Qt names an instance "queue/instance"; CUPS takes the two apart.
     const QByteArray name = queue.section(u'/', 0, 0).toLocal8Bit();
     const QByteArray instance = queue.section(u'/', 1).toLocal8Bit();
@@ -47,7 +47,7 @@ int QueueDefaultResolution(const QString& queue) {
     return dpi;
 }
 
-QString JobRefusal(const QPrinter& printer) {
+QString jobRefusal(const QPrinter& printer) {
     if (printer.outputFormat() != QPrinter::NativeFormat || !printer.outputFileName().isEmpty())
         return {};
     // Qt's CUPS engine submits the job inside QPainter::end() on this thread and drops the
@@ -67,7 +67,7 @@ bool Printing::hasPrinter() {
 }
 
 QPrinter& Printing::current() {
-    if (Printer) return *Printer;
+    if (m_printer) return *m_printer;
     QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull()) {
         const QList<QPrinterInfo> all = QPrinterInfo::availablePrinters();
@@ -78,8 +78,8 @@ QPrinter& Printing::current() {
     applyQueueResolution(*printer, info);
     // Also takes the paper's printable margins from the queue.
     printer->setPageSize(info.defaultPageSize());
-    Printer = std::move(printer);
-    return *Printer;
+    m_printer = std::move(printer);
+    return *m_printer;
 }
 
 bool Printing::setup(QWidget* parent) {
@@ -98,20 +98,20 @@ bool Printing::setup(QWidget* parent) {
     return true;
 }
 
-PrinterMetrics MetricsOf(const QPrinter& printer) {
+PrinterMetrics metricsOf(const QPrinter& printer) {
     const int dpi = printer.resolution();
     const QPageLayout layout = printer.pageLayout();
     const QRect paper = layout.fullRectPixels(dpi);
     const QRect printable = layout.paintRectPixels(dpi);
     PrinterMetrics m;
-    m.LPX = m.LPY = dpi;
-    m.POX = printable.left();
-    m.POY = printable.top();
-    m.HR = printable.width();
-    m.VR = printable.height();
-    m.PW = paper.width();
-    m.PH = paper.height();
+    m.lpx = m.lpy = dpi;
+    m.pox = printable.left();
+    m.poy = printable.top();
+    m.hr = printable.width();
+    m.vr = printable.height();
+    m.pw = paper.width();
+    m.ph = paper.height();
     return m;
 }
 
-} // namespace platform
+} // namespace orv

@@ -6,15 +6,15 @@
 class QPrinter;
 class QWidget;
 
+namespace orv {
+
 // The current printer's page geometry, in printer dots (LPX and LPY in dots per inch).
 struct PrinterMetrics {
-    int LPX = 0, LPY = 0; // resolution
-    int POX = 0, POY = 0; // paper edge to printable area
-    int HR = 0, VR = 0;   // printable area
-    int PW = 0, PH = 0;   // paper
+    int lpx = 0, lpy = 0; // resolution
+    int pox = 0, poy = 0; // paper edge to printable area
+    int hr = 0, vr = 0;   // printable area
+    int pw = 0, ph = 0;   // paper
 };
-
-namespace platform {
 
 // The printing platform: Qt Print Support over CUPS. The current printer is made on first
 // use from CUPS's default queue (else its first), at that queue's default paper and
@@ -33,17 +33,17 @@ public:
     virtual bool setup(QWidget* parent);
 
 private:
-    std::unique_ptr<QPrinter> Printer;
+    std::unique_ptr<QPrinter> m_printer;
 };
 
 // The printer's eight metrics: its page layout at its resolution, in printer dots.
-PrinterMetrics MetricsOf(const QPrinter& printer);
+PrinterMetrics metricsOf(const QPrinter& printer);
 
 // Why CUPS did not take the job that `printer` handed over as its painter ended; empty when
 // it took it, and for a printer that writes a file.
-QString JobRefusal(const QPrinter& printer);
+QString jobRefusal(const QPrinter& printer);
 
 // The queue's default resolution in dots per inch as CUPS reports it, 0 when unknown.
-int QueueDefaultResolution(const QString& queue);
+int queueDefaultResolution(const QString& queue);
 
-} // namespace platform
+} // namespace orv

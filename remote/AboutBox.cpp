@@ -11,6 +11,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+namespace orv {
+
 namespace {
 
 // A flat button that reads as a link: the address it opens is its caption.
@@ -26,56 +28,56 @@ QPushButton* linkButton(const QString& text, QWidget* parent) {
 
 } // namespace
 
-TAboutBox::TAboutBox(QWidget* owner, platform::Desktop& desktop, platform::HelpBook& help)
+AboutBox::AboutBox(QWidget* owner, DesktopShell& desktop, HelpBook& help)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint),
-      Desktop(desktop), Help(help) {
+      m_desktop(desktop), m_help(help) {
     setObjectName(QStringLiteral("AboutBox"));
-    setWindowTitle(QStringLiteral("About ") + platform::ProgramTitle);
-    platform::FloatAtOwnGeometry(this);
+    setWindowTitle(QStringLiteral("About ") + programTitle);
+    floatAtOwnGeometry(this);
 
-    ProgramIcon = new QLabel(this);
-    ProgramIcon->setPixmap(QPixmap(QStringLiteral(":/logo.png")));
-    ProgramIcon->setAlignment(Qt::AlignTop);
+    programIcon = new QLabel(this);
+    programIcon->setPixmap(QPixmap(QStringLiteral(":/logo.png")));
+    programIcon->setAlignment(Qt::AlignTop);
 
-    ProductName = new QLabel(platform::ProgramTitle, this);
-    QFont big = ProductName->font();
+    productName = new QLabel(programTitle, this);
+    QFont big = productName->font();
     big.setPointSize(big.pointSize() * 2);
     big.setBold(true);
-    ProductName->setFont(big);
-    Version = new QLabel(QStringLiteral("Version %1").arg(QStringLiteral(ORV_VERSION)), this);
+    productName->setFont(big);
+    version = new QLabel(QStringLiteral("Version %1").arg(QStringLiteral(ORV_VERSION)), this);
     auto* comments = new QLabel(QStringLiteral("Measures, captures, saves and prints\n"
                                                "any part of the screen."),
                                 this);
 
-    WebButton = linkButton(QUrl(QStringLiteral(ORV_WEBSITE)).host(), this);
-    WebButton->setToolTip(QStringLiteral(ORV_WEBSITE));
-    MailButton = linkButton(QStringLiteral(ORV_EMAIL), this);
-    MailButton->setToolTip(QStringLiteral("Write to support"));
+    webButton = linkButton(QUrl(QStringLiteral(ORV_WEBSITE)).host(), this);
+    webButton->setToolTip(QStringLiteral(ORV_WEBSITE));
+    mailButton = linkButton(QStringLiteral(ORV_EMAIL), this);
+    mailButton->setToolTip(QStringLiteral("Write to support"));
 
-    HelpButton = new QPushButton(QStringLiteral("&Help"), this);
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
-    OKButton->setDefault(true);
+    helpButton = new QPushButton(QStringLiteral("&Help"), this);
+    okButton = new QPushButton(QStringLiteral("OK"), this);
+    okButton->setDefault(true);
 
     auto* text = new QVBoxLayout;
     text->setSpacing(4);
-    text->addWidget(ProductName);
-    text->addWidget(Version);
+    text->addWidget(productName);
+    text->addWidget(version);
     text->addSpacing(8);
     text->addWidget(comments);
     text->addSpacing(8);
-    text->addWidget(WebButton, 0, Qt::AlignLeft);
-    text->addWidget(MailButton, 0, Qt::AlignLeft);
+    text->addWidget(webButton, 0, Qt::AlignLeft);
+    text->addWidget(mailButton, 0, Qt::AlignLeft);
 
     auto* top = new QHBoxLayout;
     top->setSpacing(16);
-    top->addWidget(ProgramIcon, 0, Qt::AlignTop);
+    top->addWidget(programIcon, 0, Qt::AlignTop);
     top->addLayout(text, 1);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(HelpButton);
-    buttons->addWidget(OKButton);
+    buttons->addWidget(helpButton);
+    buttons->addWidget(okButton);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 12);
@@ -84,22 +86,24 @@ TAboutBox::TAboutBox(QWidget* owner, platform::Desktop& desktop, platform::HelpB
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(WebButton, &QPushButton::clicked, this, &TAboutBox::WebButtonClick);
-    connect(MailButton, &QPushButton::clicked, this, &TAboutBox::MailButtonClick);
-    connect(HelpButton, &QPushButton::clicked, this, &TAboutBox::HelpButtonClick);
-    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(webButton, &QPushButton::clicked, this, &AboutBox::openWebSite);
+    connect(mailButton, &QPushButton::clicked, this, &AboutBox::writeMail);
+    connect(helpButton, &QPushButton::clicked, this, &AboutBox::showHelp);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void TAboutBox::WebButtonClick() {
-    Desktop.openUrl(QUrl(QStringLiteral(ORV_WEBSITE)),
-                    QStringLiteral("Can't execute default browser"));
+void AboutBox::openWebSite() {
+    m_desktop.openUrl(QUrl(QStringLiteral(ORV_WEBSITE)),
+                      QStringLiteral("Can't execute default browser"));
 }
 
-void TAboutBox::MailButtonClick() {
-    Desktop.openUrl(QUrl(QStringLiteral("mailto:" ORV_EMAIL)),
-                    QStringLiteral("Can't execute default emailer"));
+void AboutBox::writeMail() {
+    m_desktop.openUrl(QUrl(QStringLiteral("mailto:" ORV_EMAIL)),
+                      QStringLiteral("Can't execute default emailer"));
 }
 
-void TAboutBox::HelpButtonClick() {
-    Help.showContents();
+void AboutBox::showHelp() {
+    m_help.showContents();
 }
+
+} // namespace orv

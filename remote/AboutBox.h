@@ -5,31 +5,33 @@
 class QLabel;
 class QPushButton;
 
-namespace platform {
-class Desktop;
+namespace orv {
+
+class DesktopShell;
 class HelpBook;
-} // namespace platform
 
 // The about box: the product's name, version and logo, the help, the maker's web site
 // and a mail to its support.
-class TAboutBox : public QDialog {
+class AboutBox : public QDialog {
     Q_OBJECT
 public:
-    TAboutBox(QWidget* owner, platform::Desktop& desktop, platform::HelpBook& help);
+    AboutBox(QWidget* owner, DesktopShell& desktop, HelpBook& help);
 
-    QLabel* ProgramIcon = nullptr;
-    QLabel* ProductName = nullptr;
-    QLabel* Version = nullptr;
-    QPushButton* WebButton = nullptr;
-    QPushButton* MailButton = nullptr;
-    QPushButton* HelpButton = nullptr;
-    QPushButton* OKButton = nullptr;
+    QLabel* programIcon = nullptr;
+    QLabel* productName = nullptr;
+    QLabel* version = nullptr;
+    QPushButton* webButton = nullptr;
+    QPushButton* mailButton = nullptr;
+    QPushButton* helpButton = nullptr;
+    QPushButton* okButton = nullptr;
 
-    void WebButtonClick();
-    void MailButtonClick();
-    void HelpButtonClick();
+    void openWebSite();
+    void writeMail();
+    void showHelp();
 
 private:
-    platform::Desktop& Desktop;
-    platform::HelpBook& Help;
+    DesktopShell& m_desktop;
+    HelpBook& m_help;
 };
+
+} // namespace orv

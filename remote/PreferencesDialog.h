@@ -7,55 +7,57 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-class TControlForm;
+namespace orv {
 
-namespace platform {
+class RemoteControl;
+
 class FileDialogs;
 class HelpBook;
 struct Services;
-} // namespace platform
 
 // The preferences dialog. EditPreferences fills it, runs it and applies it; the dialog itself
 // only browses for a skin and opens the help.
-class TOptionsForm : public QDialog {
+class PreferencesDialog : public QDialog {
     Q_OBJECT
 public:
-    TOptionsForm(QWidget* owner, platform::FileDialogs& dialogs, platform::HelpBook& help);
+    PreferencesDialog(QWidget* owner, FileDialogs& dialogs, HelpBook& help);
 
-    QPushButton* Button1; // OK
-    QPushButton* Button2; // Cancel
-    QPushButton* Button3; // Help
-    QGroupBox* GroupBox2;
-    QCheckBox* cbHints;
-    QCheckBox* cbHide;
-    QLineEdit* edSkin;
-    QLabel* Label1;
-    QPushButton* Button4; // browse for a skin
-    QCheckBox* cbShowRulers;
-    QCheckBox* cbUpdateRulers;
+    QPushButton* okButton;     // OK
+    QPushButton* cancelButton; // Cancel
+    QPushButton* helpButton;   // Help
+    QGroupBox* optionsBox;
+    QCheckBox* hintsBox;
+    QCheckBox* hideRemoteBox;
+    QLineEdit* skinEdit;
+    QLabel* skinLabel;
+    QPushButton* browseSkinButton; // browse for a skin
+    QCheckBox* showRulersBox;
+    QCheckBox* updateRulersBox;
 
-    void Button4Click();
-    void Button3Click();
+    void browseSkin();
+    void showHelp();
 
 private:
-    platform::FileDialogs& Dialogs;
-    platform::HelpBook& Help;
+    FileDialogs& m_dialogs;
+    HelpBook& m_help;
 };
 
 // The preferences: the dialog over the remote control's settings, applied on OK. The
 // frame is hidden while it is open.
 class EditPreferences {
 public:
-    EditPreferences(platform::Services& services, TControlForm& remote, QWidget& frame);
-    // sbPreferencesClick's work.
+    EditPreferences(Services& services, RemoteControl& remote, QWidget& frame);
+    // Opens the dialog over the remote control's settings and applies them on OK.
     void run();
 
 private:
-    platform::Services& Services;
-    TControlForm& Remote;
-    QWidget& Frame;
+    Services& m_services;
+    RemoteControl& m_remote;
+    QWidget& m_frame;
 };
 
 // The folder the skin browser starts in: the skin path up to and including its last "/",
 // or `programFolder` when the path names no folder.
-QString SkinBrowseFolder(const QString& skinPath, const QString& programFolder);
+QString skinBrowseFolder(const QString& skinPath, const QString& programFolder);
+
+} // namespace orv

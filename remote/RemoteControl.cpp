@@ -22,6 +22,8 @@ static void initResources() {
     Q_INIT_RESOURCE(orv);
 }
 
+namespace orv {
+
 namespace {
 
 // A glyph's lower-left pixel gives its background colour, which is drawn transparent.
@@ -53,70 +55,70 @@ QIcon glyphIcon(const QString& path) {
 
 } // namespace
 
-TControlForm::TControlForm(platform::Services& services, const RemoteSettings& stored)
+RemoteControl::RemoteControl(Services& services, const RemoteSettings& stored)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      Services(services) {
-    setWindowTitle(platform::ProgramTitle); // what the task bar shows
-    platform::FloatAtOwnGeometry(this);
-    platform::SeeThroughWhereShapesAreIgnored(this);
-    setObjectName(QStringLiteral("ControlForm"));
-    setContextMenuPolicy(Qt::NoContextMenu); // the menu opens from sbClose only
-    Services.desktop.setMessageOwner(this);  // the program's message boxes belong here
+      m_services(services) {
+    setWindowTitle(programTitle); // what the task bar shows
+    floatAtOwnGeometry(this);
+    seeThroughWhereShapesAreIgnored(this);
+    setObjectName(QStringLiteral("remoteControl"));
+    setContextMenuPolicy(Qt::NoContextMenu);  // the menu opens from closeButton only
+    m_services.desktop.setMessageOwner(this); // the program's message boxes belong here
     static const bool resources = (initResources(), true);
     Q_UNUSED(resources);
     createComponents();
-    FormCreate(stored);
+    applySettings(stored);
 }
 
-void TControlForm::createComponents() {
-    SpeedButton1 = createSpeedButton("SpeedButton1", {10, 172, 36, 22}, "Full screen", "fullscreen",
-                                     &TControlForm::SpeedButton1Click);
-    SpeedButton1->setCheckable(true);
-    sbRecord = createSpeedButton("sbRecord", {10, 144, 80, 22}, "Capture", "record",
-                                 &TControlForm::sbRecordClick);
-    sbSave = createSpeedButton("sbSave", {54, 116, 36, 22}, "Save as...", "save",
-                               &TControlForm::sbSaveClick);
-    sbSave->setEnabled(false);
-    sbPrint = createSpeedButton("sbPrint", {10, 116, 36, 22}, "Print...", "print",
-                                &TControlForm::sbPrintClick);
-    sbPrint->setEnabled(false);
-    sbPreferences = createSpeedButton("sbPreferences", {54, 172, 36, 22}, "Preferences...",
-                                      "preferences", &TControlForm::sbPreferencesClick);
+void RemoteControl::createComponents() {
+    fullScreenButton = createButton("fullScreenButton", {10, 172, 36, 22}, "Full screen",
+                                    "fullscreen", &RemoteControl::toggleFullScreen);
+    fullScreenButton->setCheckable(true);
+    captureButton = createButton("captureButton", {10, 144, 80, 22}, "Capture", "record",
+                                 &RemoteControl::requestCapture);
+    saveButton = createButton("saveButton", {54, 116, 36, 22}, "Save as...", "save",
+                              &RemoteControl::requestSave);
+    saveButton->setEnabled(false);
+    printButton = createButton("printButton", {10, 116, 36, 22}, "Print...", "print",
+                               &RemoteControl::requestPrint);
+    printButton->setEnabled(false);
+    preferencesButton = createButton("preferencesButton", {54, 172, 36, 22}, "Preferences...",
+                                     "preferences", &RemoteControl::requestPreferences);
 
-    PaintBox1 = new TPaintBox(this);
-    PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
-    PaintBox1->setGeometry(10, 29, 80, 80);
-    PaintBox1->setToolTip(QStringLiteral("Double-click to view"));
-    connect(PaintBox1, &TPaintBox::paint, this, &TControlForm::PaintBox1Paint);
-    connect(PaintBox1, &TPaintBox::doubleClicked, this, &TControlForm::PaintBox1DblClick);
+    thumbnail = new PaintBox(this);
+    thumbnail->setObjectName(QStringLiteral("thumbnail"));
+    thumbnail->setGeometry(10, 29, 80, 80);
+    thumbnail->setToolTip(QStringLiteral("Double-click to view"));
+    connect(thumbnail, &PaintBox::paint, this, &RemoteControl::drawThumbnail);
+    connect(thumbnail, &PaintBox::doubleClicked, this, &RemoteControl::requestView);
 
-    imBody = new TImage(this);
-    imBody->setObjectName(QStringLiteral("imBody"));
-    imBody->setGeometry(0, 0, 100, 260);
-    imBody->setToolTip(QStringLiteral("Remote control"));
-    imBody->SetPicture(QImage(QStringLiteral(":/body.bmp")));
-    connect(imBody, &TImage::mousePressed, this, &TControlForm::bodyMouseDown);
-    imBody->lower(); // beneath every other control
+    body = new ImageView(this);
+    body->setObjectName(QStringLiteral("body"));
+    body->setGeometry(0, 0, 100, 260);
+    body->setToolTip(QStringLiteral("Remote control"));
+    body->setPicture(QImage(QStringLiteral(":/body.bmp")));
+    connect(body, &ImageView::mousePressed, this, &RemoteControl::bodyPressed);
+    body->lower(); // beneath every other control
 
-    sbClose = createSpeedButton("sbClose", {64, 8, 17, 17}, "Close", "close",
-                                &TControlForm::sbCloseClick);
+    closeButton =
+        createButton("closeButton", {64, 8, 17, 17}, "Close", "close", &RemoteControl::showMenu);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    auto item = [this](const char* name, const char* caption, void (TControlForm::*handler)()) {
+    menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("menu"));
+    auto item = [this](const char* name, const char* caption, void (RemoteControl::*handler)()) {
         auto* action = new QAction(QString::fromLatin1(caption), this);
         action->setObjectName(QString::fromLatin1(name));
         connect(action, &QAction::triggered, this, handler);
         return action;
     };
-    Help1 = item("Help1", "Help", &TControlForm::Help1Click);
-    Minimize1 = item("Minimize1", "Minimize", &TControlForm::Minimize1Click);
-    N1 = new QAction(this);
-    N1->setObjectName(QStringLiteral("N1"));
-    N1->setSeparator(true);
-    Exit1 = item("Exit1", "Exit", &TControlForm::Exit1Click);
-    miAbout = item("miAbout", "About", &TControlForm::miAboutClick);
-    PopupMenu1->addActions({Minimize1, miAbout, Help1, N1, Exit1});
+    helpAction = item("helpAction", "Help", &RemoteControl::showHelp);
+    minimizeAction = item("minimizeAction", "Minimize", &RemoteControl::minimize);
+    separatorAction = new QAction(this);
+    separatorAction->setObjectName(QStringLiteral("separatorAction"));
+    separatorAction->setSeparator(true);
+    exitAction = item("exitAction", "Exit", &RemoteControl::exitProgram);
+    aboutAction = item("aboutAction", "About", &RemoteControl::showAbout);
+    menu->addActions({minimizeAction, aboutAction, helpAction, separatorAction, exitAction});
 
     // For hints that obey ShowHint, and presses on disabled buttons (eventFilter).
     installEventFilter(this);
@@ -124,9 +126,8 @@ void TControlForm::createComponents() {
         child->installEventFilter(this);
 }
 
-QToolButton* TControlForm::createSpeedButton(const char* name, QRect place, const QString& hint,
-                                             const QString& glyph,
-                                             void (TControlForm::*handler)()) {
+QToolButton* RemoteControl::createButton(const char* name, QRect place, const QString& hint,
+                                         const QString& glyph, void (RemoteControl::*handler)()) {
     auto* button = new QToolButton(this);
     button->setObjectName(QString::fromLatin1(name));
     button->setGeometry(place);
@@ -147,66 +148,66 @@ QToolButton* TControlForm::createSpeedButton(const char* name, QRect place, cons
     return button;
 }
 
-TControlForm::~TControlForm() = default;
+RemoteControl::~RemoteControl() = default;
 
-void TControlForm::FormCreate(const RemoteSettings& stored) {
+void RemoteControl::applySettings(const RemoteSettings& stored) {
     // The capsule: straight sides with a flat top cap and a longer bottom cap.
-    platform::SetWindowRegion(this, QRegion(0, 31, 100, 148) |
-                                        QRegion(0, 0, 100, 62, QRegion::Ellipse) |
-                                        QRegion(0, 98, 100, 162, QRegion::Ellipse));
+    setWindowRegion(this, QRegion(0, 31, 100, 148) | QRegion(0, 0, 100, 62, QRegion::Ellipse) |
+                              QRegion(0, 98, 100, 162, QRegion::Ellipse));
     setFixedSize(100, 260);
 
-    FrameWasVisible = true;
+    m_frameWasVisible = true;
 
-    platform::MoveWindow(this, QPoint(stored.Left, y()));
-    platform::MoveWindow(this, QPoint(x(), stored.Top));
-    UpdateRulers = stored.UpdateRulers;
-    ShowRulers = stored.ShowRulers;
-    HideRemote = stored.HideRemote;
-    SetShowHint(stored.ShowHint);
-    Skin = stored.Skin;
-    DragFullWindows = stored.DragFullWindows;
+    moveWindow(this, QPoint(stored.left, y()));
+    moveWindow(this, QPoint(x(), stored.top));
+    m_updateRulers = stored.updateRulers;
+    m_showRulers = stored.showRulers;
+    m_hideRemote = stored.hideRemote;
+    setShowHint(stored.showHint);
+    m_skin = stored.skin;
+    m_dragFullWindows = stored.dragFullWindows;
 
     try {
-        imBody->SetAutoSize(false);
-        const platform::StartupSkinMark mark(Skin); // unless this skin ended the last start
-        LoadSkin(Skin);
-        imBody->SetAutoSize(true);
+        body->setAutoSize(false);
+        const StartupSkinMark mark(m_skin); // unless this skin ended the last start
+        loadSkin(m_skin);
+        body->setAutoSize(true);
     } catch (...) {
         // The built-in body picture stays.
     }
 }
 
-RemoteSettings TControlForm::settings() const {
-    return {x(), y(), ShowRulers, UpdateRulers, HideRemote, ShowHintOn, Skin, DragFullWindows};
+RemoteSettings RemoteControl::settings() const {
+    return {x(),          y(),        m_showRulers, m_updateRulers,
+            m_hideRemote, m_showHint, m_skin,       m_dragFullWindows};
 }
 
-void TControlForm::setShowRulers(bool on) {
-    if (on == ShowRulers) return;
-    ShowRulers = on;
+void RemoteControl::setShowRulers(bool on) {
+    if (on == m_showRulers) return;
+    m_showRulers = on;
     emit showRulersChanged(on);
 }
 
-void TControlForm::setUpdateRulers(bool on) {
-    if (on == UpdateRulers) return;
-    UpdateRulers = on;
+void RemoteControl::setUpdateRulers(bool on) {
+    if (on == m_updateRulers) return;
+    m_updateRulers = on;
     emit updateRulersChanged(on);
 }
 
-void TControlForm::SetShowHint(bool on) {
-    ShowHintOn = on;
+void RemoteControl::setShowHint(bool on) {
+    m_showHint = on;
     if (!on) QToolTip::hideText();
 }
 
-bool TControlForm::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::ToolTip && !ShowHintOn) return true;
+bool RemoteControl::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ToolTip && !m_showHint) return true;
     // Qt's disabled buttons swallow the mouse; here a press on one falls through to the
     // body beneath, and so do the moves and the release of a drag begun there.
     auto* control = qobject_cast<QWidget*>(watched);
     if (control && control != this && !control->isEnabled()) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
-            bodyMouseDown(static_cast<QMouseEvent*>(event));
+            bodyPressed(static_cast<QMouseEvent*>(event));
             return true;
         case QEvent::MouseMove:
             mouseMoveEvent(static_cast<QMouseEvent*>(event));
@@ -221,125 +222,127 @@ bool TControlForm::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void TControlForm::FormShow() {
-    Frame->show();
-    Frame->raise();
+void RemoteControl::showFrame() {
+    m_frame->show();
+    m_frame->raise();
 }
 
-void TControlForm::showEvent(QShowEvent* event) {
+void RemoteControl::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!event->spontaneous()) FormShow();
+    if (!event->spontaneous()) showFrame();
 }
 
-void TControlForm::AppMinimize() {
-    FrameWasVisible = Frame->isVisible();
-    Frame->hide();
+void RemoteControl::hideFrameWhenMinimized() {
+    m_frameWasVisible = m_frame->isVisible();
+    m_frame->hide();
 }
 
-void TControlForm::AppRestore() {
-    Frame->setVisible(FrameWasVisible);
+void RemoteControl::restoreFrame() {
+    m_frame->setVisible(m_frameWasVisible);
 }
 
-void TControlForm::changeEvent(QEvent* event) {
+void RemoteControl::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange) return;
     const bool minimized = windowState() & Qt::WindowMinimized;
-    if (minimized == WasMinimized) return;
-    WasMinimized = minimized;
-    if (!minimized) platform::MapNormally(this); // for the hide and show of every capture
-    minimized ? AppMinimize() : AppRestore();
+    if (minimized == m_wasMinimized) return;
+    m_wasMinimized = minimized;
+    if (!minimized) mapNormally(this); // for the hide and show of every capture
+    minimized ? hideFrameWhenMinimized() : restoreFrame();
 }
 
-void TControlForm::closeEvent(QCloseEvent* event) {
+void RemoteControl::closeEvent(QCloseEvent* event) {
     event->accept(); // nothing can cancel the end of the program
     qApp->quit();
 }
 
 // Presses on the window itself, where a skin smaller than the window leaves it bare, and
 // those a control passes on (a button's right press).
-void TControlForm::mousePressEvent(QMouseEvent* event) {
-    bodyMouseDown(event);
+void RemoteControl::mousePressEvent(QMouseEvent* event) {
+    bodyPressed(event);
 }
 
-void TControlForm::mouseMoveEvent(QMouseEvent* event) {
-    if (OwnMove) move(event->globalPosition().toPoint() - OwnMoveGrip);
+void RemoteControl::mouseMoveEvent(QMouseEvent* event) {
+    if (m_ownMove) move(event->globalPosition().toPoint() - m_ownMoveGrip);
 }
 
-void TControlForm::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) OwnMove = false;
+void RemoteControl::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) m_ownMove = false;
 }
 
-void TControlForm::bodyMouseDown(QMouseEvent* event) {
-    OwnMoveGrip = event->globalPosition().toPoint() - pos();
-    imBodyMouseDown(event->button());
+void RemoteControl::bodyPressed(QMouseEvent* event) {
+    m_ownMoveGrip = event->globalPosition().toPoint() - pos();
+    startMove(event->button());
 }
 
-void TControlForm::imBodyMouseDown(Qt::MouseButton button) {
+void RemoteControl::startMove(Qt::MouseButton button) {
     if (button != Qt::LeftButton) return;
-    if (platform::StartSystemMoveResize(this, pos() + OwnMoveGrip)) return;
-    OwnMove = true;
+    if (startSystemMoveResize(this, pos() + m_ownMoveGrip)) return;
+    m_ownMove = true;
 }
 
-void TControlForm::LoadSkin(const QString& fileName) {
+void RemoteControl::loadSkin(const QString& fileName) {
     // Loaded whole before anything changes, so a failure keeps the picture in use.
-    imBody->SetPicture(platform::LoadPicture(fileName));
-    platform::ForgetStartupSkinMark();
+    body->setPicture(loadPicture(fileName));
+    forgetStartupSkinMark();
 }
 
-void TControlForm::sbCloseClick() {
-    PopupMenu1->exec(pos() + QPoint(80, 10));
+void RemoteControl::showMenu() {
+    menu->exec(pos() + QPoint(80, 10));
 }
 
-// The application minimizes with its main window, and AppMinimize hides the frame.
-void TControlForm::Minimize1Click() {
+// The application minimizes with its main window, and hideFrameWhenMinimized hides the frame.
+void RemoteControl::minimize() {
     showMinimized();
 }
 
-void TControlForm::miAboutClick() {
-    const platform::ScopedHide hidden(*Frame); // first: it ends after the box is gone
-    TAboutBox box(this, Services.desktop, Services.help);
+void RemoteControl::showAbout() {
+    const ScopedHide hidden(*m_frame); // first: it ends after the box is gone
+    AboutBox box(this, m_services.desktop, m_services.help);
     box.exec();
 }
 
-void TControlForm::Help1Click() {
-    Services.help.showContents();
+void RemoteControl::showHelp() {
+    m_services.help.showContents();
 }
 
-void TControlForm::Exit1Click() {
+void RemoteControl::exitProgram() {
     close();
 }
 
-void TControlForm::sbRecordClick() {
-    emit captureRequested(HideRemote);
+void RemoteControl::requestCapture() {
+    emit captureRequested(m_hideRemote);
 }
 
-void TControlForm::SpeedButton1Click() {
-    Frame->setVisible(!SpeedButton1->isChecked());
+void RemoteControl::toggleFullScreen() {
+    m_frame->setVisible(!fullScreenButton->isChecked());
 }
 
-void TControlForm::sbSaveClick() {
+void RemoteControl::requestSave() {
     emit saveRequested();
 }
 
-void TControlForm::sbPrintClick() {
+void RemoteControl::requestPrint() {
     emit printRequested();
 }
 
-void TControlForm::sbPreferencesClick() {
+void RemoteControl::requestPreferences() {
     emit preferencesRequested();
 }
 
-void TControlForm::PaintBox1Paint(QPainter& canvas, const QRect& clip) {
-    PaintThumbnail(canvas, clip, PaintBox1->size(), Image1);
+void RemoteControl::drawThumbnail(QPainter& canvas, const QRect& clip) {
+    paintThumbnail(canvas, clip, thumbnail->size(), m_capture);
 }
 
-void TControlForm::PaintBox1DblClick() {
+void RemoteControl::requestView() {
     emit viewRequested();
 }
 
-void TControlForm::setCapture(const QImage& capture) {
-    Image1 = capture;
-    sbPrint->setEnabled(true);
-    sbSave->setEnabled(true);
-    PaintBox1->update();
+void RemoteControl::setCapture(const QImage& capture) {
+    m_capture = capture;
+    printButton->setEnabled(true);
+    saveButton->setEnabled(true);
+    thumbnail->update();
 }
+
+} // namespace orv

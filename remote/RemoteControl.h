@@ -8,83 +8,83 @@
 #include <QToolButton>
 #include <QWidget>
 
-namespace platform {
+namespace orv {
+
 struct Services;
-}
 
 // The remote control's part of the settings model, as stored.
 struct RemoteSettings {
-    int Left = 0, Top = 0;
-    bool ShowRulers = true;
-    bool UpdateRulers = true;
-    bool HideRemote = true;
-    bool ShowHint = true;
-    QString Skin;
-    bool DragFullWindows = false; // the desktop's own setting, only read
+    int left = 0, top = 0;
+    bool showRulers = true;
+    bool updateRulers = true;
+    bool hideRemote = true;
+    bool showHint = true;
+    QString skin;
+    bool dragFullWindows = false; // the desktop's own setting, only read
 };
 
 // The remote control: the program's main window, a capsule-shaped, skinnable panel. Its
 // buttons ask for the capture, the viewer, Save as, Print and the preferences, which the
 // program's feature objects carry out; it keeps the settings model meanwhile.
-class TControlForm : public QWidget {
+class RemoteControl : public QWidget {
     Q_OBJECT
 public:
-    TControlForm(platform::Services& services, const RemoteSettings& stored);
-    ~TControlForm() override;
+    RemoteControl(Services& services, const RemoteSettings& stored);
+    ~RemoteControl() override;
 
     // The capture frame, which this window shows, hides with the application and steps
     // aside for the about box. Set once, before the window is first shown.
-    void setFrame(QWidget& frame) { Frame = &frame; }
+    void setFrame(QWidget& frame) { m_frame = &frame; }
 
     // What is stored when the program ends.
     RemoteSettings settings() const;
 
     // The settings model.
-    bool hideRemote() const { return HideRemote; }
-    void setHideRemote(bool on) { HideRemote = on; }
-    const QString& skin() const { return Skin; }
-    void setSkin(const QString& path) { Skin = path; } // the picture is LoadSkin's
-    bool showRulers() const { return ShowRulers; }
+    bool hideRemote() const { return m_hideRemote; }
+    void setHideRemote(bool on) { m_hideRemote = on; }
+    const QString& skin() const { return m_skin; }
+    void setSkin(const QString& path) { m_skin = path; } // the picture is loadSkin's
+    bool showRulers() const { return m_showRulers; }
     void setShowRulers(bool on);
-    bool updateRulers() const { return UpdateRulers; }
+    bool updateRulers() const { return m_updateRulers; }
     void setUpdateRulers(bool on);
-    bool dragFullWindows() const { return DragFullWindows; }
-    void setDragFullWindows(bool on) { DragFullWindows = on; }
-    bool ShowHint() const { return ShowHintOn; }
-    void SetShowHint(bool on);
+    bool dragFullWindows() const { return m_dragFullWindows; }
+    void setDragFullWindows(bool on) { m_dragFullWindows = on; }
+    bool showHint() const { return m_showHint; }
+    void setShowHint(bool on);
 
     // Replaces the body picture with a picture file. Throws on failure and keeps the
     // picture in use.
-    void LoadSkin(const QString& fileName);
+    void loadSkin(const QString& fileName);
 
     // Components.
-    QToolButton* SpeedButton1 = nullptr;
-    QToolButton* sbRecord = nullptr;
-    QToolButton* sbSave = nullptr;
-    QToolButton* sbPrint = nullptr;
-    QToolButton* sbPreferences = nullptr;
-    TPaintBox* PaintBox1 = nullptr;
-    TImage* imBody = nullptr;
-    QToolButton* sbClose = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    QAction* Help1 = nullptr;
-    QAction* Minimize1 = nullptr;
-    QAction* N1 = nullptr;
-    QAction* Exit1 = nullptr;
-    QAction* miAbout = nullptr;
+    QToolButton* fullScreenButton = nullptr;
+    QToolButton* captureButton = nullptr;
+    QToolButton* saveButton = nullptr;
+    QToolButton* printButton = nullptr;
+    QToolButton* preferencesButton = nullptr;
+    PaintBox* thumbnail = nullptr;
+    ImageView* body = nullptr;
+    QToolButton* closeButton = nullptr;
+    QMenu* menu = nullptr;
+    QAction* helpAction = nullptr;
+    QAction* minimizeAction = nullptr;
+    QAction* separatorAction = nullptr;
+    QAction* exitAction = nullptr;
+    QAction* aboutAction = nullptr;
 
     // The handlers of the buttons and the menu.
-    void sbRecordClick();
-    void SpeedButton1Click();
-    void sbSaveClick();
-    void sbPrintClick();
-    void sbPreferencesClick();
-    void PaintBox1DblClick();
-    void sbCloseClick();
-    void Minimize1Click();
-    void miAboutClick();
-    void Help1Click();
-    void Exit1Click();
+    void requestCapture();
+    void toggleFullScreen();
+    void requestSave();
+    void requestPrint();
+    void requestPreferences();
+    void requestView();
+    void showMenu();
+    void minimize();
+    void showAbout();
+    void showHelp();
+    void exitProgram();
 
     // A new current capture: the thumbnail shows it, and Save as and Print are enabled.
     void setCapture(const QImage& capture);
@@ -108,33 +108,35 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void FormCreate(const RemoteSettings& stored);
-    void FormShow();
-    void AppMinimize();
-    void AppRestore();
-    void imBodyMouseDown(Qt::MouseButton button);
-    void PaintBox1Paint(QPainter& canvas, const QRect& clip);
+    void applySettings(const RemoteSettings& stored);
+    void showFrame();
+    void hideFrameWhenMinimized();
+    void restoreFrame();
+    void startMove(Qt::MouseButton button);
+    void drawThumbnail(QPainter& canvas, const QRect& clip);
 
     void createComponents();
-    QToolButton* createSpeedButton(const char* name, QRect place, const QString& hint,
-                                   const QString& glyph, void (TControlForm::*handler)());
-    void bodyMouseDown(QMouseEvent* event);
+    QToolButton* createButton(const char* name, QRect place, const QString& hint,
+                              const QString& glyph, void (RemoteControl::*handler)());
+    void bodyPressed(QMouseEvent* event);
 
-    platform::Services& Services;
-    QWidget* Frame = nullptr;
-    QImage Image1; // the current capture, as the thumbnail shows it
+    Services& m_services;
+    QWidget* m_frame = nullptr;
+    QImage m_capture; // the current capture, as the thumbnail shows it
 
-    bool HideRemote = true;
-    QString Skin;
-    bool ShowRulers = true;
-    bool UpdateRulers = true;
-    bool DragFullWindows = false;
-    bool ShowHintOn = true;
+    bool m_hideRemote = true;
+    QString m_skin;
+    bool m_showRulers = true;
+    bool m_updateRulers = true;
+    bool m_dragFullWindows = false;
+    bool m_showHint = true;
 
     // Whether the frame was visible when the application was last minimized.
-    bool FrameWasVisible = true;
-    bool WasMinimized = false;
+    bool m_frameWasVisible = true;
+    bool m_wasMinimized = false;
     // Where no window manager moves the window, it follows the pointer itself.
-    bool OwnMove = false;
-    QPoint OwnMoveGrip; // the pointer's place in the window when the move began
+    bool m_ownMove = false;
+    QPoint m_ownMoveGrip; // the pointer's place in the window when the move began
 };
+
+} // namespace orv

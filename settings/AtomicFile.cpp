@@ -14,17 +14,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace platform {
+namespace orv {
 
 namespace {
 
-const char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-constexpr int RandomLetters = 6;
+const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr int randomLetters = 6;
 // A temporary file is the target's name, this, and the random letters.
-const QByteArray TemporaryMark = ".orv-";
+const QByteArray temporaryMark = ".orv-";
 
 // When this run began: a temporary file from before it cannot be one of its own saves.
-const timespec RunStart = [] {
+const timespec runStart = [] {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     return now;
@@ -44,9 +44,9 @@ QString finalPath(const QString& path) {
 // save is under way, so that another save does not take it for a left-over.
 int createTemporary(const QByteArray& target, int mode, QByteArray& name) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = target + TemporaryMark;
-        for (int i = 0; i < RandomLetters; ++i)
-            name += Letters[QRandomGenerator::global()->bounded(int(sizeof Letters - 1))];
+        name = target + temporaryMark;
+        for (int i = 0; i < randomLetters; ++i)
+            name += letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) ::flock(fd, LOCK_EX);
         if (fd >= 0 || errno != EEXIST) return fd;
@@ -56,9 +56,9 @@ int createTemporary(const QByteArray& target, int mode, QByteArray& name) {
 
 bool isTemporaryOf(const char* entry, const QByteArray& prefix) {
     const size_t length = std::strlen(entry);
-    return length == size_t(prefix.size() + RandomLetters) &&
+    return length == size_t(prefix.size() + randomLetters) &&
            std::strncmp(entry, prefix, prefix.size()) == 0 &&
-           std::strspn(entry + prefix.size(), Letters) == RandomLetters;
+           std::strspn(entry + prefix.size(), letters) == randomLetters;
 }
 
 bool before(const timespec& a, const timespec& b) {
@@ -70,7 +70,7 @@ bool before(const timespec& a, const timespec& b) {
 // save under way holds locked. Links and anything else of the name stay.
 void removeLeftovers(const QByteArray& target) {
     const QFileInfo file(QFile::decodeName(target));
-    const QByteArray prefix = QFile::encodeName(file.fileName()) + TemporaryMark;
+    const QByteArray prefix = QFile::encodeName(file.fileName()) + temporaryMark;
     DIR* dir = ::opendir(QFile::encodeName(file.path()).constData());
     if (!dir) return;
     while (const dirent* entry = ::readdir(dir)) {
@@ -85,7 +85,7 @@ void removeLeftovers(const QByteArray& target) {
         // The age first: a save of this run may not have locked its file yet. The name must
         // still be the file checked when it goes.
         if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid() &&
-            before(opened.st_mtim, RunStart) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            before(opened.st_mtim, runStart) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
             ::fstatat(::dirfd(dir), entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
             named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
             ::unlinkat(::dirfd(dir), entry->d_name, 0);
@@ -97,7 +97,7 @@ void removeLeftovers(const QByteArray& target) {
 } // namespace
 
 AtomicFile::AtomicFile(const QString& path, int newFileMode)
-    : Target(QFile::encodeName(finalPath(path))), NewFileMode(newFileMode) {}
+    : m_target(QFile::encodeName(finalPath(path))), m_newFileMode(newFileMode) {}
 
 AtomicFile::~AtomicFile() {
     discard();
@@ -109,15 +109,15 @@ bool AtomicFile::fail() {
 }
 
 void AtomicFile::discard() {
-    if (Fd >= 0) ::close(Fd);
-    if (!Temporary.isEmpty()) ::unlink(Temporary.constData());
-    Fd = -1;
-    Temporary.clear();
+    if (m_fd >= 0) ::close(m_fd);
+    if (!m_temporary.isEmpty()) ::unlink(m_temporary.constData());
+    m_fd = -1;
+    m_temporary.clear();
 }
 
 bool AtomicFile::open(OpenMode mode) {
     struct stat existing {};
-    const bool exists = ::stat(Target.constData(), &existing) == 0;
+    const bool exists = ::stat(m_target.constData(), &existing) == 0;
     if (!exists && errno != ENOENT) return fail(); // a loop of links, a folder we may not see
     // A FIFO, a device or a socket stays as it is: a file in its place would break what
     // uses it.
@@ -125,14 +125,14 @@ bool AtomicFile::open(OpenMode mode) {
         setErrorString(QStringLiteral("Not a regular file"));
         return false;
     }
-    if (exists && ::access(Target.constData(), W_OK) != 0) return fail();
-    removeLeftovers(Target);
-    Fd = createTemporary(Target, NewFileMode, Temporary);
-    if (Fd < 0) {
-        Temporary.clear();
+    if (exists && ::access(m_target.constData(), W_OK) != 0) return fail();
+    removeLeftovers(m_target);
+    m_fd = createTemporary(m_target, m_newFileMode, m_temporary);
+    if (m_fd < 0) {
+        m_temporary.clear();
         return fail();
     }
-    if (exists && ::fchmod(Fd, existing.st_mode & 07777) != 0) {
+    if (exists && ::fchmod(m_fd, existing.st_mode & 07777) != 0) {
         fail();
         discard();
         return false;
@@ -141,7 +141,7 @@ bool AtomicFile::open(OpenMode mode) {
 }
 
 qint64 AtomicFile::writeData(const char* data, qint64 size) {
-    if (!WriteAll(Fd, data, size_t(size))) {
+    if (!writeAll(m_fd, data, size_t(size))) {
         fail();
         return -1;
     }
@@ -153,17 +153,17 @@ qint64 AtomicFile::readData(char*, qint64) {
 }
 
 bool AtomicFile::commit() {
-    if (Fd < 0) return false;
-    const bool synced = ::fsync(Fd) == 0 || fail();
-    const bool closed = ::close(Fd) == 0 || fail();
-    Fd = -1;
+    if (m_fd < 0) return false;
+    const bool synced = ::fsync(m_fd) == 0 || fail();
+    const bool closed = ::close(m_fd) == 0 || fail();
+    m_fd = -1;
     QIODevice::close();
-    if (synced && closed && ::rename(Temporary.constData(), Target.constData()) == 0) {
-        Temporary.clear();
+    if (synced && closed && ::rename(m_temporary.constData(), m_target.constData()) == 0) {
+        m_temporary.clear();
         return true;
     }
-    RenameFailed = synced && closed;
-    if (RenameFailed) fail();
+    m_renameFailed = synced && closed;
+    if (m_renameFailed) fail();
     discard();
     return false;
 }
@@ -173,4 +173,4 @@ bool AtomicFile::save(const QString& path, const QByteArray& data, int newFileMo
     return file.open(WriteOnly) && file.write(data) == data.size() && file.commit();
 }
 
-} // namespace platform
+} // namespace orv

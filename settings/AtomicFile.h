@@ -4,7 +4,7 @@
 #include <QIODevice>
 #include <QString>
 
-namespace platform {
+namespace orv {
 
 // A file that is replaced whole or not at all. The data go to a temporary file in the
 // target's folder, unbuffered, so that a write either lands or fails there and then (a
@@ -25,7 +25,7 @@ public:
     // False, with errorString(), when the data do not reach the disk or the target cannot
     // be replaced; renameFailed() tells the second case.
     bool commit();
-    bool renameFailed() const { return RenameFailed; }
+    bool renameFailed() const { return m_renameFailed; }
 
     // `data` as the whole new contents of `path`; false when the old file stays.
     static bool save(const QString& path, const QByteArray& data, int newFileMode = 0666);
@@ -38,11 +38,11 @@ private:
     void discard();
     bool fail();
 
-    QByteArray Target;
-    QByteArray Temporary;
-    int NewFileMode;
-    int Fd = -1;
-    bool RenameFailed = false;
+    QByteArray m_target;
+    QByteArray m_temporary;
+    int m_newFileMode;
+    int m_fd = -1;
+    bool m_renameFailed = false;
 };
 
-} // namespace platform
+} // namespace orv

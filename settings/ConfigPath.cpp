@@ -2,12 +2,12 @@
 
 #include <QDir>
 
-namespace platform {
+namespace orv {
 
-QString ConfigFilePath(const QString& name) {
+QString configFilePath(const QString& name) {
     QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (base.isEmpty() || QDir::isRelativePath(base)) base = QDir::homePath() + "/.config";
     return base + QStringLiteral("/Quenmark/") + name;
 }
 
-} // namespace platform
+} // namespace orv

@@ -2,10 +2,10 @@
 
 #include <QString>
 
-namespace platform {
+namespace orv {
 
 // A file of the program's own settings folder: $XDG_CONFIG_HOME/Quenmark/<name>, with
 // ~/.config standing in for an unset or relative $XDG_CONFIG_HOME.
-QString ConfigFilePath(const QString& name);
+QString configFilePath(const QString& name);
 
-} // namespace platform
+} // namespace orv

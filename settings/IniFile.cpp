@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace orv {
+
 namespace {
 
 QString decode(const QByteArray& bytes) {
@@ -63,22 +65,22 @@ std::optional<int> parseInteger(const QString& s) {
 
 IniDocument::Line IniDocument::parseLine(const QByteArray& text, const QByteArray& lineBreak) {
     Line line;
-    line.Text = text;
-    line.Break = lineBreak;
+    line.text = text;
+    line.lineBreak = lineBreak;
     QString trimmed = decode(text).trimmed();
     // A line opened by '[' is never a key, so no value written can turn a key into a header.
     if (trimmed.startsWith(u'[')) {
         qsizetype close = trimmed.indexOf(u']');
         if (close > 0) {
-            line.IsHeader = true;
-            line.Name = trimmed.mid(1, close - 1).trimmed();
+            line.isHeader = true;
+            line.name = trimmed.mid(1, close - 1).trimmed();
         }
     } else if (!trimmed.startsWith(u';')) {
         qsizetype eq = text.indexOf('=');
         QString key = eq < 0 ? QString() : decode(text.left(eq)).trimmed();
         if (!key.isEmpty()) {
-            line.KeyEnd = eq;
-            line.Name = key;
+            line.keyEnd = eq;
+            line.name = key;
         }
     }
     return line;
@@ -101,29 +103,29 @@ IniDocument IniDocument::parse(const QByteArray& bytes) {
                 text.chop(1);
                 lineBreak = "\r\n";
             }
-            if (!newlineSeen) doc.Newline = lineBreak;
+            if (!newlineSeen) doc.m_newline = lineBreak;
             newlineSeen = true;
             start = end + 1;
         }
-        doc.Lines.push_back(parseLine(text, lineBreak));
+        doc.m_lines.push_back(parseLine(text, lineBreak));
     }
     return doc;
 }
 
 QByteArray IniDocument::serialize() const {
     QByteArray out;
-    for (const Line& line : Lines)
-        out += line.Text + line.Break;
+    for (const Line& line : m_lines)
+        out += line.text + line.lineBreak;
     return out;
 }
 
 qsizetype IniDocument::find(const QString& section, const QString& key) const {
     bool inSection = false;
-    for (size_t i = 0; i < Lines.size(); ++i) {
-        const Line& line = Lines[i];
-        if (line.IsHeader)
-            inSection = SameText(line.Name, section);
-        else if (inSection && line.KeyEnd >= 0 && SameText(line.Name, key))
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        const Line& line = m_lines[i];
+        if (line.isHeader)
+            inSection = sameText(line.name, section);
+        else if (inSection && line.keyEnd >= 0 && sameText(line.name, key))
             return qsizetype(i);
     }
     return -1;
@@ -132,8 +134,8 @@ qsizetype IniDocument::find(const QString& section, const QString& key) const {
 bool IniDocument::value(const QString& section, const QString& key, QString* value) const {
     qsizetype i = find(section.trimmed(), key.trimmed());
     if (i < 0) return false;
-    const Line& line = Lines[i];
-    *value = unquoted(decode(line.Text.mid(line.KeyEnd + 1)).trimmed());
+    const Line& line = m_lines[i];
+    *value = unquoted(decode(line.text.mid(line.keyEnd + 1)).trimmed());
     return true;
 }
 
@@ -148,76 +150,78 @@ bool IniDocument::setValue(const QString& section, const QString& key, const QSt
 
     qsizetype i = find(s, k);
     if (i >= 0) {
-        Line& line = Lines[i];
-        line.Text = line.Text.left(line.KeyEnd + 1) + value.toUtf8();
+        Line& line = m_lines[i];
+        line.text = line.text.left(line.keyEnd + 1) + value.toUtf8();
         return true;
     }
 
     // After the last key of the first such section, or after its header when it has none.
     qsizetype at = -1;
     bool inSection = false;
-    for (size_t j = 0; j < Lines.size(); ++j) {
-        const Line& line = Lines[j];
-        if (line.IsHeader) {
+    for (size_t j = 0; j < m_lines.size(); ++j) {
+        const Line& line = m_lines[j];
+        if (line.isHeader) {
             if (inSection) break;
-            inSection = SameText(line.Name, s);
+            inSection = sameText(line.name, s);
         }
-        if (inSection && (line.IsHeader || line.KeyEnd >= 0)) at = qsizetype(j);
+        if (inSection && (line.isHeader || line.keyEnd >= 0)) at = qsizetype(j);
     }
     auto addLine = [this](qsizetype pos, const QByteArray& text) {
-        if (pos > 0 && Lines[pos - 1].Break.isEmpty()) Lines[pos - 1].Break = Newline;
-        Lines.insert(Lines.begin() + pos, parseLine(text, Newline));
+        if (pos > 0 && m_lines[pos - 1].lineBreak.isEmpty()) m_lines[pos - 1].lineBreak = m_newline;
+        m_lines.insert(m_lines.begin() + pos, parseLine(text, m_newline));
     };
     if (at < 0) {
-        at = qsizetype(Lines.size());
+        at = qsizetype(m_lines.size());
         addLine(at, '[' + s.toUtf8() + ']');
     }
     addLine(at + 1, k.toUtf8() + '=' + value.toUtf8());
     return true;
 }
 
-TIniFile::TIniFile(QString path) : Path(std::move(path)) {
-    QFileInfo info(Path);
+IniFile::IniFile(QString path) : m_path(std::move(path)) {
+    QFileInfo info(m_path);
     if (!info.exists()) return;
-    QFile file(Path);
+    QFile file(m_path);
     // Only a regular file read whole may later be replaced.
     if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
-        Writable = false;
+        m_writable = false;
         return;
     }
-    QByteArray bytes = file.read(MaxSize + 1);
-    if (bytes.size() > MaxSize || file.error() != QFile::NoError) {
-        Writable = false;
+    QByteArray bytes = file.read(maxSize + 1);
+    if (bytes.size() > maxSize || file.error() != QFile::NoError) {
+        m_writable = false;
         return;
     }
-    Document = IniDocument::parse(bytes);
+    m_document = IniDocument::parse(bytes);
 }
 
-QString TIniFile::ReadString(const QString& section, const QString& key, const QString& def) const {
+QString IniFile::readString(const QString& section, const QString& key, const QString& def) const {
     QString v;
-    return Document.value(section, key, &v) ? v : def;
+    return m_document.value(section, key, &v) ? v : def;
 }
 
-int TIniFile::ReadInteger(const QString& section, const QString& key, int def) const {
+int IniFile::readInteger(const QString& section, const QString& key, int def) const {
     QString v;
-    if (!Document.value(section, key, &v)) return def;
+    if (!m_document.value(section, key, &v)) return def;
     return parseInteger(v).value_or(def);
 }
 
-bool TIniFile::ReadBool(const QString& section, const QString& key, bool def) const {
-    return ReadInteger(section, key, def ? 1 : 0) != 0;
+bool IniFile::readBool(const QString& section, const QString& key, bool def) const {
+    return readInteger(section, key, def ? 1 : 0) != 0;
 }
 
-void TIniFile::WriteString(const QString& section, const QString& key, const QString& value) {
-    Exception failure(QStringLiteral("Unable to write to %1").arg(Path));
-    IniDocument next = Document;
-    if (!Writable || !next.setValue(section, key, value)) throw failure;
-    if (!QDir().mkpath(QFileInfo(Path).absolutePath()) ||
-        !platform::AtomicFile::save(Path, next.serialize()))
+void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
+    Exception failure(QStringLiteral("Unable to write to %1").arg(m_path));
+    IniDocument next = m_document;
+    if (!m_writable || !next.setValue(section, key, value)) throw failure;
+    if (!QDir().mkpath(QFileInfo(m_path).absolutePath()) ||
+        !AtomicFile::save(m_path, next.serialize()))
         throw failure;
-    Document = std::move(next);
+    m_document = std::move(next);
 }
 
-QString PrintSettingsPath() {
-    return platform::ConfigFilePath(QStringLiteral("orv.ini"));
+QString printSettingsPath() {
+    return configFilePath(QStringLiteral("orv.ini"));
 }
+
+} // namespace orv

@@ -22,13 +22,15 @@
 #include <unistd.h>
 #include <utility>
 
+namespace orv {
+
 namespace {
 
 // A larger store is not ours to read or rewrite.
-constexpr qint64 MaxStoreSize = 16 * 1024 * 1024;
+constexpr qint64 maxStoreSize = 16 * 1024 * 1024;
 // How long a write waits for the store's lock. Another copy holds it for one rewrite; any
 // longer it is held by someone else, and the end of the program must not wait for them.
-constexpr int LockWaitMs = 3000;
+constexpr int lockWaitMs = 3000;
 
 constexpr uint32_t code(RegType type) {
     return static_cast<uint32_t>(type);
@@ -166,16 +168,16 @@ bool continues(const QByteArray& text, qsizetype from, qsizetype to) {
 
 QByteArray formatValue(const QString& name, const RegValue& v) {
     const QByteArray head = quote(name.toUtf8()) + '=';
-    if (v.Type == code(RegType::Sz) && !v.Data.contains('\n') && !v.Data.contains('\r') &&
-        !v.Data.contains('\0'))
-        return head + quote(v.Data);
-    if (v.Type == code(RegType::Dword) && v.Data.size() == 4)
+    if (v.type == code(RegType::Sz) && !v.data.contains('\n') && !v.data.contains('\r') &&
+        !v.data.contains('\0'))
+        return head + quote(v.data);
+    if (v.type == code(RegType::Dword) && v.data.size() == 4)
         return head +
-               "dword:" + QByteArray::number(fromLittleEndian(v.Data), 16).rightJustified(8, '0');
-    const QByteArray type = v.Type == code(RegType::Binary)
+               "dword:" + QByteArray::number(fromLittleEndian(v.data), 16).rightJustified(8, '0');
+    const QByteArray type = v.type == code(RegType::Binary)
                                 ? QByteArray("hex:")
-                                : "hex(" + QByteArray::number(v.Type, 16) + "):";
-    return head + type + v.Data.toHex(',');
+                                : "hex(" + QByteArray::number(v.type, 16) + "):";
+    return head + type + v.data.toHex(',');
 }
 
 QByteArray lineBreak(const QByteArray& text) {
@@ -185,7 +187,7 @@ QByteArray lineBreak(const QByteArray& text) {
 // The store's bytes: empty when there is no file, none when it cannot be read.
 std::optional<QByteArray> readStore(const QString& path) {
     // O_NONBLOCK: a FIFO in the store's place must not hang the program.
-    const platform::Fd file(
+    const FileDescriptor file(
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (file.get() < 0) return errno == ENOENT ? std::optional(QByteArray()) : std::nullopt;
     struct stat st {};
@@ -196,21 +198,21 @@ std::optional<QByteArray> readStore(const QString& path) {
         const ssize_t n = ::read(file.get(), buffer, sizeof buffer);
         if (n == 0) return data;
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 || data.size() + n > MaxStoreSize) return {};
+        if (n < 0 || data.size() + n > maxStoreSize) return {};
         data.append(buffer, n);
     }
 }
 
-// The store's lock, taken; -1 when it stays held for LockWaitMs or is not a regular file.
+// The store's lock, taken; -1 when it stays held for lockWaitMs or is not a regular file.
 // A link in its place is not followed, or it would make a file wherever it points. Only
 // its user may open it: anyone who can open it can hold it.
 int lockStore(const QString& path) {
-    platform::Fd lock(::open(QFile::encodeName(path).constData(),
-                             O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+    FileDescriptor lock(::open(QFile::encodeName(path).constData(),
+                               O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
     struct stat st {};
     if (lock.get() < 0 || ::fstat(lock.get(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
     if ((st.st_mode & 077) != 0) ::fchmod(lock.get(), st.st_mode & 0700); // an older one
-    const QDeadlineTimer deadline(LockWaitMs);
+    const QDeadlineTimer deadline(lockWaitMs);
     while (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) {
         if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) return -1;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -224,24 +226,24 @@ Exception writeFailure(const QString& name) {
 
 } // namespace
 
-struct TRegistry::Batch {
-    platform::Fd Lock;
-    RegFile File;      // the store as read under the lock, with the update's values
-    QString FirstName; // whose failure a failed rewrite reports
-    bool Changed = false;
+struct Registry::Batch {
+    FileDescriptor lock;
+    RegFile file;      // the store as read under the lock, with the update's values
+    QString firstName; // whose failure a failed rewrite reports
+    bool changed = false;
 };
 
 RegFile::Line RegFile::makeLine(const QByteArray& text, const QString& key) {
     Line line;
-    line.Text = text;
-    line.Key = key;
+    line.text = text;
+    line.key = key;
     const QByteArray trimmed = text.trimmed();
     if (trimmed.startsWith('[') && trimmed.endsWith(']')) {
-        line.IsSection = true;
-        line.Key = QString::fromUtf8(trimmed.mid(1, trimmed.size() - 2));
-    } else if (const auto data = valueData(trimmed, &line.Name)) {
-        line.IsValue = true;
-        line.Value = parseData(*data);
+        line.isSection = true;
+        line.key = QString::fromUtf8(trimmed.mid(1, trimmed.size() - 2));
+    } else if (const auto data = valueData(trimmed, &line.name)) {
+        line.isValue = true;
+        line.value = parseData(*data);
     }
     return line;
 }
@@ -249,7 +251,7 @@ RegFile::Line RegFile::makeLine(const QByteArray& text, const QString& key) {
 RegFile RegFile::parse(const QByteArray& text) {
     RegFile file;
     const qsizetype firstBreak = text.indexOf('\n');
-    if (firstBreak > 0 && text[firstBreak - 1] == '\r') file.Newline = "\r\n";
+    if (firstBreak > 0 && text[firstBreak - 1] == '\r') file.m_newline = "\r\n";
     const auto lineEnd = [&](qsizetype from) {
         const qsizetype end = text.indexOf('\n', from);
         return end < 0 ? text.size() : end + 1;
@@ -268,9 +270,9 @@ RegFile RegFile::parse(const QByteArray& text) {
             end = lineEnd(end);
         }
         Line line = makeLine(text.mid(pos, end - pos), key);
-        line.OpenEnded = openEnded;
-        key = line.Key;
-        file.Lines.push_back(std::move(line));
+        line.openEnded = openEnded;
+        key = line.key;
+        file.m_lines.push_back(std::move(line));
         pos = end;
     }
     return file;
@@ -278,20 +280,20 @@ RegFile RegFile::parse(const QByteArray& text) {
 
 QByteArray RegFile::serialize() const {
     QByteArray text;
-    for (const Line& line : Lines)
-        text += line.Text;
+    for (const Line& line : m_lines)
+        text += line.text;
     return text;
 }
 
 bool RegFile::hasKey(const QString& key) const {
-    return std::any_of(Lines.begin(), Lines.end(),
-                       [&](const Line& l) { return l.IsSection && SameText(l.Key, key); });
+    return std::any_of(m_lines.begin(), m_lines.end(),
+                       [&](const Line& l) { return l.isSection && sameText(l.key, key); });
 }
 
 std::optional<RegValue> RegFile::value(const QString& key, const QString& name) const {
-    for (auto line = Lines.rbegin(); line != Lines.rend(); ++line)
-        if (line->IsValue && SameText(line->Name, name) && SameText(line->Key, key))
-            return line->Value;
+    for (auto line = m_lines.rbegin(); line != m_lines.rend(); ++line)
+        if (line->isValue && sameText(line->name, name) && sameText(line->key, key))
+            return line->value;
     return {};
 }
 
@@ -301,149 +303,152 @@ void RegFile::setValue(const QString& key, const QString& name, const RegValue& 
         throw Exception(QString("Invalid registry name '%1'").arg(name));
     const QByteArray text = formatValue(name, value);
     qsizetype found = -1, last = -1;
-    for (qsizetype i = 0; i < qsizetype(Lines.size()); ++i) {
-        if (!SameText(Lines[i].Key, key)) continue;
-        if (Lines[i].IsValue && SameText(Lines[i].Name, name)) found = i;
-        if (!Lines[i].Text.trimmed().isEmpty()) last = i;
+    for (qsizetype i = 0; i < qsizetype(m_lines.size()); ++i) {
+        if (!sameText(m_lines[i].key, key)) continue;
+        if (m_lines[i].isValue && sameText(m_lines[i].name, name)) found = i;
+        if (!m_lines[i].text.trimmed().isEmpty()) last = i;
     }
     if (found >= 0) {
-        Line& old = Lines[found];
-        old = makeLine(text + lineBreak(old.Text), old.Key);
+        Line& old = m_lines[found];
+        old = makeLine(text + lineBreak(old.text), old.key);
         return;
     }
     if (last >= 0) {
-        Line& previous = Lines[last];
-        if (!previous.Text.endsWith('\n')) previous.Text += Newline;
-        auto at = Lines.begin() + last + 1;
+        Line& previous = m_lines[last];
+        if (!previous.text.endsWith('\n')) previous.text += m_newline;
+        auto at = m_lines.begin() + last + 1;
         // A dangling continuation would swallow the next line: give it a blank one.
-        if (previous.OpenEnded) at = Lines.insert(at, makeLine(Newline, key)) + 1;
-        Lines.insert(at, makeLine(text + Newline, key));
+        if (previous.openEnded) at = m_lines.insert(at, makeLine(m_newline, key)) + 1;
+        m_lines.insert(at, makeLine(text + m_newline, key));
         return;
     }
-    if (Lines.empty()) {
-        Lines.push_back(makeLine("REGEDIT4" + Newline, ""));
+    if (m_lines.empty()) {
+        m_lines.push_back(makeLine("REGEDIT4" + m_newline, ""));
     } else {
-        Line& previous = Lines.back();
-        if (!previous.Text.endsWith('\n')) previous.Text += Newline;
+        Line& previous = m_lines.back();
+        if (!previous.text.endsWith('\n')) previous.text += m_newline;
     }
-    if (!Lines.back().Text.trimmed().isEmpty())
-        Lines.push_back(makeLine(Newline, Lines.back().Key));
-    Lines.push_back(makeLine('[' + key.toUtf8() + ']' + Newline, key));
-    Lines.push_back(makeLine(text + Newline, key));
+    if (!m_lines.back().text.trimmed().isEmpty())
+        m_lines.push_back(makeLine(m_newline, m_lines.back().key));
+    m_lines.push_back(makeLine('[' + key.toUtf8() + ']' + m_newline, key));
+    m_lines.push_back(makeLine(text + m_newline, key));
 }
 
-QString RegistryFilePath() {
-    return platform::ConfigFilePath(QStringLiteral("orv.reg"));
+QString registryFilePath() {
+    return configFilePath(QStringLiteral("orv.reg"));
 }
 
-TRegistry::TRegistry(QString filePath) : FilePath(std::move(filePath)) {}
+Registry::Registry(QString filePath) : m_filePath(std::move(filePath)) {}
 
-TRegistry::~TRegistry() {
-    CloseKey();
+Registry::~Registry() {
+    closeKey();
 }
 
-bool TRegistry::OpenKey(const QString& key, bool canCreate) {
-    CloseKey();
-    const QString dir = QFileInfo(FilePath).absolutePath();
+bool Registry::openKey(const QString& key, bool canCreate) {
+    closeKey();
+    const QString dir = QFileInfo(m_filePath).absolutePath();
     if (!QDir().mkpath(dir) || ::access(QFile::encodeName(dir).constData(), W_OK) != 0)
         return false;
-    const auto text = readStore(FilePath);
+    const auto text = readStore(m_filePath);
     if (!text) return false;
-    const QString root = RootKey == HKEY_LOCAL_MACHINE ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
+    const QString root =
+        rootKey == RegistryRoot::LocalMachine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
     RegFile file = RegFile::parse(*text);
     if (!canCreate && !file.hasKey(root + '\\' + key)) return false;
-    Snapshot = std::move(file);
-    CurrentKey = root + '\\' + key;
-    Open = true;
+    m_snapshot = std::move(file);
+    m_currentKey = root + '\\' + key;
+    m_open = true;
     return true;
 }
 
-void TRegistry::CloseKey() {
-    Open = false;
-    CurrentKey.clear();
-    Snapshot = RegFile();
+void Registry::closeKey() {
+    m_open = false;
+    m_currentKey.clear();
+    m_snapshot = RegFile();
 }
 
-RegValue TRegistry::find(const QString& name) const {
-    const auto value = Open ? Snapshot.value(CurrentKey, name) : std::nullopt;
+RegValue Registry::find(const QString& name) const {
+    const auto value = m_open ? m_snapshot.value(m_currentKey, name) : std::nullopt;
     if (!value) throw Exception(QString("Failed to get data for '%1'").arg(name));
     return *value;
 }
 
-int32_t TRegistry::ReadInteger(const QString& name) const {
+int32_t Registry::readInteger(const QString& name) const {
     const RegValue value = find(name);
-    if (value.Type != code(RegType::Dword) || value.Data.size() > 4)
+    if (value.type != code(RegType::Dword) || value.data.size() > 4)
         throw Exception(QString("Invalid data type for '%1'").arg(name));
-    return int32_t(fromLittleEndian(value.Data));
+    return int32_t(fromLittleEndian(value.data));
 }
 
-bool TRegistry::ReadBool(const QString& name) const {
-    return ReadInteger(name) != 0;
+bool Registry::readBool(const QString& name) const {
+    return readInteger(name) != 0;
 }
 
-QString TRegistry::ReadString(const QString& name) const {
+QString Registry::readString(const QString& name) const {
     const RegValue value = find(name);
-    if (!isString(value.Type)) throw Exception(QString("Invalid data type for '%1'").arg(name));
-    return QString::fromUtf8(stringBytes(value.Data));
+    if (!isString(value.type)) throw Exception(QString("Invalid data type for '%1'").arg(name));
+    return QString::fromUtf8(stringBytes(value.data));
 }
 
-void TRegistry::WriteInteger(const QString& name, int32_t value) {
+void Registry::writeInteger(const QString& name, int32_t value) {
     write(name, {code(RegType::Dword), littleEndian(uint32_t(value))});
 }
 
-void TRegistry::WriteBool(const QString& name, bool value) {
-    WriteInteger(name, value ? 1 : 0);
+void Registry::writeBool(const QString& name, bool value) {
+    writeInteger(name, value ? 1 : 0);
 }
 
-void TRegistry::WriteString(const QString& name, const QString& value) {
+void Registry::writeString(const QString& name, const QString& value) {
     // Bytes that are not UTF-8 read as U+FFFD; written back unchanged, they stay as stored.
-    const auto stored = Open ? Snapshot.value(CurrentKey, name) : std::nullopt;
+    const auto stored = m_open ? m_snapshot.value(m_currentKey, name) : std::nullopt;
     QByteArray bytes = value.toUtf8();
-    if (stored && isString(stored->Type) && QString::fromUtf8(stringBytes(stored->Data)) == value)
-        bytes = stringBytes(stored->Data);
+    if (stored && isString(stored->type) && QString::fromUtf8(stringBytes(stored->data)) == value)
+        bytes = stringBytes(stored->data);
     write(name, {code(RegType::Sz), bytes});
 }
 
-void TRegistry::write(const QString& name, const RegValue& value) {
-    if (!Updating) return Update([&] { write(name, value); });
+void Registry::write(const QString& name, const RegValue& value) {
+    if (!m_updating) return update([&] { write(name, value); });
     const Exception failed = writeFailure(name);
-    if (!Pending) {
+    if (!m_pending) {
         // Under the lock from here to the rewrite, so that no other copy's values come in
         // between and none of theirs is lost.
-        if (!Open || !QDir().mkpath(QFileInfo(FilePath).absolutePath())) throw failed;
+        if (!m_open || !QDir().mkpath(QFileInfo(m_filePath).absolutePath())) throw failed;
         auto batch = std::make_unique<Batch>();
-        batch->Lock.reset(lockStore(FilePath + ".lock"));
-        const auto text = batch->Lock.get() < 0 ? std::nullopt : readStore(FilePath);
+        batch->lock.reset(lockStore(m_filePath + ".lock"));
+        const auto text = batch->lock.get() < 0 ? std::nullopt : readStore(m_filePath);
         if (!text) throw failed;
-        batch->File = RegFile::parse(*text);
-        batch->FirstName = name;
-        Pending = std::move(batch);
+        batch->file = RegFile::parse(*text);
+        batch->firstName = name;
+        m_pending = std::move(batch);
     }
     try {
-        Pending->File.setValue(CurrentKey, name, value);
+        m_pending->file.setValue(m_currentKey, name, value);
     } catch (const Exception&) {
         throw failed;
     }
-    Pending->Changed = true;
+    m_pending->changed = true;
 }
 
-void TRegistry::Update(const std::function<void()>& writes) {
+void Registry::update(const std::function<void()>& writes) {
     std::exception_ptr failure;
-    Updating = true;
+    m_updating = true;
     try {
         writes();
     } catch (...) {
         failure = std::current_exception();
     }
-    Updating = false;
-    const std::unique_ptr<Batch> batch = std::move(Pending); // unlocks after the rewrite
+    m_updating = false;
+    const std::unique_ptr<Batch> batch = std::move(m_pending); // unlocks after the rewrite
     // A reader or a crash sees the old file or the new one, never a part; a store made here
     // is the user's alone.
-    if (batch && batch->Changed) {
-        if (platform::AtomicFile::save(FilePath, batch->File.serialize(), 0600))
-            Snapshot = batch->File;
+    if (batch && batch->changed) {
+        if (AtomicFile::save(m_filePath, batch->file.serialize(), 0600))
+            m_snapshot = batch->file;
         else
-            failure = std::make_exception_ptr(writeFailure(batch->FirstName));
+            failure = std::make_exception_ptr(writeFailure(batch->firstName));
     }
     if (failure) std::rethrow_exception(failure);
 }
+
+} // namespace orv

@@ -7,14 +7,14 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace platform {
+namespace orv {
 
-QString StartupSkinMarkPath() {
-    return QFileInfo(RegistryFilePath()).dir().filePath(QStringLiteral("orv.skin-loading"));
+QString startupSkinMarkPath() {
+    return QFileInfo(registryFilePath()).dir().filePath(QStringLiteral("orv.skin-loading"));
 }
 
 StartupSkinMark::StartupSkinMark(const QString& skin) {
-    QFile mark(StartupSkinMarkPath());
+    QFile mark(startupSkinMarkPath());
     if (mark.open(QIODevice::ReadOnly) && mark.readAll() == skin.toUtf8())
         throw Exception(QStringLiteral("Loading the skin ended the last start"));
     mark.close();
@@ -23,11 +23,11 @@ StartupSkinMark::StartupSkinMark(const QString& skin) {
 }
 
 StartupSkinMark::~StartupSkinMark() {
-    ForgetStartupSkinMark();
+    forgetStartupSkinMark();
 }
 
-void ForgetStartupSkinMark() {
-    QFile::remove(StartupSkinMarkPath());
+void forgetStartupSkinMark() {
+    QFile::remove(startupSkinMarkPath());
 }
 
-} // namespace platform
+} // namespace orv

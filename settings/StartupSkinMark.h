@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace platform {
+namespace orv {
 
 // A mark beside the settings store while the stored skin loads at start-up. A load that
 // ends the program leaves it behind, and later starts do not load that skin again (the
@@ -17,9 +17,9 @@ public:
 };
 
 // A skin has loaded: an earlier start's mark no longer holds.
-void ForgetStartupSkinMark();
+void forgetStartupSkinMark();
 
 // The mark's file, which holds the skin's path.
-QString StartupSkinMarkPath();
+QString startupSkinMarkPath();
 
-} // namespace platform
+} // namespace orv

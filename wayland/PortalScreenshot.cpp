@@ -15,32 +15,32 @@
 #include <QUrl>
 #include <QUuid>
 
-namespace platform {
+namespace orv {
 
 namespace {
 
-const QString PortalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString PortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 
 // Receives the portal's one Response signal for a request.
 class ResponseWaiter : public QObject {
     Q_OBJECT
 public:
-    explicit ResponseWaiter(QEventLoop& loop) : Loop(loop) {}
-    bool Answered = false;
-    uint Code = 2;
-    QVariantMap Results;
+    explicit ResponseWaiter(QEventLoop& loop) : m_loop(loop) {}
+    bool answered = false;
+    uint code = 2;
+    QVariantMap results;
 
 public slots:
-    void onResponse(uint code, const QVariantMap& results) {
-        Answered = true;
-        Code = code;
-        Results = results;
-        Loop.quit();
+    void onResponse(uint responseCode, const QVariantMap& responseResults) {
+        answered = true;
+        code = responseCode;
+        results = responseResults;
+        m_loop.quit();
     }
 
 private:
-    QEventLoop& Loop;
+    QEventLoop& m_loop;
 };
 
 Exception failure(const QString& why) {
@@ -59,11 +59,11 @@ bool isTemporary(const QString& path) {
 
 } // namespace
 
-QImage PortalScreenshot(int timeoutMs) {
-    return PortalScreenshot(QDBusConnection::sessionBus(), timeoutMs);
+QImage portalScreenshot(int timeoutMs) {
+    return portalScreenshot(QDBusConnection::sessionBus(), timeoutMs);
 }
 
-QImage PortalScreenshot(QDBusConnection bus, int timeoutMs) {
+QImage portalScreenshot(QDBusConnection bus, int timeoutMs) {
     if (!bus.isConnected())
         throw failure(
             QStringLiteral("there is no desktop session bus (%1)").arg(bus.lastError().message()));
@@ -78,33 +78,33 @@ QImage PortalScreenshot(QDBusConnection bus, int timeoutMs) {
 
     QEventLoop loop;
     ResponseWaiter waiter(loop);
-    bus.connect(PortalService, request, QStringLiteral("org.freedesktop.portal.Request"),
+    bus.connect(portalService, request, QStringLiteral("org.freedesktop.portal.Request"),
                 QStringLiteral("Response"), &waiter, SLOT(onResponse(uint, QVariantMap)));
 
     QDBusMessage call = QDBusMessage::createMethodCall(
-        PortalService, PortalPath, QStringLiteral("org.freedesktop.portal.Screenshot"),
+        portalService, portalPath, QStringLiteral("org.freedesktop.portal.Screenshot"),
         QStringLiteral("Screenshot"));
     call << QString()
          << QVariantMap{{QStringLiteral("handle_token"), token},
                         {QStringLiteral("interactive"), false}};
     const QDBusReply<QDBusObjectPath> reply = bus.call(call, QDBus::Block, timeoutMs);
     if (!reply.isValid()) {
-        bus.disconnect(PortalService, request, QStringLiteral("org.freedesktop.portal.Request"),
+        bus.disconnect(portalService, request, QStringLiteral("org.freedesktop.portal.Request"),
                        QStringLiteral("Response"), &waiter, SLOT(onResponse(uint, QVariantMap)));
         throw failure(
             QStringLiteral("no screenshot portal answers (%1)").arg(reply.error().message()));
     }
-    if (!waiter.Answered) {
+    if (!waiter.answered) {
         QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
         loop.exec();
     }
-    bus.disconnect(PortalService, request, QStringLiteral("org.freedesktop.portal.Request"),
+    bus.disconnect(portalService, request, QStringLiteral("org.freedesktop.portal.Request"),
                    QStringLiteral("Response"), &waiter, SLOT(onResponse(uint, QVariantMap)));
-    if (!waiter.Answered) throw failure(QStringLiteral("the screenshot portal did not answer"));
-    if (waiter.Code == 1) throw failure(QStringLiteral("the screenshot was refused"));
-    if (waiter.Code != 0) throw failure(QStringLiteral("the screenshot portal failed"));
+    if (!waiter.answered) throw failure(QStringLiteral("the screenshot portal did not answer"));
+    if (waiter.code == 1) throw failure(QStringLiteral("the screenshot was refused"));
+    if (waiter.code != 0) throw failure(QStringLiteral("the screenshot portal failed"));
 
-    const QString path = QUrl(waiter.Results.value(QStringLiteral("uri")).toString()).toLocalFile();
+    const QString path = QUrl(waiter.results.value(QStringLiteral("uri")).toString()).toLocalFile();
     if (path.isEmpty()) throw failure(QStringLiteral("the screenshot portal gave no picture"));
     QImage picture(path);
     if (isTemporary(path)) QFile::remove(path);
@@ -112,7 +112,7 @@ QImage PortalScreenshot(QDBusConnection bus, int timeoutMs) {
     return picture.convertToFormat(QImage::Format_RGB32);
 }
 
-QImage CropDesktopPicture(const QImage& desktop, QSize xScreen, const QRect& rect) {
+QImage cropDesktopPicture(const QImage& desktop, QSize xScreen, const QRect& rect) {
     QImage result(rect.size(), QImage::Format_RGB32);
     result.fill(Qt::black);
     if (xScreen.isEmpty() || desktop.isNull()) return result;
@@ -130,6 +130,6 @@ QImage CropDesktopPicture(const QImage& desktop, QSize xScreen, const QRect& rec
     return result;
 }
 
-} // namespace platform
+} // namespace orv
 
 #include "PortalScreenshot.moc"

@@ -2,21 +2,21 @@
 
 #include <QtGlobal>
 
-namespace platform {
+namespace orv {
 
-bool InWaylandSession() {
+bool inWaylandSession() {
     return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
            qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland");
 }
 
-bool PortalChosen(QString* warning) {
+bool portalChosen(QString* warning) {
     const QString forced = qEnvironmentVariable("ORV_SCREEN_SOURCE");
     if (forced == QLatin1String("portal")) return true;
     if (forced == QLatin1String("x11")) return false;
     if (!forced.isEmpty() && warning)
         *warning =
             QStringLiteral("ORV_SCREEN_SOURCE is \"%1\", not x11 or portal: ignored").arg(forced);
-    return InWaylandSession();
+    return inWaylandSession();
 }
 
-} // namespace platform
+} // namespace orv

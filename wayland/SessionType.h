@@ -2,16 +2,16 @@
 
 #include <QString>
 
-namespace platform {
+namespace orv {
 
 // Whether the desktop is a Wayland session, where the program runs on XWayland:
 // WAYLAND_DISPLAY is set or XDG_SESSION_TYPE is "wayland".
-bool InWaylandSession();
+bool inWaylandSession();
 
 // Whether captures go through the desktop portal: in a Wayland session, where the X
 // screen holds only X clients; not elsewhere, where the X server's own pixels are the
 // screen. ORV_SCREEN_SOURCE=portal or =x11 forces either; another value is reported on
 // `warning` and ignored.
-bool PortalChosen(QString* warning = nullptr);
+bool portalChosen(QString* warning = nullptr);
 
-} // namespace platform
+} // namespace orv

@@ -15,7 +15,7 @@
 #include <QtEndian>
 #include <deque>
 
-namespace platform {
+namespace orv {
 
 namespace {
 
@@ -61,7 +61,7 @@ public:
     static SwayIpc* instance() {
         static SwayIpc* ipc = [] {
             const QString path = qEnvironmentVariable("SWAYSOCK");
-            return path.isEmpty() || !InWaylandSession() ? nullptr : new SwayIpc(path, qApp);
+            return path.isEmpty() || !inWaylandSession() ? nullptr : new SwayIpc(path, qApp);
         }();
         return ipc;
     }
@@ -77,10 +77,10 @@ public:
     }
 
     QMargins frame(const QWidget* window) const {
-        const auto known = Windows.constFind(window);
-        if (known != Windows.constEnd() && known->Frame) return *known->Frame;
+        const auto known = m_windows.constFind(window);
+        if (known != m_windows.constEnd() && known->frame) return *known->frame;
         return window->windowFlags() & Qt::FramelessWindowHint ? QMargins()
-                                                               : TitledFrame.value_or(QMargins());
+                                                               : m_titledFrame.value_or(QMargins());
     }
 
 private:
@@ -88,45 +88,46 @@ private:
     using Reply = std::function<void(const QByteArray&)>;
 
     SwayIpc(const QString& path, QObject* parent) : QObject(parent) {
-        connect(&Socket, &QLocalSocket::readyRead, this, [this] { readReplies(); });
-        Socket.connectToServer(path);
-        Socket.waitForConnected(1000);
+        connect(&m_socket, &QLocalSocket::readyRead, this, [this] { readReplies(); });
+        m_socket.connectToServer(path);
+        m_socket.waitForConnected(1000);
     }
 
     void request(quint32 type, const QByteArray& payload, Reply reply) {
-        if (Socket.state() != QLocalSocket::ConnectedState) return;
+        if (m_socket.state() != QLocalSocket::ConnectedState) return;
         QByteArray message("i3-ipc");
         const quint32 header[] = {quint32(payload.size()), type};
         message.append(reinterpret_cast<const char*>(header), sizeof header);
         message.append(payload);
-        Socket.write(message);
-        Socket.flush();
-        Pending.push_back(std::move(reply));
+        m_socket.write(message);
+        m_socket.flush();
+        m_pending.push_back(std::move(reply));
     }
 
     void readReplies() {
-        Buffer += Socket.readAll();
+        m_buffer += m_socket.readAll();
         const int headerSize = 6 + 8;
-        while (Buffer.size() >= headerSize) {
-            const quint32 length = qFromUnaligned<quint32>(Buffer.constData() + 6);
-            if (quint32(Buffer.size()) < headerSize + length) return;
-            const QByteArray payload = Buffer.mid(headerSize, int(length));
-            Buffer.remove(0, headerSize + int(length));
-            if (Pending.empty()) continue;
-            const Reply reply = std::move(Pending.front());
-            Pending.pop_front();
+        while (m_buffer.size() >= headerSize) {
+            const quint32 length = qFromUnaligned<quint32>(m_buffer.constData() + 6);
+            if (quint32(m_buffer.size()) < headerSize + length) return;
+            const QByteArray payload = m_buffer.mid(headerSize, int(length));
+            m_buffer.remove(0, headerSize + int(length));
+            if (m_pending.empty()) continue;
+            const Reply reply = std::move(m_pending.front());
+            m_pending.pop_front();
             reply(payload);
         }
     }
 
     int nextGeneration(QWidget* window) {
-        if (!Windows.contains(window))
-            connect(window, &QObject::destroyed, this, [this, window] { Windows.remove(window); });
-        return ++Windows[window].Generation;
+        if (!m_windows.contains(window))
+            connect(window, &QObject::destroyed, this,
+                    [this, window] { m_windows.remove(window); });
+        return ++m_windows[window].generation;
     }
 
     bool current(const QPointer<QWidget>& window, int generation) const {
-        return window && window->isVisible() && Windows.value(window).Generation == generation;
+        return window && window->isVisible() && m_windows.value(window).generation == generation;
     }
 
     // A window just mapped becomes sway's a moment later.
@@ -170,8 +171,8 @@ private:
                             findWindow(QJsonDocument::fromJson(tree).object(), id);
                         if (node.isEmpty()) return retry(w, generation, attempt, again);
                         const QMargins frame = frameOf(node);
-                        Windows[w].Frame = frame;
-                        if (!(w->windowFlags() & Qt::FramelessWindowHint)) TitledFrame = frame;
+                        m_windows[w].frame = frame;
+                        if (!(w->windowFlags() & Qt::FramelessWindowHint)) m_titledFrame = frame;
                         if (const std::optional<QRect> outer = place(frame))
                             send(w, *outer, generation, 0);
                     });
@@ -179,38 +180,38 @@ private:
     }
 
     struct WindowState {
-        int Generation = 0;
-        std::optional<QMargins> Frame; // sway's around it when it was last placed
+        int generation = 0;
+        std::optional<QMargins> frame; // sway's around it when it was last placed
     };
-    QLocalSocket Socket;
-    QByteArray Buffer;
-    std::deque<Reply> Pending;
-    QHash<const QWidget*, WindowState> Windows;
-    std::optional<QMargins> TitledFrame;
+    QLocalSocket m_socket;
+    QByteArray m_buffer;
+    std::deque<Reply> m_pending;
+    QHash<const QWidget*, WindowState> m_windows;
+    std::optional<QMargins> m_titledFrame;
 };
 
 } // namespace
 
-bool SwayIsPlacing() {
+bool swayIsPlacing() {
     return QGuiApplication::platformName() == QLatin1String("xcb") && SwayIpc::instance();
 }
 
-bool PlaceThroughSway(QWidget* window, QPoint topLeft, QSize size) {
-    if (!SwayIsPlacing()) return false;
+bool placeThroughSway(QWidget* window, QPoint topLeft, QSize size) {
+    if (!swayIsPlacing()) return false;
     SwayIpc::instance()->place(window, QRect(topLeft, size));
     return true;
 }
 
-bool PlaceShownThroughSway(QWidget* window,
+bool placeShownThroughSway(QWidget* window,
                            std::function<std::optional<QRect>(const QMargins& frame)> place) {
-    if (!SwayIsPlacing()) return false;
+    if (!swayIsPlacing()) return false;
     SwayIpc::instance()->placeShown(window, place);
     return true;
 }
 
-std::optional<QMargins> SwayFrameMargins(const QWidget* window) {
-    if (!SwayIsPlacing()) return std::nullopt;
+std::optional<QMargins> swayFrameMargins(const QWidget* window) {
+    if (!swayIsPlacing()) return std::nullopt;
     return SwayIpc::instance()->frame(window);
 }
 
-} // namespace platform
+} // namespace orv

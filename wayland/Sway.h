@@ -9,7 +9,7 @@
 
 class QWidget;
 
-namespace platform {
+namespace orv {
 
 // sway centres a floating XWayland window each time it is mapped and at every configure
 // request, whatever place the window asks for; only its IPC moves windows. In a sway
@@ -17,22 +17,22 @@ namespace platform {
 // `window` with its outer top-left corner at `topLeft`, and `size` large unless that is
 // empty; again shortly while sway has still to take a window just mapped. Returns false
 // outside sway, where the caller asks the X way.
-bool PlaceThroughSway(QWidget* window, QPoint topLeft, QSize size = {});
+bool placeThroughSway(QWidget* window, QPoint topLeft, QSize size = {});
 
 // sway frames a window (title bar and border, unless it draws none) only once the window
 // is mapped, and Qt learns nothing of that frame. For a top-level `window` being shown
 // this floats it once sway has it and puts it at the outer rectangle `place` gives for
 // the frame sway put around it (an empty size keeps the size; nothing leaves the window
 // where sway put it). Returns false outside sway.
-bool PlaceShownThroughSway(QWidget* window,
+bool placeShownThroughSway(QWidget* window,
                            std::function<std::optional<QRect>(const QMargins& frame)> place);
 
 // The frame sway puts around `window`: the one it was given when last placed; before
 // that, none for a window without a title bar and the latest other window's for one with
 // (sway frames them alike), none before the first. Nothing outside sway.
-std::optional<QMargins> SwayFrameMargins(const QWidget* window);
+std::optional<QMargins> swayFrameMargins(const QWidget* window);
 
 // Whether windows are placed through sway.
-bool SwayIsPlacing();
+bool swayIsPlacing();
 
-} // namespace platform
+} // namespace orv

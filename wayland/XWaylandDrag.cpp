@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <xcb/xinput.h>
 
-namespace platform {
+namespace orv {
 
 namespace {
 
@@ -44,50 +44,50 @@ QRect dragged(QRect r, QPoint by, Qt::Edges edges, QSize minimum) {
 class RawDrag : public QObject {
 public:
     RawDrag(QWidget* window, QPoint press, Qt::Edges edges, Qt::MouseButton button)
-        : QObject(window), Button(button == Qt::MiddleButton  ? 2
+        : QObject(window), button(button == Qt::MiddleButton  ? 2
                                   : button == Qt::RightButton ? 3
                                                               : 1),
-          Window(window), Start(window->geometry()), Press(press), Pointer(press), Edges(edges),
-          Target(Start) {}
-    const uint32_t Button; // the X server's number of the button that ends the drag
+          m_window(window), m_start(window->geometry()), m_press(press), m_pointer(press),
+          m_edges(edges), m_target(m_start) {}
+    const uint32_t button; // the X server's number of the button that ends the drag
 
     // After the release sway may still take a size the window's contents had a moment
     // before, so the last place and size are asked for again until the window has them.
     void end() {
-        Settle.callOnTimeout(this, [this] {
-            if (Window->geometry() == Target || ++Checks > 20) {
+        m_settle.callOnTimeout(this, [this] {
+            if (m_window->geometry() == m_target || ++m_checks > 20) {
                 deleteLater();
                 return;
             }
-            PlaceThroughSway(Window, Target.topLeft(), Edges ? Target.size() : QSize());
+            placeThroughSway(m_window, m_target.topLeft(), m_edges ? m_target.size() : QSize());
         });
-        Settle.start(50);
+        m_settle.start(50);
     }
 
     void moved(QPointF by) {
-        Moved += by;
-        const QSize screen = Window->screen()->virtualSize();
+        m_moved += by;
+        const QSize screen = m_window->screen()->virtualSize();
         const QPoint at(
-            std::clamp(int(std::lround(Press.x() + Moved.x())), 0, screen.width() - 1),
-            std::clamp(int(std::lround(Press.y() + Moved.y())), 0, screen.height() - 1));
+            std::clamp(int(std::lround(m_press.x() + m_moved.x())), 0, screen.width() - 1),
+            std::clamp(int(std::lround(m_press.y() + m_moved.y())), 0, screen.height() - 1));
         // A cursor held at the screen's edge does not go on.
-        Moved = QPointF(at - Press);
-        if (at == Pointer) return;
-        Pointer = at;
-        Target = dragged(Start, at - Press, Edges, Window->minimumSize());
-        PlaceThroughSway(Window, Target.topLeft(), Edges ? Target.size() : QSize());
+        m_moved = QPointF(at - m_press);
+        if (at == m_pointer) return;
+        m_pointer = at;
+        m_target = dragged(m_start, at - m_press, m_edges, m_window->minimumSize());
+        placeThroughSway(m_window, m_target.topLeft(), m_edges ? m_target.size() : QSize());
     }
 
 private:
-    QWidget* const Window;
-    const QRect Start;
-    const QPoint Press;
-    QPoint Pointer;
-    QPointF Moved;
-    const Qt::Edges Edges;
-    QRect Target;
-    QTimer Settle;
-    int Checks = 0;
+    QWidget* const m_window;
+    const QRect m_start;
+    const QPoint m_press;
+    QPoint m_pointer;
+    QPointF m_moved;
+    const Qt::Edges m_edges;
+    QRect m_target;
+    QTimer m_settle;
+    int m_checks = 0;
 };
 
 // Reads the relative pointers' raw motion. Qt hands a press or a release to its window
@@ -95,29 +95,29 @@ private:
 // kept for a drag that the press starts, and the release ends the drag here, in order.
 class RawMotion : public QAbstractNativeEventFilter {
 public:
-    explicit RawMotion(uint8_t opcode) : Opcode(opcode) { qApp->installNativeEventFilter(this); }
+    explicit RawMotion(uint8_t opcode) : m_opcode(opcode) { qApp->installNativeEventFilter(this); }
 
-    QPointF SincePress; // until the release
-    bool Down = false;
-    QPointer<RawDrag> Drag;
+    QPointF sincePress; // until the release
+    bool down = false;
+    QPointer<RawDrag> drag;
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (type != "xcb_generic_event_t") return false;
         auto* event = static_cast<xcb_generic_event_t*>(message);
         if ((event->response_type & 0x7f) != XCB_GE_GENERIC) return false;
         auto* ge = reinterpret_cast<xcb_ge_generic_event_t*>(event);
-        if (ge->extension != Opcode) return false;
+        if (ge->extension != m_opcode) return false;
         if (ge->event_type == XCB_INPUT_BUTTON_PRESS ||
             ge->event_type == XCB_INPUT_BUTTON_RELEASE) {
             // A button's events come for the device that has it and for its master; the
             // master's count.
             auto* button = reinterpret_cast<xcb_input_button_press_event_t*>(event);
             if (button->deviceid == button->sourceid) return false;
-            Down = ge->event_type == XCB_INPUT_BUTTON_PRESS;
-            if (Down) SincePress = {};
-            if (!Down && Drag && button->detail == Drag->Button) {
-                Drag->end();
-                Drag = nullptr;
+            down = ge->event_type == XCB_INPUT_BUTTON_PRESS;
+            if (down) sincePress = {};
+            if (!down && drag && button->detail == drag->button) {
+                drag->end();
+                drag = nullptr;
             }
             return false;
         }
@@ -129,18 +129,18 @@ public:
         const xcb_input_fp3232_t* values = xcb_input_raw_button_press_axisvalues(raw);
         const QPointF by(bits & 1 ? toDouble(values[0]) : 0,
                          bits & 2 ? toDouble(values[bits & 1 ? 1 : 0]) : 0);
-        if (Down) SincePress += by;
-        if (Drag) Drag->moved(by);
+        if (down) sincePress += by;
+        if (drag) drag->moved(by);
         return false;
     }
 
 private:
     // Whether a device's first axis counts movements, not places.
     bool isRelative(xcb_input_device_id_t device) {
-        if (const auto known = Relative.constFind(device); known != Relative.constEnd())
+        if (const auto known = m_relative.constFind(device); known != m_relative.constEnd())
             return *known;
         bool relative = false;
-        xcb_connection_t* c = ProgramXConnection();
+        xcb_connection_t* c = programXConnection();
         if (auto* reply =
                 xcb_input_xi_query_device_reply(c, xcb_input_xi_query_device(c, device), nullptr)) {
             for (auto info = xcb_input_xi_query_device_infos_iterator(reply); info.rem;
@@ -154,20 +154,20 @@ private:
                     }
             std::free(reply);
         }
-        Relative.insert(device, relative);
+        m_relative.insert(device, relative);
         return relative;
     }
 
-    const uint8_t Opcode;
-    QHash<xcb_input_device_id_t, bool> Relative;
+    const uint8_t m_opcode;
+    QHash<xcb_input_device_id_t, bool> m_relative;
 };
 
 RawMotion* rawMotion = nullptr;
 
 } // namespace
 
-void SelectRawMotion() {
-    xcb_connection_t* c = ProgramXConnection();
+void selectRawMotion() {
+    xcb_connection_t* c = programXConnection();
     const xcb_query_extension_reply_t* xinput =
         c ? xcb_get_extension_data(c, &xcb_input_id) : nullptr;
     if (rawMotion || !xinput || !xinput->present) return;
@@ -176,21 +176,21 @@ void SelectRawMotion() {
         xcb_input_event_mask_t head;
         uint32_t mask;
     } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, uint32_t(XCB_INPUT_XI_EVENT_MASK_RAW_MOTION)};
-    xcb_input_xi_select_events(c, RootWindow(c), 1, &mask.head);
+    xcb_input_xi_select_events(c, rootWindow(c), 1, &mask.head);
     xcb_flush(c);
 }
 
-bool DragWithRawMotion(QWidget* window, QPoint globalPress, Qt::Edges edges,
+bool dragWithRawMotion(QWidget* window, QPoint globalPress, Qt::Edges edges,
                        Qt::MouseButton button) {
-    if (!rawMotion || !SwayIsPlacing()) return false;
+    if (!rawMotion || !swayIsPlacing()) return false;
     auto* drag = new RawDrag(window, globalPress, edges, button);
-    drag->moved(rawMotion->SincePress);
+    drag->moved(rawMotion->sincePress);
     // A quick hand may have let go before Qt handed on the press.
-    if (rawMotion->Down)
-        rawMotion->Drag = drag;
+    if (rawMotion->down)
+        rawMotion->drag = drag;
     else
         drag->end();
     return true;
 }
 
-} // namespace platform
+} // namespace orv

@@ -5,34 +5,36 @@
 #include <cmath>
 #include <cstring>
 
-TCanvas::TCanvas(QPainter& painter, int pixelsPerInch)
-    : Painter(painter), PixelsPerInch(pixelsPerInch) {}
+namespace orv {
 
-void TCanvas::SetFont(const QString& family, int points) {
-    Font = QFont(family);
-    Font.setPixelSize(int(std::lround(points * PixelsPerInch / 72.0)));
-    Rotated = false;
+Canvas::Canvas(QPainter& painter, int pixelsPerInch)
+    : m_painter(painter), m_pixelsPerInch(pixelsPerInch) {}
+
+void Canvas::setFont(const QString& family, int points) {
+    m_font = QFont(family);
+    m_font.setPixelSize(int(std::lround(points * m_pixelsPerInch / 72.0)));
+    m_rotated = false;
 }
 
-void TCanvas::MakeRotatedFont() {
-    Rotated = true;
+void Canvas::makeRotatedFont() {
+    m_rotated = true;
 }
 
-void TCanvas::SetClip(const QRegion& region) {
-    Painter.setClipRegion(region);
+void Canvas::setClip(const QRegion& region) {
+    m_painter.setClipRegion(region);
 }
 
-void TCanvas::MoveTo(int x, int y) {
-    PenPos = QPoint(x, y);
+void Canvas::moveTo(int x, int y) {
+    m_penPos = QPoint(x, y);
 }
 
-void TCanvas::LineTo(int x, int y) {
-    const QPoint from = PenPos;
-    PenPos = QPoint(x, y);
+void Canvas::lineTo(int x, int y) {
+    const QPoint from = m_penPos;
+    m_penPos = QPoint(x, y);
     Q_ASSERT(from.x() == x || from.y() == y);
     int left = std::min(from.x(), x), right = std::max(from.x(), x);
     int top = std::min(from.y(), y), bottom = std::max(from.y(), y);
-    if (PenWidth <= 1) {
+    if (penWidth <= 1) {
         // The end point stays out, whichever way the line runs.
         if (from.y() == y) {
             if (x > from.x())
@@ -46,57 +48,57 @@ void TCanvas::LineTo(int x, int y) {
         } else {
             ++top;
         }
-        Painter.fillRect(QRect(left, top, right - left + 1, bottom - top + 1), PenColor);
+        m_painter.fillRect(QRect(left, top, right - left + 1, bottom - top + 1), penColor);
         return;
     }
-    const int back = PenWidth / 2;
-    Painter.fillRect(
-        QRect(left - back, top - back, right - left + PenWidth, bottom - top + PenWidth), PenColor);
+    const int back = penWidth / 2;
+    m_painter.fillRect(
+        QRect(left - back, top - back, right - left + penWidth, bottom - top + penWidth), penColor);
 }
 
-void TCanvas::SetBrushPattern(const QImage& pattern) {
-    Pattern = pattern.convertToFormat(QImage::Format_RGB32);
-    Tile = QImage();
-    if (Pattern.isNull()) return;
-    const int pw = Pattern.width(), ph = Pattern.height();
-    Tile = QImage((256 + pw - 1) / pw * pw, (256 + ph - 1) / ph * ph, QImage::Format_RGB32);
-    for (int y = 0; y < Tile.height(); ++y) {
-        uchar* line = Tile.scanLine(y);
-        for (int x = 0; x < Tile.width(); x += pw)
-            std::memcpy(line + 4 * x, Pattern.constScanLine(y % ph), 4 * pw);
+void Canvas::setBrushPattern(const QImage& pattern) {
+    m_pattern = pattern.convertToFormat(QImage::Format_RGB32);
+    m_tile = QImage();
+    if (m_pattern.isNull()) return;
+    const int pw = m_pattern.width(), ph = m_pattern.height();
+    m_tile = QImage((256 + pw - 1) / pw * pw, (256 + ph - 1) / ph * ph, QImage::Format_RGB32);
+    for (int y = 0; y < m_tile.height(); ++y) {
+        uchar* line = m_tile.scanLine(y);
+        for (int x = 0; x < m_tile.width(); x += pw)
+            std::memcpy(line + 4 * x, m_pattern.constScanLine(y % ph), 4 * pw);
     }
 }
 
-void TCanvas::FillRect(const QRect& r) {
-    if (Tile.isNull()) {
-        Painter.fillRect(r, BrushColor);
+void Canvas::fillRect(const QRect& r) {
+    if (m_tile.isNull()) {
+        m_painter.fillRect(r, brushColor);
         return;
     }
-    const int pw = Pattern.width(), ph = Pattern.height();
+    const int pw = m_pattern.width(), ph = m_pattern.height();
     for (int y = r.top(), h = 0; y <= r.bottom(); y += h) {
         const int ty = (y % ph + ph) % ph;
-        h = std::min(Tile.height() - ty, r.bottom() + 1 - y);
+        h = std::min(m_tile.height() - ty, r.bottom() + 1 - y);
         for (int x = r.left(), w = 0; x <= r.right(); x += w) {
             const int tx = (x % pw + pw) % pw;
-            w = std::min(Tile.width() - tx, r.right() + 1 - x);
-            Painter.drawImage(QPoint(x, y), Tile, QRect(tx, ty, w, h));
+            w = std::min(m_tile.width() - tx, r.right() + 1 - x);
+            m_painter.drawImage(QPoint(x, y), m_tile, QRect(tx, ty, w, h));
         }
     }
 }
 
-int TCanvas::TextWidth(const QString& text) const {
-    return QFontMetrics(Font).horizontalAdvance(text);
+int Canvas::textWidth(const QString& text) const {
+    return QFontMetrics(m_font).horizontalAdvance(text);
 }
 
-void TCanvas::TextRect(const QRect& clip, int x, int y, const QString& text) {
-    Painter.fillRect(clip, BrushColor);
-    Painter.save();
-    Painter.setClipRect(clip, Qt::IntersectClip);
-    const QFontMetrics fm(Font);
-    if (!Rotated) {
-        Painter.setFont(Font);
-        Painter.setPen(FontColor);
-        Painter.drawText(x, y + fm.ascent(), text);
+void Canvas::textRect(const QRect& clip, int x, int y, const QString& text) {
+    m_painter.fillRect(clip, brushColor);
+    m_painter.save();
+    m_painter.setClipRect(clip, Qt::IntersectClip);
+    const QFontMetrics fm(m_font);
+    if (!m_rotated) {
+        m_painter.setFont(m_font);
+        m_painter.setPen(fontColor);
+        m_painter.drawText(x, y + fm.ascent(), text);
     } else {
         // Drawn upright and turned a quarter counter-clockwise, pixel for pixel, so that
         // the rotated digits stay as crisp as the upright ones. A margin keeps glyphs
@@ -106,11 +108,13 @@ void TCanvas::TextRect(const QRect& clip, int x, int y, const QString& text) {
         upright.fill(Qt::transparent);
         {
             QPainter p(&upright);
-            p.setFont(Font);
-            p.setPen(FontColor);
+            p.setFont(m_font);
+            p.setPen(fontColor);
             p.drawText(margin, fm.ascent(), text);
         }
-        Painter.drawImage(x, y - width - margin, upright.transformed(QTransform().rotate(-90)));
+        m_painter.drawImage(x, y - width - margin, upright.transformed(QTransform().rotate(-90)));
     }
-    Painter.restore();
+    m_painter.restore();
 }
+
+} // namespace orv

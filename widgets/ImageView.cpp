@@ -3,25 +3,29 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-void TImage::SetPicture(const QImage& picture) {
-    Picture = picture;
-    if (AutoSize) resize(Picture.size());
+namespace orv {
+
+void ImageView::setPicture(const QImage& picture) {
+    m_picture = picture;
+    if (m_autoSize) resize(m_picture.size());
     update();
 }
 
-void TImage::SetAutoSize(bool on) {
-    AutoSize = on;
-    if (AutoSize && !Picture.isNull()) resize(Picture.size());
+void ImageView::setAutoSize(bool on) {
+    m_autoSize = on;
+    if (m_autoSize && !m_picture.isNull()) resize(m_picture.size());
 }
 
-void TImage::paintEvent(QPaintEvent*) {
+void ImageView::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    if (AutoSize)
-        p.drawImage(0, 0, Picture);
+    if (m_autoSize)
+        p.drawImage(0, 0, m_picture);
     else
-        p.drawImage(rect(), Picture);
+        p.drawImage(rect(), m_picture);
 }
 
-void TImage::mousePressEvent(QMouseEvent* event) {
+void ImageView::mousePressEvent(QMouseEvent* event) {
     emit mousePressed(event);
 }
+
+} // namespace orv

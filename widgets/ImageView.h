@@ -3,17 +3,19 @@
 #include <QImage>
 #include <QWidget>
 
+namespace orv {
+
 // An image control: shows its picture stretched to its bounds, or takes the picture's
 // size when auto-size is on.
-class TImage : public QWidget {
+class ImageView : public QWidget {
     Q_OBJECT
 public:
     using QWidget::QWidget;
 
-    const QImage& picture() const { return Picture; }
-    void SetPicture(const QImage& picture);
-    bool autoSize() const { return AutoSize; }
-    void SetAutoSize(bool on);
+    const QImage& picture() const { return m_picture; }
+    void setPicture(const QImage& picture);
+    bool autoSize() const { return m_autoSize; }
+    void setAutoSize(bool on);
 
 signals:
     void mousePressed(QMouseEvent* event);
@@ -23,6 +25,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    QImage Picture;
-    bool AutoSize = false;
+    QImage m_picture;
+    bool m_autoSize = false;
 };
+
+} // namespace orv

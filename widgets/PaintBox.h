@@ -4,8 +4,10 @@
 
 class QPainter;
 
+namespace orv {
+
 // A paint box: a plain area whose painting and double-click belong to its owner.
-class TPaintBox : public QWidget {
+class PaintBox : public QWidget {
     Q_OBJECT
 public:
     using QWidget::QWidget;
@@ -21,3 +23,5 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 };
+
+} // namespace orv

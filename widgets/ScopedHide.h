@@ -2,22 +2,22 @@
 
 #include <QWidget>
 
-namespace platform {
+namespace orv {
 
 // Hides a window while a modal dialog runs and gives it back the visibility it had when the
 // guard was made, however the scope ends.
 class ScopedHide {
 public:
-    explicit ScopedHide(QWidget& window) : Window(window), WasVisible(window.isVisible()) {
-        Window.hide();
+    explicit ScopedHide(QWidget& window) : m_window(window), m_wasVisible(window.isVisible()) {
+        m_window.hide();
     }
-    ~ScopedHide() { Window.setVisible(WasVisible); }
+    ~ScopedHide() { m_window.setVisible(m_wasVisible); }
     ScopedHide(const ScopedHide&) = delete;
     ScopedHide& operator=(const ScopedHide&) = delete;
 
 private:
-    QWidget& Window;
-    bool WasVisible;
+    QWidget& m_window;
+    bool m_wasVisible;
 };
 
-} // namespace platform
+} // namespace orv

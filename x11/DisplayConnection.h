@@ -6,7 +6,7 @@
 
 struct xcb_connection_t;
 
-namespace platform {
+namespace orv {
 
 // A connection of the command line's own to the X display. It sees the screens and their
 // density as the program's windows do, without starting Qt's window system: its plugins,
@@ -19,7 +19,7 @@ public:
     DisplayConnection(const DisplayConnection&) = delete;
     DisplayConnection& operator=(const DisplayConnection&) = delete;
 
-    xcb_connection_t* connection() const { return Conn; }
+    xcb_connection_t* connection() const { return m_conn; }
     // The monitors' rectangles, the primary one first, as RandR 1.5 tells them; the root
     // window alone where the server tells of none.
     QList<QRect> screens() const;
@@ -28,12 +28,12 @@ public:
     int pixelsPerInch() const;
 
 private:
-    xcb_connection_t* Conn = nullptr;
-    int ScreenNumber = 0;
+    xcb_connection_t* m_conn = nullptr;
+    int m_screenNumber = 0;
 };
 
 // The Xft.dpi value in the text of the X resources, read as Qt reads it: the last one
 // given, a fraction rounded. 0 when there is none.
-int XftDpi(const QByteArray& resources);
+int xftDpi(const QByteArray& resources);
 
-} // namespace platform
+} // namespace orv

@@ -18,7 +18,8 @@
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
-namespace platform {
+namespace orv {
+
 namespace {
 
 struct FreeDeleter {
@@ -26,7 +27,7 @@ struct FreeDeleter {
 };
 template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
 
-QString XErrorText(xcb_generic_error_t* error) {
+QString xErrorText(xcb_generic_error_t* error) {
     Reply<xcb_generic_error_t> owned(error);
     return error ? QString("X error %1").arg(error->error_code)
                  : QString("the X connection is broken");
@@ -34,14 +35,14 @@ QString XErrorText(xcb_generic_error_t* error) {
 
 // How the server lays out the root window's pixels, and the image format that matches.
 struct PixelFormat {
-    QImage::Format Format = QImage::Format_Invalid;
-    int BitsPerPixel = 0;
+    QImage::Format format = QImage::Format_Invalid;
+    int bitsPerPixel = 0;
     // The padding bits above the colour, which the server leaves undefined but the
     // image format wants set.
-    quint32 Opaque = 0;
+    quint32 opaque = 0;
 };
 
-PixelFormat RootFormat(const xcb_setup_t* setup, const xcb_screen_t* screen) {
+PixelFormat rootFormat(const xcb_setup_t* setup, const xcb_screen_t* screen) {
     int bitsPerPixel = 0;
     for (auto it = xcb_setup_pixmap_formats_iterator(setup); it.rem; xcb_format_next(&it))
         if (it.data->depth == screen->root_depth && it.data->scanline_pad == 32)
@@ -73,9 +74,9 @@ PixelFormat RootFormat(const xcb_setup_t* setup, const xcb_screen_t* screen) {
 }
 
 struct Segment {
-    xcb_shm_seg_t Id = 0;
-    uchar* Address = nullptr;
-    size_t Size = 0;
+    xcb_shm_seg_t id = 0;
+    uchar* address = nullptr;
+    size_t size = 0;
 };
 
 // Shared segments between captures. An image made on a segment gives it back when its
@@ -83,29 +84,29 @@ struct Segment {
 // capture, so the memory does not grow with the number of captures.
 class SegmentPool {
 public:
-    explicit SegmentPool(xcb_connection_t* c) : Conn(c) {}
+    explicit SegmentPool(xcb_connection_t* c) : m_conn(c) {}
     ~SegmentPool() {
-        if (Spare) Release(*Spare);
+        if (m_spare) release(*m_spare);
     }
 
-    std::optional<Segment> Take(size_t size) {
-        std::lock_guard lock(Mutex);
-        if (Spare && Spare->Size >= size) return std::exchange(Spare, std::nullopt);
+    std::optional<Segment> take(size_t size) {
+        std::lock_guard lock(m_mutex);
+        if (m_spare && m_spare->size >= size) return std::exchange(m_spare, std::nullopt);
         return std::nullopt;
     }
 
-    void GiveBack(const Segment& s) {
+    void giveBack(const Segment& s) {
         std::optional<Segment> drop = s;
         {
-            std::lock_guard lock(Mutex);
-            if (!Spare || Spare->Size < s.Size) std::swap(drop, Spare);
+            std::lock_guard lock(m_mutex);
+            if (!m_spare || m_spare->size < s.size) std::swap(drop, m_spare);
         }
-        if (drop) Release(*drop);
+        if (drop) release(*drop);
     }
 
     // A new segment attached on the server's side. `refused` tells that the server cannot
     // reach this process's shared memory at all (another host or IPC namespace).
-    std::optional<Segment> Create(size_t size, bool& refused) {
+    std::optional<Segment> create(size_t size, bool& refused) {
         const int id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
         if (id < 0) return std::nullopt;
         void* address = shmat(id, nullptr, 0);
@@ -113,9 +114,9 @@ public:
             shmctl(id, IPC_RMID, nullptr);
             return std::nullopt;
         }
-        const Segment s{xcb_generate_id(Conn), static_cast<uchar*>(address), size};
+        const Segment s{xcb_generate_id(m_conn), static_cast<uchar*>(address), size};
         xcb_generic_error_t* error =
-            xcb_request_check(Conn, xcb_shm_attach_checked(Conn, s.Id, uint32_t(id), 0));
+            xcb_request_check(m_conn, xcb_shm_attach_checked(m_conn, s.id, uint32_t(id), 0));
         // Removed as soon as the server holds it: the system frees it once both sides let
         // go, also when either of them crashes.
         shmctl(id, IPC_RMID, nullptr);
@@ -129,16 +130,16 @@ public:
     }
 
 private:
-    void Release(const Segment& s) {
+    void release(const Segment& s) {
         // Once the application is being torn down its connection may be closed already;
         // the server has then dropped the segment with it.
-        if (QCoreApplication::instance()) xcb_shm_detach(Conn, s.Id);
-        shmdt(s.Address);
+        if (QCoreApplication::instance()) xcb_shm_detach(m_conn, s.id);
+        shmdt(s.address);
     }
 
-    xcb_connection_t* const Conn;
-    std::mutex Mutex;
-    std::optional<Segment> Spare;
+    xcb_connection_t* const m_conn;
+    std::mutex m_mutex;
+    std::optional<Segment> m_spare;
 };
 
 // What holds the memory of delivered pixels; deleting it gives the memory back.
@@ -147,23 +148,23 @@ struct Holder {
 };
 
 struct ReplyHolder : Holder {
-    explicit ReplyHolder(void* r) : Reply(r) {}
-    ~ReplyHolder() override { std::free(Reply); }
-    void* Reply;
+    explicit ReplyHolder(void* r) : reply(r) {}
+    ~ReplyHolder() override { std::free(reply); }
+    void* reply;
 };
 
 struct SegmentHolder : Holder {
-    SegmentHolder(std::shared_ptr<SegmentPool> p, const Segment& s) : Pool(std::move(p)), Seg(s) {}
-    ~SegmentHolder() override { Pool->GiveBack(Seg); }
-    std::shared_ptr<SegmentPool> Pool;
-    Segment Seg;
+    SegmentHolder(std::shared_ptr<SegmentPool> p, const Segment& s) : pool(std::move(p)), seg(s) {}
+    ~SegmentHolder() override { pool->giveBack(seg); }
+    std::shared_ptr<SegmentPool> pool;
+    Segment seg;
 };
 
 // Rows of pixels as the server delivered them.
 struct Pixels {
-    uchar* Data = nullptr;
-    qsizetype Stride = 0;
-    std::unique_ptr<Holder> Owner;
+    uchar* data = nullptr;
+    qsizetype stride = 0;
+    std::unique_ptr<Holder> owner;
 };
 
 // Takes delivered rows as they arrive: `rows` rows from row `first` of the rectangle.
@@ -171,7 +172,7 @@ using RowSink = std::function<void(uchar* data, qsizetype stride, int first, int
 
 // Copies `rows` rows of `rowBytes` bytes and sets the padding bits on the way; with
 // src == dst it only sets them.
-void CopyRows(const uchar* src, qsizetype srcStride, uchar* dst, qsizetype dstStride,
+void copyRows(const uchar* src, qsizetype srcStride, uchar* dst, qsizetype dstStride,
               qsizetype rowBytes, int rows, quint32 opaque) {
     for (int y = 0; y < rows; ++y, src += srcStride, dst += dstStride) {
         if (!opaque) {
@@ -185,13 +186,13 @@ void CopyRows(const uchar* src, qsizetype srcStride, uchar* dst, qsizetype dstSt
     }
 }
 
-[[noreturn]] void NoMemory(QSize size) {
+[[noreturn]] void noMemory(QSize size) {
     throw Exception(QString("Not enough memory for a capture of %1 x %2 pixels")
                         .arg(size.width())
                         .arg(size.height()));
 }
 
-int DefaultScreenNumber() {
+int defaultScreenNumber() {
     int screen = 0;
     char* host = nullptr;
     int display = 0;
@@ -202,101 +203,101 @@ int DefaultScreenNumber() {
 } // namespace
 
 struct ScreenGrabber::State {
-    xcb_connection_t* Conn = nullptr;
-    xcb_window_t Root = 0;
-    PixelFormat Format;
-    bool Shm = false;
-    std::shared_ptr<SegmentPool> Pool;
+    xcb_connection_t* conn = nullptr;
+    xcb_window_t root = 0;
+    PixelFormat format;
+    bool shm = false;
+    std::shared_ptr<SegmentPool> pool;
 
     // Through a shared segment; nullopt when none can be had for this capture. The
     // rectangle goes in bands, all asked for at once, so that `sink` works on one band
     // while the server fills the next.
-    std::optional<Pixels> FetchShm(const QRect& r, const RowSink& sink) {
-        const qsizetype stride = (qsizetype(r.width()) * Format.BitsPerPixel + 31) / 32 * 4;
+    std::optional<Pixels> fetchShm(const QRect& r, const RowSink& sink) {
+        const qsizetype stride = (qsizetype(r.width()) * format.bitsPerPixel + 31) / 32 * 4;
         const size_t size = size_t(stride) * size_t(r.height());
-        std::optional<Segment> seg = Pool->Take(size);
+        std::optional<Segment> seg = pool->take(size);
         if (!seg) {
             bool refused = false;
-            seg = Pool->Create(size, refused);
-            if (refused) Shm = false;
+            seg = pool->create(size, refused);
+            if (refused) shm = false;
             if (!seg) return std::nullopt;
         }
-        auto holder = std::make_unique<SegmentHolder>(Pool, *seg);
+        auto holder = std::make_unique<SegmentHolder>(pool, *seg);
 
         const int bandRows = int(std::max<qsizetype>(1, (2 << 20) / stride));
         std::vector<xcb_shm_get_image_cookie_t> bands;
         for (int y = 0; y < r.height(); y += bandRows)
             bands.push_back(
-                xcb_shm_get_image(Conn, Root, int16_t(r.x()), int16_t(r.y() + y),
+                xcb_shm_get_image(conn, root, int16_t(r.x()), int16_t(r.y() + y),
                                   uint16_t(r.width()), uint16_t(std::min(bandRows, r.height() - y)),
-                                  ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, seg->Id, uint32_t(y * stride)));
+                                  ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, seg->id, uint32_t(y * stride)));
         for (size_t i = 0; i < bands.size(); ++i) {
             xcb_generic_error_t* error = nullptr;
-            Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(Conn, bands[i], &error));
+            Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(conn, bands[i], &error));
             std::free(error);
             const int first = int(i) * bandRows, rows = std::min(bandRows, r.height() - first);
             if (!reply || reply->size != size_t(stride) * size_t(rows)) {
                 for (++i; i < bands.size(); ++i)
-                    xcb_discard_reply(Conn, bands[i].sequence);
+                    xcb_discard_reply(conn, bands[i].sequence);
                 return std::nullopt;
             }
-            sink(seg->Address + first * stride, stride, first, rows);
+            sink(seg->address + first * stride, stride, first, rows);
         }
-        return Pixels{seg->Address, stride, std::move(holder)};
+        return Pixels{seg->address, stride, std::move(holder)};
     }
 
-    Pixels FetchPlain(const QRect& r, const RowSink& sink) {
+    Pixels fetchPlain(const QRect& r, const RowSink& sink) {
         xcb_generic_error_t* error = nullptr;
         xcb_get_image_reply_t* reply = xcb_get_image_reply(
-            Conn,
-            xcb_get_image(Conn, XCB_IMAGE_FORMAT_Z_PIXMAP, Root, int16_t(r.x()), int16_t(r.y()),
+            conn,
+            xcb_get_image(conn, XCB_IMAGE_FORMAT_Z_PIXMAP, root, int16_t(r.x()), int16_t(r.y()),
                           uint16_t(r.width()), uint16_t(r.height()), ~0u),
             &error);
-        if (!reply) throw Exception("Cannot copy the screen: " + XErrorText(error));
+        if (!reply) throw Exception("Cannot copy the screen: " + xErrorText(error));
         Pixels p{xcb_get_image_data(reply), xcb_get_image_data_length(reply) / r.height(),
                  std::make_unique<ReplyHolder>(reply)};
-        sink(p.Data, p.Stride, 0, r.height());
+        sink(p.data, p.stride, 0, r.height());
         return p;
     }
 
     // The pixels of `r`, which lies inside the root window.
-    Pixels Fetch(const QRect& r, const RowSink& sink) {
-        if (Shm)
-            if (std::optional<Pixels> p = FetchShm(r, sink)) return std::move(*p);
-        return FetchPlain(r, sink);
+    Pixels fetch(const QRect& r, const RowSink& sink) {
+        if (shm)
+            if (std::optional<Pixels> p = fetchShm(r, sink)) return std::move(*p);
+        return fetchPlain(r, sink);
     }
 };
 
-ScreenGrabber::ScreenGrabber(bool allowShm) : ScreenGrabber(ProgramXConnection(), allowShm) {}
+ScreenGrabber::ScreenGrabber(bool allowShm) : ScreenGrabber(programXConnection(), allowShm) {}
 
 ScreenGrabber::ScreenGrabber(xcb_connection_t* connection, bool allowShm)
     : d(std::make_unique<State>()) {
-    d->Conn = connection;
-    if (!d->Conn) throw Exception("Screen capture needs an X11 display");
-    const xcb_setup_t* setup = xcb_get_setup(d->Conn);
+    d->conn = connection;
+    if (!d->conn) throw Exception("Screen capture needs an X11 display");
+    const xcb_setup_t* setup = xcb_get_setup(d->conn);
     auto screens = xcb_setup_roots_iterator(setup);
-    for (int n = DefaultScreenNumber(); n > 0 && screens.rem > 1; --n)
+    for (int n = defaultScreenNumber(); n > 0 && screens.rem > 1; --n)
         xcb_screen_next(&screens);
-    d->Root = screens.data->root;
-    d->Format = RootFormat(setup, screens.data);
-    d->Pool = std::make_shared<SegmentPool>(d->Conn);
+    d->root = screens.data->root;
+    d->format = rootFormat(setup, screens.data);
+    d->pool = std::make_shared<SegmentPool>(d->conn);
 
     const xcb_query_extension_reply_t* shm =
-        allowShm ? xcb_get_extension_data(d->Conn, &xcb_shm_id) : nullptr;
+        allowShm ? xcb_get_extension_data(d->conn, &xcb_shm_id) : nullptr;
     if (shm && shm->present) {
         Reply<xcb_shm_query_version_reply_t> version(
-            xcb_shm_query_version_reply(d->Conn, xcb_shm_query_version(d->Conn), nullptr));
-        d->Shm = version != nullptr;
+            xcb_shm_query_version_reply(d->conn, xcb_shm_query_version(d->conn), nullptr));
+        d->shm = version != nullptr;
     }
 }
 
 ScreenGrabber::~ScreenGrabber() = default;
 
-bool ScreenGrabber::UsesShm() const {
-    return d->Shm;
+bool ScreenGrabber::usesShm() const {
+    return d->shm;
 }
 
-QImage ScreenGrabber::Grab(const QRect& rect) {
+QImage ScreenGrabber::grab(const QRect& rect) {
     if (rect.isEmpty())
         throw Exception(QString("Cannot capture an empty rectangle of %1 x %2 pixels")
                             .arg(rect.width())
@@ -304,33 +305,33 @@ QImage ScreenGrabber::Grab(const QRect& rect) {
     // The root window spans every monitor, so only what lies outside it is off screen;
     // GetImage refuses such rectangles, so only the part inside is asked for.
     Reply<xcb_get_geometry_reply_t> root(
-        xcb_get_geometry_reply(d->Conn, xcb_get_geometry(d->Conn, d->Root), nullptr));
+        xcb_get_geometry_reply(d->conn, xcb_get_geometry(d->conn, d->root), nullptr));
     if (!root) throw Exception("Cannot copy the screen: the X connection is broken");
     const QRect part = rect & QRect(0, 0, root->width, root->height);
-    const int pixelBytes = d->Format.BitsPerPixel / 8;
+    const int pixelBytes = d->format.bitsPerPixel / 8;
     const qsizetype rowBytes = qsizetype(part.width()) * pixelBytes;
-    const quint32 opaque = d->Format.Opaque;
+    const quint32 opaque = d->format.opaque;
 
     if (part == rect) {
         // The image takes over the delivered memory: no copy on our side.
-        Pixels p = d->Fetch(rect, [&](uchar* data, qsizetype stride, int, int rows) {
-            CopyRows(data, stride, data, stride, rowBytes, rows, opaque);
+        Pixels p = d->fetch(rect, [&](uchar* data, qsizetype stride, int, int rows) {
+            copyRows(data, stride, data, stride, rowBytes, rows, opaque);
         });
         QImage image(
-            p.Data, rect.width(), rect.height(), p.Stride, d->Format.Format,
-            [](void* holder) { delete static_cast<Holder*>(holder); }, p.Owner.get());
-        if (image.isNull()) NoMemory(rect.size());
-        p.Owner.release(); // now the image's
+            p.data, rect.width(), rect.height(), p.stride, d->format.format,
+            [](void* holder) { delete static_cast<Holder*>(holder); }, p.owner.get());
+        if (image.isNull()) noMemory(rect.size());
+        p.owner.release(); // now the image's
         return image;
     }
 
-    QImage image(rect.size(), d->Format.Format);
-    if (image.isNull()) NoMemory(rect.size());
+    QImage image(rect.size(), d->format.format);
+    if (image.isNull()) noMemory(rect.size());
     image.fill(Qt::black);
     if (!part.isEmpty()) {
         const QPoint at = part.topLeft() - rect.topLeft();
-        d->Fetch(part, [&](uchar* data, qsizetype stride, int first, int rows) {
-            CopyRows(data, stride, image.scanLine(at.y() + first) + qsizetype(at.x()) * pixelBytes,
+        d->fetch(part, [&](uchar* data, qsizetype stride, int first, int rows) {
+            copyRows(data, stride, image.scanLine(at.y() + first) + qsizetype(at.x()) * pixelBytes,
                      image.bytesPerLine(), rowBytes, rows, opaque);
         });
     }
@@ -338,12 +339,12 @@ QImage ScreenGrabber::Grab(const QRect& rect) {
 }
 
 ScreenGrabber& X11ScreenSource::grabber() {
-    if (!Grabber) Grabber.emplace();
-    return *Grabber;
+    if (!m_grabber) m_grabber.emplace();
+    return *m_grabber;
 }
 
 QImage X11ScreenSource::grab(const QRect& rect) {
-    return grabber().Grab(rect);
+    return grabber().grab(rect);
 }
 
-} // namespace platform
+} // namespace orv

@@ -7,7 +7,7 @@
 
 struct xcb_connection_t;
 
-namespace platform {
+namespace orv {
 
 // Copies screen pixels from the X server into images of the screen's own format
 // (Format_RGB32 at depth 24). Uses MIT-SHM GetImage into shared segments that are kept
@@ -27,9 +27,9 @@ public:
     // The screen pixels of `rect` (screen coordinates, at least 1 x 1) in a new image of
     // its size; whatever lies outside the root window comes black. Throws Exception when
     // the screen cannot be read or the image cannot be made.
-    QImage Grab(const QRect& rect);
+    QImage grab(const QRect& rect);
     // Whether captures go through shared memory.
-    bool UsesShm() const;
+    bool usesShm() const;
 
 private:
     struct State;
@@ -52,7 +52,7 @@ public:
     ScreenGrabber& grabber();
 
 private:
-    std::optional<ScreenGrabber> Grabber;
+    std::optional<ScreenGrabber> m_grabber;
 };
 
-} // namespace platform
+} // namespace orv

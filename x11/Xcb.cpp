@@ -4,15 +4,15 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace platform {
+namespace orv {
 
-xcb_connection_t* ProgramXConnection() {
+xcb_connection_t* programXConnection() {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     return x11 ? x11->connection() : nullptr;
 }
 
-xcb_atom_t InternAtom(xcb_connection_t* c, const char* name) {
+xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
     auto cookie = xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name);
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
     const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
@@ -20,11 +20,11 @@ xcb_atom_t InternAtom(xcb_connection_t* c, const char* name) {
     return atom;
 }
 
-xcb_window_t RootWindow(xcb_connection_t* c) {
+xcb_window_t rootWindow(xcb_connection_t* c) {
     return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
 }
 
-QByteArray WindowManagerName(xcb_connection_t* c) {
+QByteArray windowManagerName(xcb_connection_t* c) {
     auto windowProperty = [c](xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
         auto cookie = xcb_get_property(c, 0, window, property, type, 0, 256);
         xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
@@ -36,14 +36,14 @@ QByteArray WindowManagerName(xcb_connection_t* c) {
         return value;
     };
     const QByteArray check =
-        windowProperty(RootWindow(c), InternAtom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
+        windowProperty(rootWindow(c), internAtom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
     if (check.size() != 4) return {};
     return windowProperty(*reinterpret_cast<const xcb_window_t*>(check.constData()),
-                          InternAtom(c, "_NET_WM_NAME"), InternAtom(c, "UTF8_STRING"));
+                          internAtom(c, "_NET_WM_NAME"), internAtom(c, "UTF8_STRING"));
 }
 
-bool UnderWlrootsWindowManager(xcb_connection_t* c) {
-    return c && WindowManagerName(c) == QByteArrayLiteral("wlroots wm");
+bool underWlrootsWindowManager(xcb_connection_t* c) {
+    return c && windowManagerName(c) == QByteArrayLiteral("wlroots wm");
 }
 
-} // namespace platform
+} // namespace orv

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace orv {
+
 namespace {
 
 struct Result {
@@ -15,12 +17,12 @@ struct Result {
 };
 
 // The real program, run to its end with its settings in `configHome`.
-Result OrvCommand(const QStringList& args, const QString& configHome, bool display = true) {
+Result orvCommand(const QStringList& args, const QString& configHome, bool display = true) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_CONFIG_HOME", configHome);
     env.remove("QT_QPA_PLATFORM");
     if (display)
-        env.insert("DISPLAY", TestDisplay());
+        env.insert("DISPLAY", testDisplay());
     else
         env.remove("DISPLAY");
     QProcess p;
@@ -34,7 +36,7 @@ Result OrvCommand(const QStringList& args, const QString& configHome, bool displ
     return r;
 }
 
-QImage Rgb(const QImage& image) {
+QImage rgb(const QImage& image) {
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
@@ -43,8 +45,8 @@ QImage Rgb(const QImage& image) {
 struct Holes {
     QRect stored, firstRunOnTheRightMonitor;
 };
-Holes HolesAtThisDpi() {
-    const int ppi = platform::ScreenPixelsPerInch();
+Holes holesAtThisDpi() {
+    const int ppi = screenPixelsPerInch();
     if (ppi == 144) return {{124, 74, 152, 102}, {580, 216, 264, 336}};
     EXPECT_EQ(ppi, 96);
     return {{116, 66, 168, 118}, {572, 208, 280, 352}};
@@ -55,29 +57,29 @@ Holes HolesAtThisDpi() {
 class TwoMonitors {
 public:
     TwoMonitors() {
-        RunCommand("xrandr", {"--setmonitor", "left", "400/100x300/75+0+0", "none"});
-        RunCommand("xrandr", {"--setmonitor", "*right", "624/150x768/190+400+0", "screen"});
+        runCommand("xrandr", {"--setmonitor", "left", "400/100x300/75+0+0", "none"});
+        runCommand("xrandr", {"--setmonitor", "*right", "624/150x768/190+400+0", "screen"});
     }
     ~TwoMonitors() {
-        RunCommand("xrandr", {"--delmonitor", "right"});
-        RunCommand("xrandr", {"--delmonitor", "left"});
+        runCommand("xrandr", {"--delmonitor", "right"});
+        runCommand("xrandr", {"--delmonitor", "left"});
     }
 };
 
 class CommandLineDesktop : public testing::Test {
 protected:
-    QString path(const char* name) const { return files.filePath(name); }
-    RootPattern screen;
-    QTemporaryDir home, files;
+    QString path(const char* name) const { return m_files.filePath(name); }
+    RootPattern m_screen;
+    QTemporaryDir m_home, m_files;
 };
 
 } // namespace
 
 TEST_F(CommandLineDesktop, HelpVersionAndBadUsageNeedNoDisplay) {
-    const Result help = OrvCommand({"--help"}, home.path(), false);
+    const Result help = orvCommand({"--help"}, m_home.path(), false);
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.startsWith("Usage: orv")) << help.out.toStdString();
-    const Result version = OrvCommand({"--version"}, home.path(), false);
+    const Result version = orvCommand({"--version"}, m_home.path(), false);
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, "orv " ORV_VERSION "\n");
 
@@ -88,7 +90,7 @@ TEST_F(CommandLineDesktop, HelpVersionAndBadUsageNeedNoDisplay) {
                                     {"capture", "a.png", "b.png"},
                                     {"capture", "--full-screen", "--region", "1,2,3,4", "a.png"},
                                     {"shot.png"}}) {
-        const Result r = OrvCommand(args, home.path(), false);
+        const Result r = orvCommand(args, m_home.path(), false);
         EXPECT_EQ(r.exitCode, 2) << args.join(' ').toStdString();
         EXPECT_TRUE(r.err.startsWith("orv: ")) << r.err.toStdString();
         EXPECT_TRUE(r.err.endsWith("\nTry 'orv --help'.\n")) << r.err.toStdString();
@@ -99,7 +101,7 @@ TEST_F(CommandLineDesktop, HelpVersionAndBadUsageNeedNoDisplay) {
 // Every format reads back as the screen under the region; PNG and BMP pixel for pixel.
 TEST_F(CommandLineDesktop, CapturesARegionIntoEachFormat) {
     const QRect region(-20, 700, 333, 100); // partly left of the screen: that part is black
-    QImage want = screen.Picture.copy(region);
+    QImage want = m_screen.picture.copy(region);
     struct Case {
         const char* name;
         const char* format;
@@ -111,21 +113,21 @@ TEST_F(CommandLineDesktop, CapturesARegionIntoEachFormat) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Result r =
-            OrvCommand({"capture", "--region", "-20,700,333,100", path(c.name)}, home.path());
+            orvCommand({"capture", "--region", "-20,700,333,100", path(c.name)}, m_home.path());
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty());
-        const QImage got = Rgb(QImage::fromData(ReadFile(path(c.name)), c.format));
+        const QImage got = rgb(QImage::fromData(readFile(path(c.name)), c.format));
         ASSERT_EQ(got.size(), region.size());
         if (c.lossless) {
             EXPECT_TRUE(got == want);
         }
     }
     // "-": PNG on standard output.
-    const Result r = OrvCommand({"capture", "--region", "-20,700,333,100", "-"}, home.path());
+    const Result r = orvCommand({"capture", "--region", "-20,700,333,100", "-"}, m_home.path());
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(Rgb(QImage::fromData(r.out, "PNG")) == want);
+    EXPECT_TRUE(rgb(QImage::fromData(r.out, "PNG")) == want);
     // No settings were written, not even created.
-    EXPECT_FALSE(QFile::exists(home.path() + "/Quenmark/orv.reg"));
+    EXPECT_FALSE(QFile::exists(m_home.path() + "/Quenmark/orv.reg"));
 }
 
 TEST_F(CommandLineDesktop, TheDefaultRegionIsTheStoredFramesHoleAndFullScreenTheScreen) {
@@ -135,34 +137,34 @@ TEST_F(CommandLineDesktop, TheDefaultRegionIsTheStoredFramesHoleAndFullScreenThe
                              "\"CropWidth\"=dword:000000c8\n\"CropHeight\"=dword:00000096\n";
     config.writeStore(store);
     // A 200 x 150 window at (100, 50).
-    const Result hole = OrvCommand({"capture", path("hole.png")}, config.path());
+    const Result hole = orvCommand({"capture", path("hole.png")}, config.path());
     ASSERT_EQ(hole.exitCode, 0) << hole.err.toStdString();
-    EXPECT_TRUE(Rgb(QImage(path("hole.png"))) == screen.Picture.copy(HolesAtThisDpi().stored));
+    EXPECT_TRUE(rgb(QImage(path("hole.png"))) == m_screen.picture.copy(holesAtThisDpi().stored));
     EXPECT_EQ(config.readStore(), store); // only read
 
-    const Result full = OrvCommand({"capture", "--full-screen", path("full.png")}, config.path());
+    const Result full = orvCommand({"capture", "--full-screen", path("full.png")}, config.path());
     ASSERT_EQ(full.exitCode, 0) << full.err.toStdString();
-    EXPECT_TRUE(Rgb(QImage(path("full.png"))) == screen.Picture);
+    EXPECT_TRUE(rgb(QImage(path("full.png"))) == m_screen.picture);
 }
 
 // The full screen and the first run's frame are the primary monitor's; a region needs to
 // touch a monitor, not only the root window.
 TEST_F(CommandLineDesktop, SeveralMonitorsAreSeenAsTheWindowsSeeThem) {
     const TwoMonitors monitors;
-    const Result full = OrvCommand({"capture", "--full-screen", path("full.png")}, home.path());
+    const Result full = orvCommand({"capture", "--full-screen", path("full.png")}, m_home.path());
     ASSERT_EQ(full.exitCode, 0) << full.err.toStdString();
-    EXPECT_TRUE(Rgb(QImage(path("full.png"))) == screen.Picture.copy(400, 0, 624, 768));
+    EXPECT_TRUE(rgb(QImage(path("full.png"))) == m_screen.picture.copy(400, 0, 624, 768));
 
-    const Result hole = OrvCommand({"capture", path("hole.png")}, home.path());
+    const Result hole = orvCommand({"capture", path("hole.png")}, m_home.path());
     ASSERT_EQ(hole.exitCode, 0) << hole.err.toStdString();
-    EXPECT_TRUE(Rgb(QImage(path("hole.png"))) ==
-                screen.Picture.copy(HolesAtThisDpi().firstRunOnTheRightMonitor));
+    EXPECT_TRUE(rgb(QImage(path("hole.png"))) ==
+                m_screen.picture.copy(holesAtThisDpi().firstRunOnTheRightMonitor));
 
     const Result across =
-        OrvCommand({"capture", "--region", "390,290,20,20", path("a.png")}, home.path());
+        orvCommand({"capture", "--region", "390,290,20,20", path("a.png")}, m_home.path());
     EXPECT_EQ(across.exitCode, 0) << across.err.toStdString();
     const Result between =
-        OrvCommand({"capture", "--region", "0,400,10,10", path("b.png")}, home.path());
+        orvCommand({"capture", "--region", "0,400,10,10", path("b.png")}, m_home.path());
     EXPECT_EQ(between.exitCode, 1);
     EXPECT_TRUE(between.err.contains("outside every screen")) << between.err.toStdString();
 }
@@ -172,7 +174,7 @@ TEST_F(CommandLineDesktop, FailuresSayWhatWentWrongInOneLineAndLeaveOldFilesAlon
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("old contents");
     old.close();
-    ASSERT_TRUE(QDir(files.path()).mkdir("folder.png"));
+    ASSERT_TRUE(QDir(m_files.path()).mkdir("folder.png"));
     struct Case {
         QStringList args;
         bool display;
@@ -186,20 +188,23 @@ TEST_F(CommandLineDesktop, FailuresSayWhatWentWrongInOneLineAndLeaveOldFilesAlon
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.says);
-        const Result r = OrvCommand(c.args, home.path(), c.display);
+        const Result r = orvCommand(c.args, m_home.path(), c.display);
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_TRUE(r.err.startsWith("orv: ")) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
         EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
     }
-    EXPECT_EQ(ReadFile(path("old.png")), "old contents");
-    EXPECT_EQ(QDir(files.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+    EXPECT_EQ(readFile(path("old.png")), "old contents");
+    EXPECT_EQ(QDir(m_files.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
               QStringList({"folder.png", "old.png"}));
 }
 
 TEST_F(CommandLineDesktop, ClipboardOutlivesTheCommand) {
-    const Result r = OrvCommand({"capture", "--region", "10,20,30,40", "--clipboard"}, home.path());
+    const Result r =
+        orvCommand({"capture", "--region", "10,20,30,40", "--clipboard"}, m_home.path());
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_TRUE(PastedImage() == screen.Picture.copy(10, 20, 30, 40));
-    RunCommand("sh", {"-c", "echo text | xclip -selection clipboard -i"}); // ends the keeper
+    EXPECT_TRUE(pastedImage() == m_screen.picture.copy(10, 20, 30, 40));
+    runCommand("sh", {"-c", "echo text | xclip -selection clipboard -i"}); // ends the keeper
 }
+
+} // namespace orv

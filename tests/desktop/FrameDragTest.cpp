@@ -7,23 +7,25 @@
 #include <climits>
 #include <gtest/gtest.h>
 
+namespace orv {
+
 namespace {
 // At 96 pixels per inch: the frame's own sizing border.
-const int Border = 4;
+const int border = 4;
 
 // Waits until `window` stands at `place`; says where it is when it does not.
-testing::AssertionResult StandsAt(const QString& window, QRect place) {
-    if (WaitFor([&] { return WindowGeometry(window) == place; }))
+testing::AssertionResult standsAt(const QString& window, QRect place) {
+    if (waitFor([&] { return windowGeometry(window) == place; }))
         return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "at " << testing::PrintToString(WindowGeometry(window));
+    return testing::AssertionFailure() << "at " << testing::PrintToString(windowGeometry(window));
 }
 
 // Waits until the band on screen is the one painted for a frame at `window`; says how many
 // pixels differ when it is not. `shot` names the screenshots.
-testing::AssertionResult BandShown(const QString& shot, QRect window, bool rulers) {
+testing::AssertionResult bandShown(const QString& shot, QRect window, bool rulers) {
     int differ = -1;
-    if (WaitFor([&] {
-            differ = BandDifference(Screenshot(shot), window, rulers);
+    if (waitFor([&] {
+            differ = bandDifference(screenshot(shot), window, rulers);
             return differ == 0;
         }))
         return testing::AssertionSuccess();
@@ -49,34 +51,34 @@ TEST(FrameDrag, TheFrameFollowsTheMouseAndItsRulersShowTheNewPlace) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir home;
-        WriteStore(home.path(),
+        writeStore(home.path(),
                    {{"UpdateRulers", c.live}, {"ShowRulers", c.rulers}, {"Left", 0}, {"Top", 0}});
         OrvProcess orv(home.path());
         ASSERT_TRUE(orv.start());
-        const QRect start = WindowGeometry(orv.frameWindow);
+        const QRect start = windowGeometry(orv.frameWindow);
         ASSERT_EQ(start, QRect(256, 192, 512, 384));
-        EXPECT_TRUE(BandShown(c.name, start, c.rulers));
+        EXPECT_TRUE(bandShown(c.name, start, c.rulers));
 
         // On the top band, clear of the sizing border; then on in steps, pausing halfway.
-        const QPoint grip = start.topLeft() + QPoint(200, Border + 5);
+        const QPoint grip = start.topLeft() + QPoint(200, border + 5);
         const QPoint whole = c.steps == 1 ? QPoint(150, 100) : QPoint(37, 23);
-        MouseDrag(grip, whole, c.steps, 1, [&](int i, QPoint p) {
+        mouseDrag(grip, whole, c.steps, 1, [&](int i, QPoint p) {
             if (2 * i != c.steps) return;
             const QRect mid = start.translated(p - grip);
-            EXPECT_TRUE(StandsAt(orv.frameWindow, mid));
+            EXPECT_TRUE(standsAt(orv.frameWindow, mid));
             // Openbox tells a window it moved only when its move ends, so in system mode
             // the rulers catch up then.
             if (c.live) {
-                EXPECT_TRUE(BandShown(QString(c.name) + "-during", mid, c.rulers))
+                EXPECT_TRUE(bandShown(QString(c.name) + "-during", mid, c.rulers))
                     << "during the drag";
             }
         });
-        XDo({"mousemove", "--sync", "900", "700"}); // the pointer out of the way
+        xDo({"mousemove", "--sync", "900", "700"}); // the pointer out of the way
         const QRect end = start.translated(whole);
-        EXPECT_TRUE(StandsAt(orv.frameWindow, end));
-        EXPECT_TRUE(BandShown(QString(c.name) + "-after", end, c.rulers));
+        EXPECT_TRUE(standsAt(orv.frameWindow, end));
+        EXPECT_TRUE(bandShown(QString(c.name) + "-after", end, c.rulers));
         if (c.rulers) { // the old coordinates are gone
-            EXPECT_GT(BandDifference(Screenshot(QString(c.name) + "-after"), start, c.rulers), 0);
+            EXPECT_GT(bandDifference(screenshot(QString(c.name) + "-after"), start, c.rulers), 0);
         }
         orv.terminate();
         EXPECT_TRUE(orv.waitForExit());
@@ -98,13 +100,13 @@ TEST(FrameDrag, TheSizingBorderResizesTheFrameFromThePress) {
         QTemporaryDir home;
         OrvProcess orv(home.path());
         ASSERT_TRUE(orv.start());
-        const QRect start = WindowGeometry(orv.frameWindow);
+        const QRect start = windowGeometry(orv.frameWindow);
         ASSERT_EQ(start, QRect(256, 192, 512, 384));
         const QPoint grip = start.topLeft() + c.grip;
-        MouseDrag(grip, c.by, 5);
-        XDo({"mousemove", "--sync", "1000", "10"});
-        EXPECT_TRUE(StandsAt(orv.frameWindow, c.end));
-        EXPECT_TRUE(BandShown(QString("resize-") + c.name, c.end, true));
+        mouseDrag(grip, c.by, 5);
+        xDo({"mousemove", "--sync", "1000", "10"});
+        EXPECT_TRUE(standsAt(orv.frameWindow, c.end));
+        EXPECT_TRUE(bandShown(QString("resize-") + c.name, c.end, true));
         orv.terminate();
         EXPECT_TRUE(orv.waitForExit());
     }
@@ -123,27 +125,27 @@ TEST(FrameDrag, AFastLiveDragKeepsThePressedPointUnderThePointer) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir home;
-        WriteStore(home.path(), {{"UpdateRulers", 1}, {"Left", 900}, {"Top", 500}});
+        writeStore(home.path(), {{"UpdateRulers", 1}, {"Left", 900}, {"Top", 500}});
         OrvProcess orv(home.path());
         ASSERT_TRUE(orv.start());
-        QRect frame = WindowGeometry(orv.frameWindow);
+        QRect frame = windowGeometry(orv.frameWindow);
         ASSERT_EQ(frame, QRect(256, 192, 512, 384));
         for (int run = 0; run < 4; ++run) {
             const int sign = run % 2 ? -1 : 1;
-            const QRect start = WindowGeometry(orv.frameWindow);
-            QList<QPoint> path{start.topLeft() + QPoint(200, Border + 5)};
+            const QRect start = windowGeometry(orv.frameWindow);
+            QList<QPoint> path{start.topLeft() + QPoint(200, border + 5)};
             for (int i = 0; i < c.rounds; ++i)
                 for (QPoint step : c.steps)
                     path << path.last() + sign * step;
-            MouseSweep(path);
+            mouseSweep(path);
             frame = start.translated(path.last() - path.first());
-            EXPECT_TRUE(StandsAt(orv.frameWindow, frame)) << "run " << run;
+            EXPECT_TRUE(standsAt(orv.frameWindow, frame)) << "run " << run;
         }
-        XDo({"mousemove", "--sync", "1010", "10"}); // the pointer out of the way
-        EXPECT_TRUE(BandShown(QString("sweep-") + c.name, frame, true));
+        xDo({"mousemove", "--sync", "1010", "10"}); // the pointer out of the way
+        EXPECT_TRUE(bandShown(QString("sweep-") + c.name, frame, true));
         orv.terminate();
         ASSERT_TRUE(orv.waitForExit());
-        EXPECT_EQ(StoredFrame(home.path()).topLeft(), frame.topLeft());
+        EXPECT_EQ(storedFrame(home.path()).topLeft(), frame.topLeft());
     }
 }
 
@@ -152,7 +154,7 @@ TEST(FrameDrag, AFastLiveDragKeepsThePressedPointUnderThePointer) {
 // that place. (Openbox's own move, in system mode, does not hold windows back.)
 TEST(FrameDrag, WhereTheWindowManagerHoldsTheFrameIsWhereTheProgramSeesIt) {
     QTemporaryDir home;
-    WriteStore(home.path(), {{"Left", 900},
+    writeStore(home.path(), {{"Left", 900},
                              {"Top", 500},
                              {"CropLeft", 20},
                              {"CropTop", 200},
@@ -160,17 +162,17 @@ TEST(FrameDrag, WhereTheWindowManagerHoldsTheFrameIsWhereTheProgramSeesIt) {
                              {"CropHeight", 300}});
     OrvProcess orv(home.path());
     ASSERT_TRUE(orv.start());
-    ASSERT_EQ(WindowGeometry(orv.frameWindow), QRect(20, 200, 1000, 300));
+    ASSERT_EQ(windowGeometry(orv.frameWindow), QRect(20, 200, 1000, 300));
     // Pressed 990 pixels from the frame's left edge and taken to the screen's left edge,
     // the frame would start at -990; openbox leaves 100 pixels on the screen.
-    MouseDrag(QPoint(1010, 200 + Border + 5), QPoint(-1010, 40), 20);
+    mouseDrag(QPoint(1010, 200 + border + 5), QPoint(-1010, 40), 20);
     const QRect held(-900, 240, 1000, 300);
-    ASSERT_TRUE(StandsAt(orv.frameWindow, held));
-    XDo({"mousemove", "--sync", "500", "700"});
-    EXPECT_TRUE(BandShown("held-by-the-window-manager", held, true));
+    ASSERT_TRUE(standsAt(orv.frameWindow, held));
+    xDo({"mousemove", "--sync", "500", "700"});
+    EXPECT_TRUE(bandShown("held-by-the-window-manager", held, true));
     orv.terminate();
     ASSERT_TRUE(orv.waitForExit());
-    EXPECT_EQ(StoredFrame(home.path()).topLeft(), held.topLeft());
+    EXPECT_EQ(storedFrame(home.path()).topLeft(), held.topLeft());
 }
 
 // Where the window manager or the window system does not put a window at its stored
@@ -188,22 +190,22 @@ TEST(FrameDrag, AStartPlaceTheWindowsDoNotGetIsNotKept) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir home;
-        WriteStore(
+        writeStore(
             home.path(),
             {{"CropLeft", c.cropLeft}, {"CropTop", c.cropTop}, {"Left", c.left}, {"Top", c.top}});
         OrvProcess orv(home.path());
         ASSERT_TRUE(orv.start());
-        const QRect frame = WindowGeometry(orv.frameWindow);
-        const QRect remote = WindowGeometry(orv.remoteWindow);
+        const QRect frame = windowGeometry(orv.frameWindow);
+        const QRect remote = windowGeometry(orv.remoteWindow);
         ASSERT_NE(frame.topLeft(), QPoint(c.cropLeft, c.cropTop));
         ASSERT_NE(remote.topLeft(), QPoint(c.left, c.top));
         ASSERT_FALSE(frame.intersects(remote))
             << testing::PrintToString(frame) << " " << testing::PrintToString(remote);
-        EXPECT_TRUE(BandShown(QString("start-") + c.name, frame, true));
+        EXPECT_TRUE(bandShown(QString("start-") + c.name, frame, true));
         orv.terminate();
         ASSERT_TRUE(orv.waitForExit());
-        EXPECT_EQ(StoredFrame(home.path()).topLeft(), frame.topLeft());
-        EXPECT_EQ(StoredRemote(home.path()), remote.topLeft());
+        EXPECT_EQ(storedFrame(home.path()).topLeft(), frame.topLeft());
+        EXPECT_EQ(storedRemote(home.path()), remote.topLeft());
     }
 }
 
@@ -211,20 +213,20 @@ TEST(FrameDrag, AStartPlaceTheWindowsDoNotGetIsNotKept) {
 // that started it, whichever that was; the frame then stays where it was let go.
 TEST(FrameDrag, ASystemDragEndsWithTheReleaseOfItsOwnButton) {
     QTemporaryDir home;
-    WriteStore(home.path(), {{"UpdateRulers", 0}, {"Left", 900}, {"Top", 500}});
+    writeStore(home.path(), {{"UpdateRulers", 0}, {"Left", 900}, {"Top", 500}});
     OrvProcess orv(home.path());
     ASSERT_TRUE(orv.start());
     for (int button : {3, 2, 1}) {
         SCOPED_TRACE(button);
-        const QRect start = WindowGeometry(orv.frameWindow);
+        const QRect start = windowGeometry(orv.frameWindow);
         const QPoint by = button % 2 ? QPoint(-60, 40) : QPoint(60, -40);
-        MouseDrag(start.topLeft() + QPoint(200, Border + 5), by, 5, button);
+        mouseDrag(start.topLeft() + QPoint(200, border + 5), by, 5, button);
         const QRect end = start.translated(by);
-        EXPECT_TRUE(StandsAt(orv.frameWindow, end));
-        XDo({"mousemove", "--sync", "1010", "10"}); // a released frame stays behind
-        WaitFor([] { return false; }, 500);         // time for a wrong move to show
-        EXPECT_EQ(WindowGeometry(orv.frameWindow), end);
-        XDo({"click", "1"}); // ends a move that is still going on
+        EXPECT_TRUE(standsAt(orv.frameWindow, end));
+        xDo({"mousemove", "--sync", "1010", "10"}); // a released frame stays behind
+        waitFor([] { return false; }, 500);         // time for a wrong move to show
+        EXPECT_EQ(windowGeometry(orv.frameWindow), end);
+        xDo({"click", "1"}); // ends a move that is still going on
     }
     orv.terminate();
     EXPECT_TRUE(orv.waitForExit());
@@ -249,7 +251,7 @@ TEST(FrameDrag, QtsScalingVariablesLeaveOnePixelPerUnit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir home;
-        WriteStore(home.path(), {{"Left", remote.x()},
+        writeStore(home.path(), {{"Left", remote.x()},
                                  {"Top", remote.y()},
                                  {"CropLeft", frame.x()},
                                  {"CropTop", frame.y()},
@@ -261,13 +263,15 @@ TEST(FrameDrag, QtsScalingVariablesLeaveOnePixelPerUnit) {
             env.insert(variable.section('=', 0, 0), variable.section('=', 1));
         orv.process().setProcessEnvironment(env);
         ASSERT_TRUE(orv.start());
-        EXPECT_EQ(WindowGeometry(orv.remoteWindow), remote);
-        EXPECT_EQ(WindowGeometry(orv.frameWindow), frame);
-        EXPECT_TRUE(BandShown(QString("units-") + c.name, frame, true));
+        EXPECT_EQ(windowGeometry(orv.remoteWindow), remote);
+        EXPECT_EQ(windowGeometry(orv.frameWindow), frame);
+        EXPECT_TRUE(bandShown(QString("units-") + c.name, frame, true));
         orv.terminate();
         ASSERT_TRUE(orv.waitForExit());
-        EXPECT_EQ(StoredInteger(home.path(), "Left"), remote.x());
-        EXPECT_EQ(StoredInteger(home.path(), "CropLeft"), frame.x());
-        EXPECT_EQ(StoredInteger(home.path(), "CropWidth"), frame.width());
+        EXPECT_EQ(storedInteger(home.path(), "Left"), remote.x());
+        EXPECT_EQ(storedInteger(home.path(), "CropLeft"), frame.x());
+        EXPECT_EQ(storedInteger(home.path(), "CropWidth"), frame.width());
     }
 }
+
+} // namespace orv

@@ -13,14 +13,16 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+namespace orv {
+
 namespace {
 
 QString num(qint64 v) {
     return QString::number(v);
 }
 
-xcb_atom_t Atom(const char* name) {
-    xcb_connection_t* c = XConnection();
+xcb_atom_t atom(const char* name) {
+    xcb_connection_t* c = xConnection();
     xcb_intern_atom_reply_t* reply =
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr);
     const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
@@ -29,10 +31,10 @@ xcb_atom_t Atom(const char* name) {
 }
 
 // A property of 32-bit items (windows, cardinals) as numbers.
-QList<uint32_t> Property(uint32_t window, const char* name) {
-    xcb_connection_t* c = XConnection();
+QList<uint32_t> property(uint32_t window, const char* name) {
+    xcb_connection_t* c = xConnection();
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, window, Atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
+        c, xcb_get_property(c, 0, window, atom(name), XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
     QList<uint32_t> items;
     if (reply && reply->format == 32) {
         const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
@@ -42,66 +44,66 @@ QList<uint32_t> Property(uint32_t window, const char* name) {
     return items;
 }
 
-uint32_t InputFocus() {
+uint32_t inputFocus() {
     xcb_get_input_focus_reply_t* reply =
-        xcb_get_input_focus_reply(XConnection(), xcb_get_input_focus(XConnection()), nullptr);
+        xcb_get_input_focus_reply(xConnection(), xcb_get_input_focus(xConnection()), nullptr);
     const uint32_t focus = reply ? reply->focus : 0;
     free(reply);
     return focus;
 }
 
-uint32_t ClipboardOwner() {
+uint32_t clipboardOwner() {
     xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(
-        XConnection(), xcb_get_selection_owner(XConnection(), Atom("CLIPBOARD")), nullptr);
+        xConnection(), xcb_get_selection_owner(xConnection(), atom("CLIPBOARD")), nullptr);
     const uint32_t owner = reply ? reply->owner : 0;
     free(reply);
     return owner;
 }
 
 // The program's visible windows other than the two permanent ones, newest last.
-QStringList OtherWindows(OrvProcess& orv) {
+QStringList otherWindows(OrvProcess& orv) {
     QStringList others;
     for (const QString& w :
-         XDo({"search", "--onlyvisible", "--pid", num(orv.process().processId())})
+         xDo({"search", "--onlyvisible", "--pid", num(orv.process().processId())})
              .split('\n', Qt::SkipEmptyParts))
         if (w != orv.remoteWindow && w != orv.frameWindow) others << w;
     return others;
 }
 
 // Waits for a window of the program other than `known` and returns it.
-QString WaitForNewWindow(OrvProcess& orv, const QStringList& known = {}) {
+QString waitForNewWindow(OrvProcess& orv, const QStringList& known = {}) {
     QString found;
-    WaitFor([&] {
-        for (const QString& w : OtherWindows(orv))
+    waitFor([&] {
+        for (const QString& w : otherWindows(orv))
             if (!known.contains(w)) found = w;
         return !found.isEmpty();
     });
     return found;
 }
 
-void Click(QPoint at) {
-    XDo({"mousemove", "--sync", num(at.x()), num(at.y()), "click", "1"});
+void click(QPoint at) {
+    xDo({"mousemove", "--sync", num(at.x()), num(at.y()), "click", "1"});
 }
 
-// Presses sbRecord of the program's remote control at `remote`; true once the capture is on
+// Presses captureButton of the program's remote control at `remote`; true once the capture is on
 // the clipboard and the remote control shows again, as a user sees it before the next click
 // (the window manager maps it a moment after the picture went on the clipboard).
-bool CaptureWith(OrvProcess& orv, QPoint remote) {
-    const uint32_t before = ClipboardOwner();
-    Click(remote + QPoint(50, 155));
-    return WaitFor([&] { return ClipboardOwner() != before && ClipboardOwner() != 0; }) &&
-           WaitFor([&] { return IsViewable(orv.remoteWindow); });
+bool captureWith(OrvProcess& orv, QPoint remote) {
+    const uint32_t before = clipboardOwner();
+    click(remote + QPoint(50, 155));
+    return waitFor([&] { return clipboardOwner() != before && clipboardOwner() != 0; }) &&
+           waitFor([&] { return isViewable(orv.remoteWindow); });
 }
 
 // The next window of the program titled `title`, one that is not among `known` ("" when
 // none opens).
-QString WaitForTitledWindow(OrvProcess& orv, const QString& title, const QStringList& known = {},
+QString waitForTitledWindow(OrvProcess& orv, const QString& title, const QStringList& known = {},
                             int ms = 5000) {
     QString found;
-    WaitFor(
+    waitFor(
         [&] {
             for (const QString& w :
-                 XDo({"search", "--all", "--onlyvisible", "--pid", num(orv.process().processId()),
+                 xDo({"search", "--all", "--onlyvisible", "--pid", num(orv.process().processId()),
                       "--name", "^" + title + "$"})
                      .split('\n', Qt::SkipEmptyParts))
                 if (w != orv.remoteWindow && !known.contains(w)) found = w;
@@ -112,8 +114,8 @@ QString WaitForTitledWindow(OrvProcess& orv, const QString& title, const QString
 }
 
 // The next message box of the program, one that is not among `known`.
-QString WaitForMessageBox(OrvProcess& orv, const QStringList& known = {}, int ms = 5000) {
-    return WaitForTitledWindow(orv, QStringLiteral("Orvilo!"), known, ms);
+QString waitForMessageBox(OrvProcess& orv, const QStringList& known = {}, int ms = 5000) {
+    return waitForTitledWindow(orv, QStringLiteral("Orvilo!"), known, ms);
 }
 
 } // namespace
@@ -143,40 +145,40 @@ TEST(MessageDesktop, MessageBoxesOpenAboveTheProgramCentredAndFocused) {
         {"No printer installed",
          {"CUPS_SERVER=" + noPrinters},
          [&](OrvProcess& orv) {
-             if (!CaptureWith(orv, remote)) return QString("no capture");
-             Click(remote + QPoint(28, 127)); // sbPrint
+             if (!captureWith(orv, remote)) return QString("no capture");
+             click(remote + QPoint(28, 127)); // printButton
              return QString();
          }},
         {"Cannot create file",
          {},
          [&](OrvProcess& orv) {
-             if (!CaptureWith(orv, remote)) return QString("no capture");
-             Click(remote + QPoint(72, 127)); // sbSave
-             const QString dialog = WaitForNewWindow(orv);
+             if (!captureWith(orv, remote)) return QString("no capture");
+             click(remote + QPoint(72, 127)); // saveButton
+             const QString dialog = waitForNewWindow(orv);
              if (dialog.isEmpty()) return QString("no save dialog");
-             if (!WaitFor([&] { return InputFocus() == dialog.toUInt(); }))
-                 return QString("the focus is on %1, not on the save dialog").arg(InputFocus());
-             XDo({"type", bin.filePath("missing/orv.bmp")}); // a folder that is not there
-             XDo({"key", "Return"});
+             if (!waitFor([&] { return inputFocus() == dialog.toUInt(); }))
+                 return QString("the focus is on %1, not on the save dialog").arg(inputFocus());
+             xDo({"type", bin.filePath("missing/orv.bmp")}); // a folder that is not there
+             xDo({"key", "Return"});
              return QString();
          }},
         {"Can't execute default browser",
          {"PATH=" + failingPath},
          [&](OrvProcess& orv) {
-             Click(remote + QPoint(72, 16)); // sbClose opens the menu; About is second
-             const QString menu = WaitForNewWindow(orv);
+             click(remote + QPoint(72, 16)); // closeButton opens the menu; About is second
+             const QString menu = waitForNewWindow(orv);
              if (menu.isEmpty()) return QString("no menu");
-             Click(WindowGeometry(menu).topLeft() + QPoint(20, 33));
-             const QString about = WaitForNewWindow(orv, {menu});
+             click(windowGeometry(menu).topLeft() + QPoint(20, 33));
+             const QString about = waitForNewWindow(orv, {menu});
              if (about.isEmpty()) return QString("no about box");
-             if (!WaitFor([&] { return InputFocus() == about.toUInt(); }))
-                 return QString("the focus is on %1, not on the about box").arg(InputFocus());
-             XDo({"key", "Tab", "space"}); // from OK to the web site's link
+             if (!waitFor([&] { return inputFocus() == about.toUInt(); }))
+                 return QString("the focus is on %1, not on the about box").arg(inputFocus());
+             xDo({"key", "Tab", "space"}); // from OK to the web site's link
              return QString();
          }},
     };
-    const xcb_window_t root = XScreen()->root;
-    const QPoint middle(XScreen()->width_in_pixels / 2, XScreen()->height_in_pixels / 2);
+    const xcb_window_t root = xScreen()->root;
+    const QPoint middle(xScreen()->width_in_pixels / 2, xScreen()->height_in_pixels / 2);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QTemporaryDir home;
@@ -186,27 +188,27 @@ TEST(MessageDesktop, MessageBoxesOpenAboveTheProgramCentredAndFocused) {
             env.insert(setting.section('=', 0, 0), setting.section('=', 1));
         orv.process().setProcessEnvironment(env);
         ASSERT_TRUE(orv.start());
-        ASSERT_TRUE(MoveWindow(orv.remoteWindow, remote));
-        const QStringList before = OtherWindows(orv);
+        ASSERT_TRUE(moveWindow(orv.remoteWindow, remote));
+        const QStringList before = otherWindows(orv);
         ASSERT_EQ(c.raise(orv).toStdString(), "");
 
-        const QString found = WaitForMessageBox(orv, before);
+        const QString found = waitForMessageBox(orv, before);
         ASSERT_FALSE(found.isEmpty());
         const uint32_t box = found.toUInt();
-        EXPECT_EQ(Property(box, "WM_TRANSIENT_FOR"), QList<uint32_t>{orv.remoteWindow.toUInt()});
-        EXPECT_TRUE(WaitFor([&] {
-            const QList<uint32_t> stacking = Property(root, "_NET_CLIENT_LIST_STACKING");
+        EXPECT_EQ(property(box, "WM_TRANSIENT_FOR"), QList<uint32_t>{orv.remoteWindow.toUInt()});
+        EXPECT_TRUE(waitFor([&] {
+            const QList<uint32_t> stacking = property(root, "_NET_CLIENT_LIST_STACKING");
             return !stacking.isEmpty() && stacking.last() == box;
         })) << "not the topmost window";
         // The window manager's title bar may lie outside the centred rectangle.
-        const QRect placed = WindowGeometry(found);
-        const QList<uint32_t> extents = Property(box, "_NET_FRAME_EXTENTS");
+        const QRect placed = windowGeometry(found);
+        const QList<uint32_t> extents = property(box, "_NET_FRAME_EXTENTS");
         const int slack = 1 + (extents.size() == 4 ? int(std::max(extents[2], extents[3])) : 0);
         EXPECT_LE(std::abs(placed.center().x() - middle.x()), slack) << placed.x();
         EXPECT_LE(std::abs(placed.center().y() - middle.y()), slack) << placed.y();
-        EXPECT_TRUE(WaitFor([&] { return InputFocus() == box; })) << "focus " << InputFocus();
-        XDo({"key", "Return"}); // the keyboard reaches the box and closes it
-        EXPECT_TRUE(WaitFor([&] { return !IsViewable(found); }));
+        EXPECT_TRUE(waitFor([&] { return inputFocus() == box; })) << "focus " << inputFocus();
+        xDo({"key", "Return"}); // the keyboard reaches the box and closes it
+        EXPECT_TRUE(waitFor([&] { return !isViewable(found); }));
     }
 }
 
@@ -230,27 +232,27 @@ TEST(MessageDesktop, AFileSizeLimitFailsTheSaveAndTheSettingsAreStillStored) {
     });
     ASSERT_TRUE(orv.start());
     const QPoint remote(40, 60);
-    ASSERT_TRUE(MoveWindow(orv.remoteWindow, remote));
-    ASSERT_TRUE(CaptureWith(orv, remote)); // the hole's 480 x 352 pixels: a BMP of 495 KiB
-    Click(remote + QPoint(72, 127));       // sbSave
-    const QString dialog = WaitForNewWindow(orv);
-    ASSERT_TRUE(WaitFor([&] { return InputFocus() == dialog.toUInt(); }));
-    XDo({"type", old});
-    XDo({"key", "Return"});
+    ASSERT_TRUE(moveWindow(orv.remoteWindow, remote));
+    ASSERT_TRUE(captureWith(orv, remote)); // the hole's 480 x 352 pixels: a BMP of 495 KiB
+    click(remote + QPoint(72, 127));       // saveButton
+    const QString dialog = waitForNewWindow(orv);
+    ASSERT_TRUE(waitFor([&] { return inputFocus() == dialog.toUInt(); }));
+    xDo({"type", old});
+    xDo({"key", "Return"});
     // Whether to replace the file: the dialog's own question, under its title, not the file
     // name's completion list that the typing may have left open.
     const QString question =
-        WaitForTitledWindow(orv, XDo({"getwindowname", dialog}).trimmed(), {dialog});
+        waitForTitledWindow(orv, xDo({"getwindowname", dialog}).trimmed(), {dialog});
     ASSERT_FALSE(question.isEmpty());
-    ASSERT_TRUE(WaitFor([&] { return InputFocus() == question.toUInt(); }));
-    XDo({"key", "alt+y"});
+    ASSERT_TRUE(waitFor([&] { return inputFocus() == question.toUInt(); }));
+    xDo({"key", "alt+y"});
 
-    const QString box = WaitForMessageBox(orv, {question});
+    const QString box = waitForMessageBox(orv, {question});
     ASSERT_FALSE(box.isEmpty()) << "no message, the program "
                                 << (orv.process().state() == QProcess::NotRunning ? "ended"
                                                                                   : "runs");
-    XDo({"key", "Return"});
-    EXPECT_TRUE(WaitFor([&] { return !IsViewable(box); }));
+    xDo({"key", "Return"});
+    EXPECT_TRUE(waitFor([&] { return !isViewable(box); }));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "old picture");
     EXPECT_EQ(QDir(shots.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.bmp"});
@@ -259,8 +261,8 @@ TEST(MessageDesktop, AFileSizeLimitFailsTheSaveAndTheSettingsAreStillStored) {
     ASSERT_TRUE(orv.waitForExit());
     EXPECT_EQ(orv.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(orv.process().exitCode(), 0);
-    EXPECT_EQ(StoredInteger(home.path(), "Left"), remote.x());
-    EXPECT_EQ(StoredInteger(home.path(), "CropLeft"), 256);
+    EXPECT_EQ(storedInteger(home.path(), "Left"), remote.x());
+    EXPECT_EQ(storedInteger(home.path(), "CropLeft"), 256);
 }
 
 // A store's lock that cannot be taken, held by another process as `flock -s orv.reg.lock
@@ -276,7 +278,7 @@ TEST(MessageDesktop, ALockThatCannotBeTakenFailsTheStoresAndTheProgramEnds) {
          [](const QString& lock, const QString&, QProcess& holder) {
              holder.setChildProcessModifier([] { setpgid(0, 0); }); // ended with its sleep
              holder.start("flock", {"-s", lock, "sleep", "40"});
-             return WaitFor([&] {
+             return waitFor([&] {
                  const int fd = ::open(QFile::encodeName(lock).constData(), O_RDONLY | O_CLOEXEC);
                  const bool held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
                  if (fd >= 0) ::close(fd);
@@ -292,8 +294,8 @@ TEST(MessageDesktop, ALockThatCannotBeTakenFailsTheStoresAndTheProgramEnds) {
         SCOPED_TRACE(c.what);
         QTemporaryDir home, elsewhere;
         const QByteArray stored =
-            StoreText("\"CropLeft\"=dword:00000064\n\"Left\"=dword:00000032\n");
-        WriteStoreFile(home.path(), stored);
+            storeText("\"CropLeft\"=dword:00000064\n\"Left\"=dword:00000032\n");
+        writeStoreFile(home.path(), stored);
         QProcess holder;
         const auto endHolder = qScopeGuard([&] {
             if (holder.state() == QProcess::NotRunning) return;
@@ -303,15 +305,15 @@ TEST(MessageDesktop, ALockThatCannotBeTakenFailsTheStoresAndTheProgramEnds) {
         ASSERT_TRUE(c.make(home.path() + "/Quenmark/orv.reg.lock", elsewhere.path(), holder));
         OrvProcess orv(home.path());
         ASSERT_TRUE(orv.start());
-        ASSERT_TRUE(MoveWindow(orv.remoteWindow, QPoint(40, 60)));
+        ASSERT_TRUE(moveWindow(orv.remoteWindow, QPoint(40, 60)));
         orv.terminate();
         // The frame's values fail first, then the remote control's.
         for (int window = 0; window < 2; ++window) {
-            const QString box = WaitForMessageBox(orv, {}, 30000);
+            const QString box = waitForMessageBox(orv, {}, 30000);
             ASSERT_FALSE(box.isEmpty()) << "no message for window " << window;
-            ASSERT_TRUE(WaitFor([&] { return InputFocus() == box.toUInt(); }));
-            XDo({"key", "Return"});
-            ASSERT_TRUE(WaitFor([&] { return !IsViewable(box); }));
+            ASSERT_TRUE(waitFor([&] { return inputFocus() == box.toUInt(); }));
+            xDo({"key", "Return"});
+            ASSERT_TRUE(waitFor([&] { return !isViewable(box); }));
         }
         EXPECT_TRUE(orv.waitForExit(30000));
         QFile store(home.path() + "/Quenmark/orv.reg");
@@ -323,3 +325,5 @@ TEST(MessageDesktop, ALockThatCannotBeTakenFailsTheStoresAndTheProgramEnds) {
             QStringList());
     }
 }
+
+} // namespace orv

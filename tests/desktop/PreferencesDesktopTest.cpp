@@ -3,26 +3,30 @@
 
 #include <gtest/gtest.h>
 
+namespace orv {
+
 // The settings live in memory until the program ends normally: a killed run stores
 // nothing, and the next run starts from the old settings.
 TEST(PreferencesDesktop, ChangesAreStoredAtANormalExitAndLostWhenKilled) {
     QTemporaryDir home;
-    WriteStoreFile(home.path(), StoreText("\"ShowHint\"=dword:00000001\n"));
+    writeStoreFile(home.path(), storeText("\"ShowHint\"=dword:00000001\n"));
     {
         OrvProcess orv(home.path());
         ASSERT_TRUE(orv.start());
-        ClearHintsInPreferences(orv);
+        clearHintsInPreferences(orv);
         orv.process().kill(); // SIGKILL
         ASSERT_TRUE(orv.waitForExit());
     }
-    EXPECT_EQ(StoredInteger(home.path(), "ShowHint"), 1);
+    EXPECT_EQ(storedInteger(home.path(), "ShowHint"), 1);
 
     // Hints start on again, so the same keys clear them once more.
     OrvProcess orv(home.path());
     ASSERT_TRUE(orv.start());
-    ClearHintsInPreferences(orv);
+    clearHintsInPreferences(orv);
     orv.terminate();
     ASSERT_TRUE(orv.waitForExit());
     EXPECT_EQ(orv.process().exitCode(), 0);
-    EXPECT_EQ(StoredInteger(home.path(), "ShowHint"), 0);
+    EXPECT_EQ(storedInteger(home.path(), "ShowHint"), 0);
 }
+
+} // namespace orv

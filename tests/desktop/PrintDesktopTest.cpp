@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+namespace orv {
+
 // These tests print through the private CUPS servers that the test fixture started:
 // "letter" has the default queue orvtest (US Letter, 600 dpi, 12-point margins) whose jobs
 // land in a file, "none" has no queue. Qt's CUPS support finds them through CUPS_SERVER.
@@ -45,8 +47,8 @@ bool useCups(const char* kind) {
 
 // The job is done when the queue is empty again.
 bool waitForJob(const QString& output) {
-    return WaitFor(
-        [&] { return RunCommand("lpstat", {"-o"}).isEmpty() && QFileInfo(output).size() > 0; },
+    return waitFor(
+        [&] { return runCommand("lpstat", {"-o"}).isEmpty() && QFileInfo(output).size() > 0; },
         30000);
 }
 
@@ -54,11 +56,11 @@ bool waitForJob(const QString& output) {
 // top-left corner `at` in printer dots, at the screen size of 96 pixels per inch) and
 // checks that it stands there and that every pixel, read at its centre, kept its colour:
 // a smoothed or JPEG picture would blend a one-pixel checkerboard.
-void ExpectPrinted(const QString& output, const QImage& picture, QPoint at, const char* name) {
+void expectPrinted(const QString& output, const QImage& picture, QPoint at, const char* name) {
     QTemporaryDir work;
     const QRect expected(at, picture.size() * 600 / 96);
     const QRect region = expected.adjusted(-10, -10, 10, 10);
-    RunCommand("pdftoppm", {"-r", "600", "-f", "1", "-l", "1", "-x", QString::number(region.x()),
+    runCommand("pdftoppm", {"-r", "600", "-f", "1", "-l", "1", "-x", QString::number(region.x()),
                             "-y", QString::number(region.y()), "-W",
                             QString::number(region.width()), "-H", QString::number(region.height()),
                             "-singlefile", "-png", output, work.filePath("page")});
@@ -66,7 +68,7 @@ void ExpectPrinted(const QString& output, const QImage& picture, QPoint at, cons
     ASSERT_EQ(page.size(), region.size()) << name;
     // The renderer fills the pixel beyond an edge that falls exactly between two.
     const QRect drawn =
-        BoundsWhere(page, [](QRgb rgb) { return rgb != 0xffffff; }).translated(region.topLeft());
+        boundsWhere(page, [](QRgb rgb) { return rgb != 0xffffff; }).translated(region.topLeft());
     EXPECT_EQ(drawn.topLeft(), expected.topLeft()) << name;
     EXPECT_LE(std::abs(drawn.width() - expected.width()), 1) << name;
     EXPECT_LE(std::abs(drawn.height() - expected.height()), 1) << name;
@@ -86,8 +88,8 @@ void ExpectPrinted(const QString& output, const QImage& picture, QPoint at, cons
 class PictureDesktop : public QWidget {
 public:
     PictureDesktop(const QImage& picture, QPoint at)
-        : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint), Picture(picture),
-          At(at) {
+        : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint),
+          m_picture(picture), m_at(at) {
         setGeometry(0, 0, 1024, 768);
     }
 
@@ -95,12 +97,12 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), Qt::white);
-        p.drawImage(At, Picture);
+        p.drawImage(m_at, m_picture);
     }
 
 private:
-    QImage Picture;
-    QPoint At;
+    QImage m_picture;
+    QPoint m_at;
 };
 
 // A private CUPS server of one test's own, with the fixture's queue orvtest, which the test
@@ -108,44 +110,44 @@ private:
 class OwnCups {
 public:
     OwnCups() {
-        RunCommand(ORV_SOURCE_DIR "/scripts/test-cups", {"start", Dir.path()});
-        Server = fileIn("server");
-        Output = fileIn("output");
-        qputenv("CUPS_SERVER", Server.toLocal8Bit());
+        runCommand(ORV_SOURCE_DIR "/scripts/test-cups", {"start", m_dir.path()});
+        server = fileIn("server");
+        output = fileIn("output");
+        qputenv("CUPS_SERVER", server.toLocal8Bit());
         qunsetenv("PRINTER");
         qunsetenv("LPDEST");
     }
     ~OwnCups() { stop(); }
-    void stop() { RunCommand(ORV_SOURCE_DIR "/scripts/test-cups", {"stop", Dir.path()}); }
-    QString Server, Output;
+    void stop() { runCommand(ORV_SOURCE_DIR "/scripts/test-cups", {"stop", m_dir.path()}); }
+    QString server, output;
 
 private:
     QString fileIn(const char* name) const {
-        QFile f(Dir.filePath(name));
+        QFile f(m_dir.filePath(name));
         return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()).trimmed() : "";
     }
-    QTemporaryDir Dir;
+    QTemporaryDir m_dir;
 };
 
 } // namespace
 
 TEST(PrintDesktop, TheCurrentPrinterIsTheDefaultQueueAtItsOwnPaperAndResolution) {
     ASSERT_TRUE(useCups("letter"));
-    platform::Printing printing;
+    Printing printing;
     ASSERT_TRUE(printing.hasPrinter());
     QPrinter& printer = printing.current();
     EXPECT_EQ(printer.printerName(), "orvtest");
     // The queue offers 300 dpi first; its default is 600.
-    EXPECT_EQ(platform::QueueDefaultResolution("orvtest"), 600);
-    const PrinterMetrics m = platform::MetricsOf(printer);
-    EXPECT_EQ(m.LPX, 600);
-    EXPECT_EQ(m.LPY, 600);
-    EXPECT_EQ(m.POX, 100);
-    EXPECT_EQ(m.POY, 100);
-    EXPECT_EQ(m.HR, 4900);
-    EXPECT_EQ(m.VR, 6400);
-    EXPECT_EQ(m.PW, 5100);
-    EXPECT_EQ(m.PH, 6600);
+    EXPECT_EQ(queueDefaultResolution("orvtest"), 600);
+    const PrinterMetrics m = metricsOf(printer);
+    EXPECT_EQ(m.lpx, 600);
+    EXPECT_EQ(m.lpy, 600);
+    EXPECT_EQ(m.pox, 100);
+    EXPECT_EQ(m.poy, 100);
+    EXPECT_EQ(m.hr, 4900);
+    EXPECT_EQ(m.vr, 6400);
+    EXPECT_EQ(m.pw, 5100);
+    EXPECT_EQ(m.ph, 6600);
     EXPECT_EQ(&printing.current(), &printer); // kept for the run
 }
 
@@ -153,15 +155,15 @@ TEST(PrintDesktop, NoQueueAtAllSaysNoPrinterInstalledAndOpensNoDialog) {
     ASSERT_TRUE(useCups("none"));
     OrvHarness orv;
     orv.start();
-    orv.MainForm->show();
+    orv.frame->show();
     bool dialog = false;
     QTimer::singleShot(0, [&] { dialog = QApplication::activeModalWidget() != nullptr; });
-    orv.ControlForm->sbPrintClick();
+    orv.remote->requestPrint();
     QCoreApplication::processEvents();
-    EXPECT_EQ(orv.Services.Desktop.Messages, QStringList{"No printer installed"});
+    EXPECT_EQ(orv.services.desktop.messages, QStringList{"No printer installed"});
     EXPECT_FALSE(dialog);
-    EXPECT_TRUE(orv.MainForm->isVisible());
-    EXPECT_FALSE(QFile::exists(orv.Home.path() + "/Quenmark/orv.ini"));
+    EXPECT_TRUE(orv.frame->isVisible());
+    EXPECT_FALSE(QFile::exists(orv.home.path() + "/Quenmark/orv.ini"));
 }
 
 // The capture goes through the dialog's Print to the real queue; the PDF that lands in the
@@ -182,30 +184,30 @@ TEST(PrintDesktop, PrintsTheCaptureCrispAtItsPlaceThroughCups) {
         {"offset", false, "1", "2.5", 2, QPoint(600, 1500)},
         {"on the margins", false, "0", "0", 1, QPoint(100, 100)},
     };
-    const QImage picture = TestPicture();
+    const QImage picture = testPicture();
     for (const Case& c : cases) {
         OrvHarness orv;
         orv.start();
-        orv.App->capture().setCurrent(picture);
+        orv.app->capture().setCurrent(picture);
         QFile::remove(output);
         QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<TPreviewForm*>(QApplication::activeModalWidget());
+            auto* dialog = qobject_cast<PrintPreview*>(QApplication::activeModalWidget());
             if (!dialog) return;
-            dialog->cbCenterHorz->setChecked(c.center);
-            dialog->cbCenterVert->setChecked(c.center);
-            dialog->edXOffset->setText(c.left);
-            dialog->edYOffset->setText(c.top);
-            dialog->SpinEdit1->setValue(c.copies);
-            EXPECT_EQ(dialog->StatusBar1->panelText(0), "   Printer: orvtest");
-            EXPECT_EQ(dialog->StatusBar1->panelText(1), "Paper size: 8.5 x 11.0 inches");
-            QTest::mouseClick(dialog->btPrint, Qt::LeftButton);
+            dialog->centerHorizontallyBox->setChecked(c.center);
+            dialog->centerVerticallyBox->setChecked(c.center);
+            dialog->leftOffsetEdit->setText(c.left);
+            dialog->topOffsetEdit->setText(c.top);
+            dialog->copiesSpin->setValue(c.copies);
+            EXPECT_EQ(dialog->statusBar->panelText(0), "   Printer: orvtest");
+            EXPECT_EQ(dialog->statusBar->panelText(1), "Paper size: 8.5 x 11.0 inches");
+            QTest::mouseClick(dialog->printButton, Qt::LeftButton);
         });
-        orv.ControlForm->sbPrintClick();
-        const QStringList& errors = orv.Services.Desktop.Errors;
+        orv.remote->requestPrint();
+        const QStringList& errors = orv.services.desktop.errors;
         EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
         ASSERT_TRUE(waitForJob(output)) << c.name;
 
-        const QString info = RunCommand("pdfinfo", {output});
+        const QString info = runCommand("pdfinfo", {output});
         EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+" + QString::number(c.copies))))
             << c.name << info.toStdString();
         EXPECT_TRUE(info.contains("612 x 792 pts")) << c.name;
@@ -214,14 +216,14 @@ TEST(PrintDesktop, PrintsTheCaptureCrispAtItsPlaceThroughCups) {
             << c.name;
 
         // page num type width height color comp bpc enc ...
-        const QStringList images = RunCommand("pdfimages", {"-list", output}).split('\n').mid(2);
+        const QStringList images = runCommand("pdfimages", {"-list", output}).split('\n').mid(2);
         ASSERT_EQ(images.size(), c.copies) << c.name;
         const QStringList fields = images[0].simplified().split(' ');
         EXPECT_EQ(fields.mid(3, 2), QStringList({"480", "360"})) << c.name;
         EXPECT_EQ(fields.mid(8, 2), QStringList({"image", "no"})) // Flate, not interpolated
             << c.name << images[0].toStdString();
 
-        ExpectPrinted(output, picture, c.at, c.name);
+        expectPrinted(output, picture, c.at, c.name);
     }
 }
 
@@ -230,45 +232,45 @@ TEST(PrintDesktop, PrintsTheCaptureCrispAtItsPlaceThroughCups) {
 // prints them.
 TEST(PrintDesktop, AJobCupsRefusesIsReportedAndThePreviewStaysOpen) {
     OwnCups cups;
-    ASSERT_FALSE(cups.Server.isEmpty());
+    ASSERT_FALSE(cups.server.isEmpty());
     TempConfigHome home;
     TestServices services;
-    RecordingDesktop& desktop = services.Desktop;
+    RecordingDesktop& desktop = services.desktop;
     auto open = [&] {
         auto form =
-            std::make_unique<TPreviewForm>(nullptr, TestPicture(), *services.Printing, desktop);
+            std::make_unique<PrintPreview>(nullptr, testPicture(), *services.printing, desktop);
         form->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         return form;
     };
 
-    RunCommand("cupsreject", {"orvtest"});
+    runCommand("cupsreject", {"orvtest"});
     auto form = open();
-    form->cbCenterHorz->setChecked(false);
-    form->edXOffset->setText("1");
-    QTest::mouseClick(form->btPrint, Qt::LeftButton);
+    form->centerHorizontallyBox->setChecked(false);
+    form->leftOffsetEdit->setText("1");
+    QTest::mouseClick(form->printButton, Qt::LeftButton);
     EXPECT_EQ(
-        desktop.Errors,
+        desktop.errors,
         QStringList{"Unable to print on orvtest: Destination \"orvtest\" is not accepting jobs."});
     EXPECT_TRUE(form->isVisible());
-    EXPECT_TRUE(RunCommand("lpstat", {"-o"}).isEmpty());
-    EXPECT_FALSE(QFile::exists(cups.Output));
+    EXPECT_TRUE(runCommand("lpstat", {"-o"}).isEmpty());
+    EXPECT_FALSE(QFile::exists(cups.output));
 
-    RunCommand("cupsaccept", {"orvtest"});
-    desktop.Errors.clear();
-    QTest::mouseClick(form->btPrint, Qt::LeftButton);
-    EXPECT_TRUE(desktop.Errors.isEmpty()) << desktop.Errors.join('\n').toStdString();
+    runCommand("cupsaccept", {"orvtest"});
+    desktop.errors.clear();
+    QTest::mouseClick(form->printButton, Qt::LeftButton);
+    EXPECT_TRUE(desktop.errors.isEmpty()) << desktop.errors.join('\n').toStdString();
     EXPECT_FALSE(form->isVisible());
-    ASSERT_TRUE(waitForJob(cups.Output));
-    ExpectPrinted(cups.Output, TestPicture(), QPoint(600, 2175), "accepted again");
+    ASSERT_TRUE(waitForJob(cups.output));
+    expectPrinted(cups.output, testPicture(), QPoint(600, 2175), "accepted again");
     form.reset();
 
     // The server goes away while the preview is open.
     form = open();
     cups.stop();
-    QTest::mouseClick(form->btPrint, Qt::LeftButton);
+    QTest::mouseClick(form->printButton, Qt::LeftButton);
     // libcups names only the missing socket.
-    EXPECT_EQ(desktop.Errors, QStringList{"Unable to print on orvtest: No such file or directory"});
+    EXPECT_EQ(desktop.errors, QStringList{"Unable to print on orvtest: No such file or directory"});
     EXPECT_TRUE(form->isVisible());
 }
 
@@ -295,23 +297,23 @@ TEST(PrintDesktop, TheDialogsBoundsComeBackUnchanged) {
         f.write(c.file);
         f.close();
         for (int round = 0; round < 2; ++round) {
-            auto form = std::make_unique<TPreviewForm>(nullptr, TestPicture(), *services.Printing,
-                                                       services.Desktop);
+            auto form = std::make_unique<PrintPreview>(nullptr, testPicture(), *services.printing,
+                                                       services.desktop);
             form->show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
             // Once the window manager has framed it, the frame stands at the stored place.
-            ASSERT_TRUE(WaitFor([&] { return form->frameGeometry() != form->geometry(); }));
+            ASSERT_TRUE(waitFor([&] { return form->frameGeometry() != form->geometry(); }));
             EXPECT_EQ(form->frameGeometry().topLeft(), c.bounds.topLeft()) << c.name;
             form.reset();
-            const TIniFile stored(ini);
-            EXPECT_EQ(QRect(stored.ReadInteger("Print", "Left", -1),
-                            stored.ReadInteger("Print", "Top", -1),
-                            stored.ReadInteger("Print", "Width", -1),
-                            stored.ReadInteger("Print", "Height", -1)),
+            const IniFile stored(ini);
+            EXPECT_EQ(QRect(stored.readInteger("Print", "Left", -1),
+                            stored.readInteger("Print", "Top", -1),
+                            stored.readInteger("Print", "Width", -1),
+                            stored.readInteger("Print", "Height", -1)),
                       c.bounds)
                 << c.name << " round " << round;
         }
-        EXPECT_TRUE(services.Desktop.Errors.isEmpty());
+        EXPECT_TRUE(services.desktop.errors.isEmpty());
     }
 }
 
@@ -321,29 +323,29 @@ TEST(PrintDesktop, AMaximizedDialogReopensWithinTheScreen) {
     ASSERT_TRUE(useCups("letter"));
     TempConfigHome home;
     TestServices services;
-    RecordingDesktop& desktop = services.Desktop;
+    RecordingDesktop& desktop = services.desktop;
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     {
         auto form =
-            std::make_unique<TPreviewForm>(nullptr, TestPicture(), *services.Printing, desktop);
+            std::make_unique<PrintPreview>(nullptr, testPicture(), *services.printing, desktop);
         form->showMaximized();
-        ASSERT_TRUE(WaitFor([&] { return form->isMaximized() && form->frameGeometry() == area; }));
+        ASSERT_TRUE(waitFor([&] { return form->isMaximized() && form->frameGeometry() == area; }));
     }
     for (int round = 0; round < 2; ++round) {
         auto form =
-            std::make_unique<TPreviewForm>(nullptr, TestPicture(), *services.Printing, desktop);
+            std::make_unique<PrintPreview>(nullptr, testPicture(), *services.printing, desktop);
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        ASSERT_TRUE(WaitFor([&] { return form->frameGeometry() != form->geometry(); }));
+        ASSERT_TRUE(waitFor([&] { return form->frameGeometry() != form->geometry(); }));
         const QRect frame = form->frameGeometry();
         EXPECT_TRUE(area.contains(frame))
             << "round " << round << ": " << frame.x() << ',' << frame.y() << ' ' << frame.width()
             << 'x' << frame.height();
-        for (QWidget* w : std::initializer_list<QWidget*>{form->btPrint, form->StatusBar1})
+        for (QWidget* w : std::initializer_list<QWidget*>{form->printButton, form->statusBar})
             EXPECT_TRUE(area.contains(QRect(w->mapToGlobal(QPoint()), w->size()))) << round;
         EXPECT_FALSE(form->isMaximized());
     }
-    EXPECT_TRUE(desktop.Errors.isEmpty());
+    EXPECT_TRUE(desktop.errors.isEmpty());
 }
 
 // The whole road in the real program: Capture copies the frame's hole, Print opens the
@@ -353,7 +355,7 @@ TEST(PrintDesktop, TheProgramPrintsWhatItCapturedCentredOnThePage) {
     const QString output = fixtureFile("letter/output");
     QFile::remove(output);
     const QRect hole(272, 208, 480, 352); // the first run's frame, less border and band
-    const QImage picture = TestPicture().copy(0, 0, hole.width(), hole.height());
+    const QImage picture = testPicture().copy(0, 0, hole.width(), hole.height());
     PictureDesktop beneath(picture, hole.topLeft());
     beneath.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&beneath));
@@ -362,31 +364,33 @@ TEST(PrintDesktop, TheProgramPrintsWhatItCapturedCentredOnThePage) {
     OrvProcess orv(home.path());
     ASSERT_TRUE(orv.start());
     // The remote control out of the hole, so the capture is the picture alone.
-    ASSERT_TRUE(MoveWindow(orv.remoteWindow, QPoint(880, 400)));
+    ASSERT_TRUE(moveWindow(orv.remoteWindow, QPoint(880, 400)));
     auto clickRemote = [](int x, int y) {
-        XDo({"mousemove", "--sync", QString::number(880 + x), QString::number(400 + y), "click",
+        xDo({"mousemove", "--sync", QString::number(880 + x), QString::number(400 + y), "click",
              "1"});
     };
     QTest::qWait(300);    // our picture repaints where the remote control was
-    CopyText();           // so that a picture on the clipboard comes from this capture
+    copyText();           // so that a picture on the clipboard comes from this capture
     clickRemote(50, 155); // Capture
-    ASSERT_TRUE(WaitFor([] { return !PastedImage().isNull(); }));
-    ASSERT_TRUE(WaitFor([&] { return IsViewable(orv.remoteWindow); }));
+    ASSERT_TRUE(waitFor([] { return !pastedImage().isNull(); }));
+    ASSERT_TRUE(waitFor([&] { return isViewable(orv.remoteWindow); }));
     clickRemote(28, 127); // Print
     QString dialog;
-    ASSERT_TRUE(WaitFor([&] {
-        dialog = XDo({"search", "--onlyvisible", "--name", "^ORV! Print Preview$"});
+    ASSERT_TRUE(waitFor([&] {
+        dialog = xDo({"search", "--onlyvisible", "--name", "^ORV! Print Preview$"});
         return !dialog.isEmpty();
     }));
-    XDo({"windowactivate", "--sync", dialog.section('\n', 0, 0)});
-    XDo({"key", "Return"});
+    xDo({"windowactivate", "--sync", dialog.section('\n', 0, 0)});
+    xDo({"key", "Return"});
     ASSERT_TRUE(waitForJob(output));
     // 480 x 352 pixels at 96 per inch are 3000 x 2200 dots, centred on 5100 x 6600.
-    ExpectPrinted(output, picture, QPoint(1050, 2200), "captured");
+    expectPrinted(output, picture, QPoint(1050, 2200), "captured");
 
     orv.terminate();
     ASSERT_TRUE(orv.waitForExit());
-    const TIniFile ini(home.path() + "/Quenmark/orv.ini");
-    EXPECT_EQ(ini.ReadString("Print", "CenterHorz", ""), "1");
-    EXPECT_EQ(ini.ReadString("Print", "Width", ""), "492");
+    const IniFile ini(home.path() + "/Quenmark/orv.ini");
+    EXPECT_EQ(ini.readString("Print", "CenterHorz", ""), "1");
+    EXPECT_EQ(ini.readString("Print", "Width", ""), "492");
 }
+
+} // namespace orv

@@ -3,6 +3,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace orv {
+
 namespace {
 
 QString num(int v) {
@@ -11,7 +13,7 @@ QString num(int v) {
 
 // The windows of the program that are on the screen, the popup menu's included.
 QStringList visibleWindows(OrvProcess& orv) {
-    return XDo({"search", "--onlyvisible", "--pid", num(int(orv.process().processId()))})
+    return xDo({"search", "--onlyvisible", "--pid", num(int(orv.process().processId()))})
         .split('\n', Qt::SkipEmptyParts);
 }
 
@@ -38,14 +40,14 @@ TEST(RemoteDesktop, LeftPressesOnTheBodyOrOnDisabledSbSaveMoveTheWindow) {
     const QPoint by(60, -40);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QPoint before = WindowGeometry(orv.remoteWindow).topLeft();
-        MouseDrag(before + c.grip, by, 5, c.button);
-        XDo({"mousemove", "--sync", "1000", "740"}); // out of the way
+        const QPoint before = windowGeometry(orv.remoteWindow).topLeft();
+        mouseDrag(before + c.grip, by, 5, c.button);
+        xDo({"mousemove", "--sync", "1000", "740"}); // out of the way
         const QPoint want = c.moves ? before + by : before;
-        if (!c.moves) WaitFor([] { return false; }, 500); // time for a wrong move to show
-        EXPECT_TRUE(WaitFor([&] { return WindowGeometry(orv.remoteWindow).topLeft() == want; }))
-            << "at " << WindowGeometry(orv.remoteWindow).x() << ","
-            << WindowGeometry(orv.remoteWindow).y();
+        if (!c.moves) waitFor([] { return false; }, 500); // time for a wrong move to show
+        EXPECT_TRUE(waitFor([&] { return windowGeometry(orv.remoteWindow).topLeft() == want; }))
+            << "at " << windowGeometry(orv.remoteWindow).x() << ","
+            << windowGeometry(orv.remoteWindow).y();
         EXPECT_EQ(visibleWindows(orv).size(), 2); // no menu of any kind opened
     }
     orv.terminate();
@@ -56,18 +58,20 @@ TEST(RemoteDesktop, SbCloseOpensTheMenuAtTheWindowsLeftPlus80AndTopPlus10) {
     QTemporaryDir home;
     OrvProcess orv(home.path());
     ASSERT_TRUE(orv.start());
-    const QPoint remote = WindowGeometry(orv.remoteWindow).topLeft();
+    const QPoint remote = windowGeometry(orv.remoteWindow).topLeft();
     ASSERT_EQ(remote, QPoint(462, 254));
-    XDo({"mousemove", "--sync", num(remote.x() + 72), num(remote.y() + 16), "click", "1"});
+    xDo({"mousemove", "--sync", num(remote.x() + 72), num(remote.y() + 16), "click", "1"});
     QString menu;
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(waitFor([&] {
         for (const QString& w : visibleWindows(orv))
             if (w != orv.remoteWindow && w != orv.frameWindow) menu = w;
         return !menu.isEmpty();
     }));
-    EXPECT_EQ(WindowGeometry(menu).topLeft(), QPoint(542, 264));
-    XDo({"key", "Escape"});
-    EXPECT_TRUE(WaitFor([&] { return visibleWindows(orv).size() == 2; }));
+    EXPECT_EQ(windowGeometry(menu).topLeft(), QPoint(542, 264));
+    xDo({"key", "Escape"});
+    EXPECT_TRUE(waitFor([&] { return visibleWindows(orv).size() == 2; }));
     orv.terminate();
     EXPECT_TRUE(orv.waitForExit());
 }
+
+} // namespace orv

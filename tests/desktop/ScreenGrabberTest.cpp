@@ -6,18 +6,18 @@
 #include <set>
 #include <xcb/xcb.h>
 
-using platform::ScreenGrabber;
+namespace orv {
 
 namespace {
 
-QRect RootRect() {
-    return QRect(0, 0, XScreen()->width_in_pixels, XScreen()->height_in_pixels);
+QRect rootRect() {
+    return QRect(0, 0, xScreen()->width_in_pixels, xScreen()->height_in_pixels);
 }
 
 // A picture in which no two pixels of the screen are alike. Its padding bytes are 0, as
 // an X server may well deliver them.
-QImage Pattern(bool inverted) {
-    const QRect root = RootRect();
+QImage pattern(bool inverted) {
+    const QRect root = rootRect();
     QImage img(root.size(), QImage::Format_RGB32);
     for (int y = 0; y < root.height(); ++y) {
         quint32* line = reinterpret_cast<quint32*>(img.scanLine(y));
@@ -31,9 +31,9 @@ QImage Pattern(bool inverted) {
 }
 
 // Puts `img` on the root window at (0, 0) and waits until the server has drawn it.
-void PaintRoot(const QImage& img) {
-    xcb_connection_t* c = XConnection();
-    const xcb_window_t root = XScreen()->root;
+void paintRoot(const QImage& img) {
+    xcb_connection_t* c = xConnection();
+    const xcb_window_t root = xScreen()->root;
     const xcb_gcontext_t gc = xcb_generate_id(c);
     xcb_create_gc(c, gc, root, 0, nullptr);
     const int rowsPerRequest = 64 * 1024 / int(img.bytesPerLine());
@@ -48,7 +48,7 @@ void PaintRoot(const QImage& img) {
 }
 
 // What a capture of `rect` must hold: the painted pixels, opaque, and black off the root.
-QImage Expected(const QImage& screen, const QRect& rect) {
+QImage expected(const QImage& screen, const QRect& rect) {
     QImage img(rect.size(), QImage::Format_RGB32);
     img.fill(Qt::black);
     for (int y = 0; y < rect.height(); ++y)
@@ -59,7 +59,7 @@ QImage Expected(const QImage& screen, const QRect& rect) {
 }
 
 // Compares every byte, the padding byte of each pixel included.
-void ExpectSamePixels(const QImage& got, const QImage& want) {
+void expectSamePixels(const QImage& got, const QImage& want) {
     ASSERT_EQ(got.format(), QImage::Format_RGB32);
     ASSERT_EQ(got.size(), want.size());
     int wrong = 0;
@@ -83,8 +83,8 @@ void ExpectSamePixels(const QImage& got, const QImage& want) {
 class ScreenGrabberTest : public testing::TestWithParam<bool> {
 protected:
     void TearDown() override {
-        xcb_clear_area(XConnection(), 0, XScreen()->root, 0, 0, 0, 0);
-        xcb_flush(XConnection());
+        xcb_clear_area(xConnection(), 0, xScreen()->root, 0, 0, 0, 0);
+        xcb_flush(xConnection());
     }
 };
 
@@ -92,9 +92,9 @@ protected:
 
 TEST_P(ScreenGrabberTest, CopiesTheScreenAndBlackOffIt) {
     ScreenGrabber grabber(GetParam());
-    ASSERT_EQ(grabber.UsesShm(), GetParam()); // the test server offers MIT-SHM
-    const QImage screen = Pattern(false);
-    PaintRoot(screen);
+    ASSERT_EQ(grabber.usesShm(), GetParam()); // the test server offers MIT-SHM
+    const QImage screen = pattern(false);
+    paintRoot(screen);
     const int w = screen.width(), h = screen.height();
     const QRect rects[] = {
         {10, 20, 300, 200},       {0, 0, w, h},
@@ -106,20 +106,20 @@ TEST_P(ScreenGrabberTest, CopiesTheScreenAndBlackOffIt) {
     for (const QRect& rect : rects) {
         SCOPED_TRACE(testing::Message()
                      << rect.x() << "," << rect.y() << " " << rect.width() << "x" << rect.height());
-        ExpectSamePixels(grabber.Grab(rect), Expected(screen, rect));
+        expectSamePixels(grabber.grab(rect), expected(screen, rect));
     }
 }
 
 TEST_P(ScreenGrabberTest, EarlierCaptureKeepsItsPixels) {
     ScreenGrabber grabber(GetParam());
-    const QRect all = RootRect();
-    const QImage first = Pattern(false), second = Pattern(true);
-    PaintRoot(first);
-    const QImage a = grabber.Grab(all);
-    PaintRoot(second);
-    const QImage b = grabber.Grab(all);
-    ExpectSamePixels(a, Expected(first, all));
-    ExpectSamePixels(b, Expected(second, all));
+    const QRect all = rootRect();
+    const QImage first = pattern(false), second = pattern(true);
+    paintRoot(first);
+    const QImage a = grabber.grab(all);
+    paintRoot(second);
+    const QImage b = grabber.grab(all);
+    expectSamePixels(a, expected(first, all));
+    expectSamePixels(b, expected(second, all));
 }
 
 INSTANTIATE_TEST_SUITE_P(Transport, ScreenGrabberTest, testing::Values(true, false),
@@ -128,9 +128,9 @@ INSTANTIATE_TEST_SUITE_P(Transport, ScreenGrabberTest, testing::Values(true, fal
 // Memory must not grow with the number of captures: a released capture's memory goes back
 // for the next one, and a capture still held is never written over.
 TEST(ScreenGrabber, SharedMemoryIsReused) {
-    platform::X11ScreenSource screen; // the program's source of captures
-    ASSERT_TRUE(screen.grabber().UsesShm());
-    const QRect all = RootRect();
+    X11ScreenSource screen; // the program's source of captures
+    ASSERT_TRUE(screen.grabber().usesShm());
+    const QRect all = rootRect();
     std::set<const uchar*> buffers;
     for (int i = 0; i < 10; ++i) // each capture is released before the next
         buffers.insert(screen.grab(all).constBits());
@@ -139,3 +139,5 @@ TEST(ScreenGrabber, SharedMemoryIsReused) {
     const QImage next = screen.grab(QRect(0, 0, 100, 100));
     EXPECT_NE(next.constBits(), held.constBits());
 }
+
+} // namespace orv

@@ -7,6 +7,8 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+namespace orv {
+
 namespace {
 
 // A window beneath the frame that records the presses it receives.
@@ -16,10 +18,10 @@ public:
         // Not screen-sized: the window manager would take that for full screen, above all.
         setGeometry(100, 100, 800, 600);
     }
-    QList<QPoint> Presses;
+    QList<QPoint> presses;
 
 protected:
-    void mousePressEvent(QMouseEvent* e) override { Presses << e->globalPosition().toPoint(); }
+    void mousePressEvent(QMouseEvent* e) override { presses << e->globalPosition().toPoint(); }
 };
 } // namespace
 
@@ -27,22 +29,22 @@ TEST(Startup, FirstRunPlacesBothWindowsAndStoresThemOnTermination) {
     QTemporaryDir home;
     OrvProcess orv(home.path());
     ASSERT_TRUE(orv.start());
-    EXPECT_EQ(WindowGeometry(orv.remoteWindow), QRect(462, 254, 100, 260));
-    EXPECT_EQ(WindowGeometry(orv.frameWindow), QRect(256, 192, 512, 384));
-    EXPECT_EQ(RunCommand("xprop", {"-id", orv.frameWindow, "WM_CLASS"}),
+    EXPECT_EQ(windowGeometry(orv.remoteWindow), QRect(462, 254, 100, 260));
+    EXPECT_EQ(windowGeometry(orv.frameWindow), QRect(256, 192, 512, 384));
+    EXPECT_EQ(runCommand("xprop", {"-id", orv.frameWindow, "WM_CLASS"}),
               "WM_CLASS(STRING) = \"orv\", \"orv\"");
-    EXPECT_TRUE(RunCommand("xprop", {"-id", orv.frameWindow, "_NET_WM_STATE"})
+    EXPECT_TRUE(runCommand("xprop", {"-id", orv.frameWindow, "_NET_WM_STATE"})
                     .contains("_NET_WM_STATE_SKIP_TASKBAR"));
     EXPECT_TRUE(
-        RunCommand("xprop", {"-id", orv.frameWindow, "WM_TRANSIENT_FOR"}).contains("not found"));
+        runCommand("xprop", {"-id", orv.frameWindow, "WM_TRANSIENT_FOR"}).contains("not found"));
 
     orv.terminate();
     ASSERT_TRUE(orv.waitForExit());
     EXPECT_EQ(orv.process().exitCode(), 0);
-    EXPECT_EQ(StoredInteger(home.path(), "CropLeft"), 256);
-    EXPECT_EQ(StoredInteger(home.path(), "CropWidth"), 512);
-    EXPECT_EQ(StoredInteger(home.path(), "Left"), 462);
-    EXPECT_EQ(StoredInteger(home.path(), "ShowRulers"), 1);
+    EXPECT_EQ(storedInteger(home.path(), "CropLeft"), 256);
+    EXPECT_EQ(storedInteger(home.path(), "CropWidth"), 512);
+    EXPECT_EQ(storedInteger(home.path(), "Left"), 462);
+    EXPECT_EQ(storedInteger(home.path(), "ShowRulers"), 1);
 }
 
 // Both windows open where the settings put them, in a corner of the screen too, and the
@@ -57,7 +59,7 @@ TEST(Startup, BothWindowsOpenAtTheirStoredPlacesAndSize) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempConfigHome home;
-        WriteStore(home.path(), {{"CropLeft", c.frame.x()},
+        writeStore(home.path(), {{"CropLeft", c.frame.x()},
                                  {"CropTop", c.frame.y()},
                                  {"CropWidth", c.frame.width()},
                                  {"CropHeight", c.frame.height()},
@@ -65,14 +67,14 @@ TEST(Startup, BothWindowsOpenAtTheirStoredPlacesAndSize) {
                                  {"Top", c.remote.y()}});
         OrvProcess orv(home.path());
         ASSERT_TRUE(orv.start());
-        WaitFor([&] { return WindowGeometry(orv.frameWindow) == c.frame; });
-        EXPECT_EQ(WindowGeometry(orv.frameWindow), c.frame);
-        WaitFor([&] { return WindowGeometry(orv.remoteWindow).topLeft() == c.remote; });
-        EXPECT_EQ(WindowGeometry(orv.remoteWindow).topLeft(), c.remote);
+        waitFor([&] { return windowGeometry(orv.frameWindow) == c.frame; });
+        EXPECT_EQ(windowGeometry(orv.frameWindow), c.frame);
+        waitFor([&] { return windowGeometry(orv.remoteWindow).topLeft() == c.remote; });
+        EXPECT_EQ(windowGeometry(orv.remoteWindow).topLeft(), c.remote);
         orv.terminate();
         ASSERT_TRUE(orv.waitForExit());
-        EXPECT_EQ(StoredFrame(home.path()), c.frame);
-        EXPECT_EQ(StoredRemote(home.path()), c.remote);
+        EXPECT_EQ(storedFrame(home.path()), c.frame);
+        EXPECT_EQ(storedRemote(home.path()), c.remote);
     }
 }
 
@@ -81,45 +83,45 @@ TEST(Startup, ClicksInTheHolePassThroughAndClicksOnTheBandDoNot) {
     PressRecorder beneath;
     beneath.show();
     ASSERT_TRUE(
-        WaitFor([&] { return beneath.isVisible() && beneath.windowHandle()->isExposed(); }));
+        waitFor([&] { return beneath.isVisible() && beneath.windowHandle()->isExposed(); }));
     OrvProcess orv(home.path());
     ASSERT_TRUE(orv.start());
     // The hole runs from (272, 208) to (752, 560); the band is the 12 pixels around it.
-    XDo({"mousemove", "--sync", "300", "300", "click", "1"}); // clear of the remote control
-    ASSERT_TRUE(WaitFor([&] { return !beneath.Presses.isEmpty(); }));
-    EXPECT_EQ(beneath.Presses.last(), QPoint(300, 300));
+    xDo({"mousemove", "--sync", "300", "300", "click", "1"}); // clear of the remote control
+    ASSERT_TRUE(waitFor([&] { return !beneath.presses.isEmpty(); }));
+    EXPECT_EQ(beneath.presses.last(), QPoint(300, 300));
     for (QPoint p : {QPoint(272, 208), QPoint(751, 559)}) {
-        beneath.Presses.clear();
-        XDo({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y()), "click", "1"});
-        ASSERT_TRUE(WaitFor([&] { return !beneath.Presses.isEmpty(); })) << p.x();
+        beneath.presses.clear();
+        xDo({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y()), "click", "1"});
+        ASSERT_TRUE(waitFor([&] { return !beneath.presses.isEmpty(); })) << p.x();
     }
-    beneath.Presses.clear();
-    XDo({"mousemove", "--sync", "300", "203", "click", "3"}); // on the top band
-    WaitFor([&] { return !beneath.Presses.isEmpty(); }, 500);
-    EXPECT_TRUE(beneath.Presses.isEmpty());
+    beneath.presses.clear();
+    xDo({"mousemove", "--sync", "300", "203", "click", "3"}); // on the top band
+    waitFor([&] { return !beneath.presses.isEmpty(); }, 500);
+    EXPECT_TRUE(beneath.presses.isEmpty());
 }
 
 TEST(Startup, ClosingTheFrameEndsTheProgramAndStoresItsLastGeometry) {
     QTemporaryDir home;
     OrvProcess orv(home.path());
     ASSERT_TRUE(orv.start());
-    ASSERT_TRUE(MoveWindow(orv.frameWindow, QPoint(300, 250)));
-    XDo({"windowactivate", "--sync", orv.frameWindow});
-    XDo({"key", "--clearmodifiers", "alt+F4"});
+    ASSERT_TRUE(moveWindow(orv.frameWindow, QPoint(300, 250)));
+    xDo({"windowactivate", "--sync", orv.frameWindow});
+    xDo({"key", "--clearmodifiers", "alt+F4"});
     ASSERT_TRUE(orv.waitForExit());
-    EXPECT_EQ(StoredInteger(home.path(), "CropLeft"), 300);
-    EXPECT_EQ(StoredInteger(home.path(), "CropTop"), 250);
+    EXPECT_EQ(storedInteger(home.path(), "CropLeft"), 300);
+    EXPECT_EQ(storedInteger(home.path(), "CropTop"), 250);
 }
 
 TEST(Startup, MinimizingTheRemoteControlHidesTheFrameAndRestoringShowsIt) {
     QTemporaryDir home;
     OrvProcess orv(home.path());
     ASSERT_TRUE(orv.start());
-    XDo({"windowminimize", "--sync", orv.remoteWindow});
-    EXPECT_TRUE(WaitFor([&] { return !IsViewable(orv.frameWindow); }));
-    XDo({"windowactivate", orv.remoteWindow});
+    xDo({"windowminimize", "--sync", orv.remoteWindow});
+    EXPECT_TRUE(waitFor([&] { return !isViewable(orv.frameWindow); }));
+    xDo({"windowactivate", orv.remoteWindow});
     EXPECT_TRUE(
-        WaitFor([&] { return IsViewable(orv.remoteWindow) && IsViewable(orv.frameWindow); }));
+        waitFor([&] { return isViewable(orv.remoteWindow) && isViewable(orv.frameWindow); }));
 }
 
 TEST(Startup, WithoutADisplayItSaysSoAndExitsWithOne) {
@@ -135,3 +137,5 @@ TEST(Startup, WithoutADisplayItSaysSoAndExitsWithOne) {
     EXPECT_EQ(QString(p.readAllStandardError()),
               "orv: cannot connect to an X display (DISPLAY is not set)\n");
 }
+
+} // namespace orv

@@ -4,13 +4,15 @@
 
 #include <gtest/gtest.h>
 
+using namespace orv;
+
 // Desktop tests run on the private X server that the test fixture started.
 int main(int argc, char** argv) {
     // The skins these tests load are decoded by this program in its decoder mode.
-    if (platform::IsDecoderCall(argc, argv)) return platform::RunDecoder(argc, argv);
+    if (isDecoderCall(argc, argv)) return runDecoder(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     if (testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
-    const QString display = TestDisplay();
+    const QString display = testDisplay();
     if (display.isEmpty()) {
         fprintf(stderr, "no test X server: run the desktop tests through ctest\n");
         return 1;
@@ -18,6 +20,6 @@ int main(int argc, char** argv) {
     qputenv("DISPLAY", display.toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "xcb");
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    TApplication app(argc, argv);
+    Application app(argc, argv);
     return RUN_ALL_TESTS();
 }

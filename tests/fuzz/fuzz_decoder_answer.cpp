@@ -7,12 +7,14 @@
 #include <cstdint>
 #include <cstdlib>
 
+using namespace orv;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray answer(reinterpret_cast<const char*>(data), qsizetype(size));
     try {
-        const QImage image = platform::ReadAnswer(answer);
-        if (image.isNull() || image.width() > platform::MaxPictureSide ||
-            image.height() > platform::MaxPictureSide || platform::PictureAnswer(image) != answer)
+        const QImage image = readAnswer(answer);
+        if (image.isNull() || image.width() > maxPictureSide || image.height() > maxPictureSide ||
+            pictureAnswer(image) != answer)
             std::abort();
     } catch (const Exception&) {
     }

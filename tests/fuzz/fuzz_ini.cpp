@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+using namespace orv;
+
 namespace {
 
 void check(bool ok) {

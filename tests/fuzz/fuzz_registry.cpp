@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <optional>
 
+using namespace orv;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray text(reinterpret_cast<const char*>(data), qsizetype(size));
     RegFile file = RegFile::parse(text);
@@ -22,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString& key = keys[pick & 1];
     const QString name = (pick & 2) ? "Left" : "sKIN \"x\\";
     RegValue value;
-    value.Type = size > 1 ? data[1] % 8 : 4;
-    value.Data = text.mid(2, pick >> 4);
+    value.type = size > 1 ? data[1] % 8 : 4;
+    value.data = text.mid(2, pick >> 4);
     try {
         file.setValue(key, name, value);
     } catch (const Exception&) {
@@ -33,11 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray saved = file.serialize();
     const RegFile again = RegFile::parse(saved);
     const auto back = again.value(key, name.toUpper());
-    if (!back || back->Type != value.Type || back->Data != value.Data) abort();
+    if (!back || back->type != value.type || back->data != value.data) abort();
     if (again.serialize() != saved) abort();
     // What was held in memory after the change is what the saved file says.
     const auto same = [](const std::optional<RegValue>& a, const std::optional<RegValue>& b) {
-        return a.has_value() == b.has_value() && (!a || (a->Type == b->Type && a->Data == b->Data));
+        return a.has_value() == b.has_value() && (!a || (a->type == b->type && a->data == b->data));
     };
     for (const QString& k : keys)
         for (const char* n : {"Left", "Skin", "DragFullWindows", ""})

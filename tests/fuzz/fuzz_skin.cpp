@@ -18,14 +18,14 @@
 #include <cstdint>
 #include <cstdlib>
 
-using platform::PictureType;
+using namespace orv;
 
 namespace {
 
-const PictureType Types[] = {PictureType::Bitmap, PictureType::Jpeg, PictureType::Icon,
+const PictureType types[] = {PictureType::Bitmap, PictureType::Jpeg, PictureType::Icon,
                              PictureType::Wmf, PictureType::Emf};
-const char* const Fixtures[] = {"skin-120x300.bmp", "skin.jpg", "skin.ico", "skin.wmf", "skin.emf"};
-QByteArray Seeds[5];
+const char* const fixtures[] = {"skin-120x300.bmp", "skin.jpg", "skin.ico", "skin.wmf", "skin.emf"};
+QByteArray seeds[5];
 
 QByteArray edited(QByteArray file, const uint8_t* edits, size_t size, bool cut) {
     if (file.isEmpty()) return file;
@@ -38,11 +38,11 @@ QByteArray edited(QByteArray file, const uint8_t* edits, size_t size, bool cut) 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    if (platform::IsDecoderCall(*argc, *argv)) std::exit(platform::RunDecoder(*argc, *argv));
+    if (isDecoderCall(*argc, *argv)) std::exit(runDecoder(*argc, *argv));
     const QString dir = QString::fromUtf8(__FILE__).section('/', 0, -3) + "/fixtures/";
     for (int i = 0; i < 5; ++i) {
-        QFile f(dir + Fixtures[i]);
-        if (f.open(QIODevice::ReadOnly)) Seeds[i] = f.readAll();
+        QFile f(dir + fixtures[i]);
+        if (f.open(QIODevice::ReadOnly)) seeds[i] = f.readAll();
     }
     return 0;
 }
@@ -51,12 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const int kind = (data[0] & 0x3F) % 5;
     const QByteArray file =
-        data[0] & 0x80 ? edited(Seeds[kind], data + 1, size - 1, data[0] & 0x40)
+        data[0] & 0x80 ? edited(seeds[kind], data + 1, size - 1, data[0] & 0x40)
                        : QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
     try {
-        const QImage image = platform::DecodePictureApart(file, Types[kind]);
-        if (image.isNull() || image.width() > platform::MaxPictureSide ||
-            image.height() > platform::MaxPictureSide)
+        const QImage image = decodePictureApart(file, types[kind]);
+        if (image.isNull() || image.width() > maxPictureSide || image.height() > maxPictureSide)
             std::abort();
     } catch (const Exception&) {
     }

@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace orv {
+
 namespace {
 
 int modeOf(const QString& path) {
@@ -58,17 +60,17 @@ TEST(AtomicFile, ReplacesTheFileKeepingItsModeAndLinks) {
         SCOPED_TRACE(c.name);
         QFile::remove(file);
         if (c.existingMode >= 0) {
-            ASSERT_TRUE(platform::AtomicFile::save(file, "old", 0600));
+            ASSERT_TRUE(AtomicFile::save(file, "old", 0600));
             ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), mode_t(c.existingMode)), 0);
         }
-        ASSERT_TRUE(platform::AtomicFile::save(file, "new", c.newFileMode));
-        EXPECT_EQ(ReadFile(file), "new");
+        ASSERT_TRUE(AtomicFile::save(file, "new", c.newFileMode));
+        EXPECT_EQ(readFile(file), "new");
         EXPECT_EQ(modeOf(file), c.expectedMode);
     }
     ASSERT_TRUE(QFile::link(file, link));
-    ASSERT_TRUE(platform::AtomicFile::save(link, "through the link"));
+    ASSERT_TRUE(AtomicFile::save(link, "through the link"));
     EXPECT_TRUE(QFileInfo(link).isSymLink());
-    EXPECT_EQ(ReadFile(file), "through the link");
+    EXPECT_EQ(readFile(file), "through the link");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
               QStringList({"link", "settings"}));
 }
@@ -77,13 +79,13 @@ TEST(AtomicFile, ReplacesTheFileKeepingItsModeAndLinks) {
 TEST(AtomicFile, AnUncommittedFileChangesNothing) {
     QTemporaryDir dir;
     const QString path = dir.filePath("a.bmp");
-    ASSERT_TRUE(platform::AtomicFile::save(path, "old"));
+    ASSERT_TRUE(AtomicFile::save(path, "old"));
     {
-        platform::AtomicFile file(path);
+        AtomicFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         EXPECT_EQ(file.write("half a picture"), 14);
     }
-    EXPECT_EQ(ReadFile(path), "old");
+    EXPECT_EQ(readFile(path), "old");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"a.bmp"}));
 }
 
@@ -93,12 +95,12 @@ TEST(AtomicFile, AnUncommittedFileChangesNothing) {
 TEST(AtomicFile, ASaveRemovesTheTemporaryFilesOfSavesCutShort) {
     QTemporaryDir dir;
     const QString target = dir.filePath("orv.reg");
-    ASSERT_TRUE(WriteFile(target, "old"));
+    ASSERT_TRUE(writeFile(target, "old"));
     const auto oldFile = [](const QString& p) {
-        ASSERT_TRUE(WriteFile(p, "left over"));
+        ASSERT_TRUE(writeFile(p, "left over"));
         makeOld(p);
     };
-    const auto newFile = [](const QString& p) { ASSERT_TRUE(WriteFile(p, "left over")); };
+    const auto newFile = [](const QString& p) { ASSERT_TRUE(writeFile(p, "left over")); };
     const auto oldLink = [&](const QString& p) {
         oldFile(dir.filePath("linked"));
         QFile::link(dir.filePath("linked"), p);
@@ -147,9 +149,9 @@ TEST(AtomicFile, ASaveRemovesTheTemporaryFilesOfSavesCutShort) {
     expected << "linked";
     expected.sort();
 
-    ASSERT_TRUE(platform::AtomicFile::save(target, "new"));
+    ASSERT_TRUE(AtomicFile::save(target, "new"));
     EXPECT_EQ(entries(dir.path()), expected);
-    EXPECT_EQ(ReadFile(target), "new");
+    EXPECT_EQ(readFile(target), "new");
     ::close(writer);
 }
 
@@ -158,14 +160,16 @@ TEST(AtomicFile, ASaveRemovesTheTemporaryFilesOfSavesCutShort) {
 TEST(AtomicFile, ASaveUnderWayKeepsItsTemporaryFile) {
     QTemporaryDir dir;
     const QString target = dir.filePath("a.bmp");
-    platform::AtomicFile first(target);
+    AtomicFile first(target);
     ASSERT_TRUE(first.open(QIODevice::WriteOnly));
     const QStringList temporary = QDir(dir.path()).entryList({"a.bmp.orv-*"}, QDir::Files);
     ASSERT_EQ(temporary.size(), 1);
     makeOld(dir.filePath(temporary.first()));
-    ASSERT_TRUE(platform::AtomicFile::save(target, "second"));
+    ASSERT_TRUE(AtomicFile::save(target, "second"));
     EXPECT_EQ(first.write("first"), 5);
     EXPECT_TRUE(first.commit());
-    EXPECT_EQ(ReadFile(target), "first");
+    EXPECT_EQ(readFile(target), "first");
     EXPECT_EQ(entries(dir.path()), QStringList{"a.bmp"});
 }
+
+} // namespace orv

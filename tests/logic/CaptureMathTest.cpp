@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace orv {
+
 TEST(CaptureMath, ChangeFileExtReplacesOnlyTheNamesOwnExtension) {
     struct Case {
         const char *name, *ext, *result;
@@ -23,7 +25,7 @@ TEST(CaptureMath, ChangeFileExtReplacesOnlyTheNamesOwnExtension) {
         {"/x/a.d:b", ".bmp", "/x/a.bmp"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ChangeFileExt(c.name, c.ext), QString(c.result)) << c.name;
+        EXPECT_EQ(changeFileExt(c.name, c.ext), QString(c.result)) << c.name;
 }
 
 TEST(CaptureMath, ThumbnailRectSpansTheBoxWithTheLongerSide) {
@@ -38,21 +40,21 @@ TEST(CaptureMath, ThumbnailRectSpansTheBoxWithTheLongerSide) {
         {1, 1, 0, 0, 80, 80},       {500, 1, 0, 40, 80, 40},    {77, 80, 2, 0, 78, 80},
     };
     for (const Case& c : cases) {
-        const QRect r = ThumbnailRect(c.w, c.h, 80, 80);
+        const QRect r = thumbnailRect(c.w, c.h, 80, 80);
         EXPECT_EQ(r.x(), c.left) << c.w << "x" << c.h;
         EXPECT_EQ(r.y(), c.top) << c.w << "x" << c.h;
         EXPECT_EQ(r.x() + r.width(), c.right) << c.w << "x" << c.h;
         EXPECT_EQ(r.y() + r.height(), c.bottom) << c.w << "x" << c.h;
     }
-    EXPECT_TRUE(ThumbnailRect(500, 1, 80, 80).isEmpty());
+    EXPECT_TRUE(thumbnailRect(500, 1, 80, 80).isEmpty());
     // A box that is not square: the scale follows the longer side of the capture.
-    EXPECT_EQ(ThumbnailRect(100, 50, 80, 40), QRect(0, 0, 80, 40));
-    EXPECT_EQ(ThumbnailRect(50, 100, 80, 40), QRect(30, 0, 20, 40));
+    EXPECT_EQ(thumbnailRect(100, 50, 80, 40), QRect(0, 0, 80, 40));
+    EXPECT_EQ(thumbnailRect(50, 100, 80, 40), QRect(30, 0, 20, 40));
 }
 
 TEST(CaptureMath, ViewerSizeAndPlace) {
-    EXPECT_EQ(ViewerClientSize(1024, 768, 19), QSize(1026, 789));
-    EXPECT_EQ(ViewerClientSize(1, 1, 19), QSize(3, 22));
+    EXPECT_EQ(viewerClientSize(1024, 768, 19), QSize(1026, 789));
+    EXPECT_EQ(viewerClientSize(1, 1, 19), QSize(3, 22));
 
     const QRect screen(0, 0, 1024, 768);
     const QMargins none, openbox(1, 20, 1, 6); // left, top, right, bottom
@@ -90,13 +92,15 @@ TEST(CaptureMath, ViewerSizeAndPlace) {
          {-790, 412, 300, 200}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ViewerClientRect(c.wanted, c.minimum, c.available, c.frame), c.client) << c.name;
+        EXPECT_EQ(viewerClientRect(c.wanted, c.minimum, c.available, c.frame), c.client) << c.name;
 }
 
 TEST(CaptureMath, CaptureRectIsTheHoleOrThePrimaryScreen) {
     const QRect hole(112, 62, 176, 126);
     const QRect primary(1920, 0, 1024, 768);
-    EXPECT_EQ(CaptureRect(true, hole, primary), hole);
-    EXPECT_EQ(CaptureRect(false, hole, primary), primary);
-    EXPECT_EQ(CaptureRect(false, hole, QRect(0, 0, 1024, 768)), QRect(0, 0, 1024, 768));
+    EXPECT_EQ(captureRect(true, hole, primary), hole);
+    EXPECT_EQ(captureRect(false, hole, primary), primary);
+    EXPECT_EQ(captureRect(false, hole, QRect(0, 0, 1024, 768)), QRect(0, 0, 1024, 768));
 }
+
+} // namespace orv

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+namespace orv {
+
 namespace {
 using Action = CommandLine::Action;
 using Region = CommandLine::Region;
 
-QStringList Words(const char* line) {
+QStringList words(const char* line) {
     return QString::fromUtf8(line).split(u' ', Qt::SkipEmptyParts);
 }
 } // namespace
@@ -35,7 +37,7 @@ TEST(CommandLine, CaptureTakesItsRegionDelayClipboardAndFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
-        const CommandLine line = ParseCommandLine(Words(c.args));
+        const CommandLine line = parseCommandLine(words(c.args));
         ASSERT_EQ(line.action, Action::Capture) << line.problem.toStdString();
         EXPECT_EQ(line.region, c.region);
         EXPECT_EQ(line.given, c.given);
@@ -57,7 +59,7 @@ TEST(CommandLine, HelpVersionAndNoArgumentsNeedNoCapture) {
         {"--version", Action::Version},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ParseCommandLine(Words(c.args)).action, c.action) << c.args;
+        EXPECT_EQ(parseCommandLine(words(c.args)).action, c.action) << c.args;
 }
 
 TEST(CommandLine, BadUsageSaysWhatIsWrong) {
@@ -84,9 +86,11 @@ TEST(CommandLine, BadUsageSaysWhatIsWrong) {
         "capture --region",
     };
     for (const char* args : cases) {
-        const CommandLine line = ParseCommandLine(Words(args));
+        const CommandLine line = parseCommandLine(words(args));
         EXPECT_EQ(line.action, Action::BadUsage) << args;
         EXPECT_FALSE(line.problem.isEmpty()) << args;
         EXPECT_FALSE(line.problem.contains(u'\n')) << args;
     }
 }
+
+} // namespace orv

@@ -23,11 +23,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+namespace orv {
+
 namespace {
 
 // A picture whose every pixel differs from its neighbours, so row order, channel order
 // and padding mistakes all show.
-QImage Pattern(int w, int h) {
+QImage pattern(int w, int h) {
     QImage img(w, h, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
@@ -36,66 +38,66 @@ QImage Pattern(int w, int h) {
 }
 
 // Flat blocks of 16 x 16 pixels, which JPEG keeps nearly exact away from their edges.
-const QRgb BlockColours[] = {qRgb(255, 0, 0),     qRgb(0, 255, 0),   qRgb(0, 0, 255),
+const QRgb blockColours[] = {qRgb(255, 0, 0),     qRgb(0, 255, 0),   qRgb(0, 0, 255),
                              qRgb(255, 255, 255), qRgb(0, 0, 0),     qRgb(128, 128, 128),
                              qRgb(255, 255, 0),   qRgb(0, 200, 200), qRgb(90, 30, 160),
                              qRgb(250, 160, 120), qRgb(20, 60, 20),  qRgb(200, 0, 100)};
 
-QImage Blocks() {
+QImage blocks() {
     QImage img(64, 48, QImage::Format_RGB32);
     for (int y = 0; y < 48; ++y)
         for (int x = 0; x < 64; ++x)
-            img.setPixel(x, y, BlockColours[(y / 16) * 4 + x / 16]);
+            img.setPixel(x, y, blockColours[(y / 16) * 4 + x / 16]);
     return img;
 }
 
-QByteArray ToBytes(const QImage& img, ImageFormat format) {
+QByteArray toBytes(const QImage& img, ImageFormat format) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     switch (format) {
     case ImageFormat::Bmp:
-        WriteBmp(img, buffer);
+        writeBmp(img, buffer);
         break;
     case ImageFormat::Jpeg:
-        WriteJpeg(img, buffer);
+        writeJpeg(img, buffer);
         break;
     case ImageFormat::Png:
-        WritePng(img, buffer);
+        writePng(img, buffer);
         break;
     }
     return buffer.data();
 }
 
-quint32 U32(const QByteArray& b, int at) {
+quint32 u32(const QByteArray& b, int at) {
     return qFromLittleEndian<quint32>(b.constData() + at);
 }
-quint16 U16(const QByteArray& b, int at) {
+quint16 u16(const QByteArray& b, int at) {
     return qFromLittleEndian<quint16>(b.constData() + at);
 }
 
 // Checks every header field and every pixel of `bmp` against `src`.
-void ExpectBmpOf(const QByteArray& bmp, const QImage& src) {
+void expectBmpOf(const QByteArray& bmp, const QImage& src) {
     const int w = src.width(), h = src.height();
     const int rowBytes = (w * 3 + 3) / 4 * 4;
-    ASSERT_EQ(bmp.size(), BmpHeaderBytes + rowBytes * h);
+    ASSERT_EQ(bmp.size(), bmpHeaderBytes + rowBytes * h);
     EXPECT_EQ(bmp.left(2), "BM");
-    EXPECT_EQ(U32(bmp, 2), quint32(bmp.size()));
-    EXPECT_EQ(U16(bmp, 6), 0);
-    EXPECT_EQ(U16(bmp, 8), 0);
-    EXPECT_EQ(U32(bmp, 10), quint32(BmpHeaderBytes));
-    EXPECT_EQ(U32(bmp, 14), 40u);
-    EXPECT_EQ(qint32(U32(bmp, 18)), w);
-    EXPECT_EQ(qint32(U32(bmp, 22)), h);
-    EXPECT_EQ(U16(bmp, 26), 1);
-    EXPECT_EQ(U16(bmp, 28), 24);
-    EXPECT_EQ(U32(bmp, 30), 0u); // no compression
-    EXPECT_EQ(U32(bmp, 34), quint32(rowBytes * h));
-    for (int at = 38; at < BmpHeaderBytes; at += 4)
-        EXPECT_EQ(U32(bmp, at), 0u) << "header offset " << at;
+    EXPECT_EQ(u32(bmp, 2), quint32(bmp.size()));
+    EXPECT_EQ(u16(bmp, 6), 0);
+    EXPECT_EQ(u16(bmp, 8), 0);
+    EXPECT_EQ(u32(bmp, 10), quint32(bmpHeaderBytes));
+    EXPECT_EQ(u32(bmp, 14), 40u);
+    EXPECT_EQ(qint32(u32(bmp, 18)), w);
+    EXPECT_EQ(qint32(u32(bmp, 22)), h);
+    EXPECT_EQ(u16(bmp, 26), 1);
+    EXPECT_EQ(u16(bmp, 28), 24);
+    EXPECT_EQ(u32(bmp, 30), 0u); // no compression
+    EXPECT_EQ(u32(bmp, 34), quint32(rowBytes * h));
+    for (int at = 38; at < bmpHeaderBytes; at += 4)
+        EXPECT_EQ(u32(bmp, at), 0u) << "header offset " << at;
 
     int wrong = 0;
     for (int y = 0; y < h; ++y) {
-        const uchar* row = reinterpret_cast<const uchar*>(bmp.constData()) + BmpHeaderBytes +
+        const uchar* row = reinterpret_cast<const uchar*>(bmp.constData()) + bmpHeaderBytes +
                            qsizetype(h - 1 - y) * rowBytes; // bottom-up
         for (int x = 0; x < w; ++x) {
             const QRgb p = src.pixel(x, y);
@@ -109,14 +111,14 @@ void ExpectBmpOf(const QByteArray& bmp, const QImage& src) {
 }
 
 struct Decoded {
-    int Width = 0, Height = 0, Components = 0;
-    J_COLOR_SPACE ColorSpace = JCS_UNKNOWN;
-    bool Progressive = true, Jfif = false;
-    int LumaQuant0 = 0, LumaQuant63 = 0;
-    QImage Pixels;
+    int width = 0, height = 0, components = 0;
+    J_COLOR_SPACE colorSpace = JCS_UNKNOWN;
+    bool progressive = true, jfif = false;
+    int lumaQuant0 = 0, lumaQuant63 = 0;
+    QImage pixels;
 };
 
-Decoded DecodeJpeg(const QByteArray& data) {
+Decoded decodeJpeg(const QByteArray& data) {
     jpeg_decompress_struct info;
     jpeg_error_mgr errors;
     info.err = jpeg_std_error(&errors);
@@ -125,19 +127,19 @@ Decoded DecodeJpeg(const QByteArray& data) {
                  (unsigned long)data.size());
     jpeg_read_header(&info, TRUE);
     Decoded d;
-    d.Width = int(info.image_width);
-    d.Height = int(info.image_height);
-    d.Components = info.num_components;
-    d.ColorSpace = info.jpeg_color_space;
-    d.Progressive = info.progressive_mode;
-    d.Jfif = info.saw_JFIF_marker;
-    d.LumaQuant0 = info.quant_tbl_ptrs[0]->quantval[0];
-    d.LumaQuant63 = info.quant_tbl_ptrs[0]->quantval[63];
+    d.width = int(info.image_width);
+    d.height = int(info.image_height);
+    d.components = info.num_components;
+    d.colorSpace = info.jpeg_color_space;
+    d.progressive = info.progressive_mode;
+    d.jfif = info.saw_JFIF_marker;
+    d.lumaQuant0 = info.quant_tbl_ptrs[0]->quantval[0];
+    d.lumaQuant63 = info.quant_tbl_ptrs[0]->quantval[63];
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
-    d.Pixels = QImage(d.Width, d.Height, QImage::Format_RGB888);
+    d.pixels = QImage(d.width, d.height, QImage::Format_RGB888);
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = d.Pixels.scanLine(int(info.output_scanline));
+        JSAMPROW row = d.pixels.scanLine(int(info.output_scanline));
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
@@ -146,7 +148,7 @@ Decoded DecodeJpeg(const QByteArray& data) {
 }
 
 // The markers of a JPEG file up to its first scan.
-std::vector<int> Markers(const QByteArray& data) {
+std::vector<int> markersOf(const QByteArray& data) {
     std::vector<int> markers;
     for (int at = 2; at + 4 <= data.size() && uchar(data[at]) == 0xff;) {
         const int marker = uchar(data[at + 1]);
@@ -157,7 +159,7 @@ std::vector<int> Markers(const QByteArray& data) {
     return markers;
 }
 
-quint32 Hash(quint32 v) {
+quint32 hash(quint32 v) {
     v ^= v >> 16;
     v *= 0x7feb352dU;
     v ^= v >> 15;
@@ -167,17 +169,17 @@ quint32 Hash(quint32 v) {
 
 // A picture like a busy screen, in four parts: dark strokes on white like lines of text,
 // a smooth gradient, photo-like noise over a slow change, and flat panels.
-QImage Screen(int w, int h) {
+QImage screen(int w, int h) {
     QImage img(w, h, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(img.scanLine(y));
         for (int x = 0; x < w; ++x) {
             const bool left = x < w / 2, top = y < h / 2;
-            const quint32 noise = Hash(quint32(y) * 65536 + quint32(x));
+            const quint32 noise = hash(quint32(y) * 65536 + quint32(x));
             QRgb p;
             if (left && top) { // 7-pixel glyph cells in 16-pixel lines
-                const bool ink = y % 16 < 11 && Hash(quint32(y / 16 * 4096 + x / 7)) % 3 != 0 &&
-                                 (Hash(quint32(y * 4096 + x)) & 7) < 3;
+                const bool ink = y % 16 < 11 && hash(quint32(y / 16 * 4096 + x / 7)) % 3 != 0 &&
+                                 (hash(quint32(y * 4096 + x)) & 7) < 3;
                 const int grey = ink ? int(noise % 90) : 255;
                 p = qRgb(grey, grey, grey);
             } else if (top) {
@@ -201,13 +203,13 @@ QImage Screen(int w, int h) {
 // upper neighbours (average), and a ramp under a flat stretch continued by a copy of the
 // noise above it (Paeth, which takes the left byte where the row above is flat and the
 // upper one where the row continues it).
-QImage EveryFilter() {
+QImage everyFilter() {
     const int w = 36, half = w / 2 * 3;
     std::vector<std::vector<int>> rows;
     auto noise = [&](int seed) {
         std::vector<int> r(w * 3);
         for (int i = 0; i < w * 3; ++i)
-            r[i] = int(Hash(quint32(seed * 1000 + i)) & 255);
+            r[i] = int(hash(quint32(seed * 1000 + i)) & 255);
         return r;
     };
     std::vector<int> ramp(w * 3);
@@ -241,13 +243,13 @@ QImage EveryFilter() {
 // A PNG file read by hand: chunk types in order (every length and CRC checked), the
 // header and the inflated rows.
 struct PngLayout {
-    QStringList Chunks;
-    quint32 Width = 0, Height = 0;
-    QByteArray HeaderRest; // depth, colour type, compression, filter method, interlace
-    QByteArray Rows;
+    QStringList chunks;
+    quint32 width = 0, height = 0;
+    QByteArray headerRest; // depth, colour type, compression, filter method, interlace
+    QByteArray rows;
 };
 
-PngLayout ReadPng(const QByteArray& png) {
+PngLayout readPng(const QByteArray& png) {
     PngLayout layout;
     EXPECT_EQ(png.left(8), QByteArray("\x89PNG\r\n\x1a\n", 8));
     QByteArray idat;
@@ -259,32 +261,32 @@ PngLayout ReadPng(const QByteArray& png) {
         const quint32 crc = libdeflate_crc32(
             0, reinterpret_cast<const uchar*>(png.constData() + at + 4), length + 4);
         EXPECT_EQ(crc, qFromBigEndian<quint32>(png.constData() + at + 8 + length)) << type.data();
-        layout.Chunks << QString::fromLatin1(type);
+        layout.chunks << QString::fromLatin1(type);
         if (type == "IHDR" && length == 13) {
-            layout.Width = qFromBigEndian<quint32>(data.constData());
-            layout.Height = qFromBigEndian<quint32>(data.constData() + 4);
-            layout.HeaderRest = data.mid(8);
+            layout.width = qFromBigEndian<quint32>(data.constData());
+            layout.height = qFromBigEndian<quint32>(data.constData() + 4);
+            layout.headerRest = data.mid(8);
         }
         if (type == "IDAT") idat += data;
         at += 12 + length;
     }
     EXPECT_EQ(at, png.size()) << "bytes after the last whole chunk";
-    const size_t rowsSize = (size_t(layout.Width) * 3 + 1) * layout.Height;
-    layout.Rows.resize(qsizetype(rowsSize) + 1); // room for one byte too many
+    const size_t rowsSize = (size_t(layout.width) * 3 + 1) * layout.height;
+    layout.rows.resize(qsizetype(rowsSize) + 1); // room for one byte too many
     libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
     size_t got = 0;
     const libdeflate_result result =
         libdeflate_zlib_decompress(inflater, idat.constData(), size_t(idat.size()),
-                                   layout.Rows.data(), layout.Rows.size(), &got);
+                                   layout.rows.data(), layout.rows.size(), &got);
     libdeflate_free_decompressor(inflater);
     EXPECT_EQ(result, LIBDEFLATE_SUCCESS);
     EXPECT_EQ(got, rowsSize);
-    layout.Rows.resize(qsizetype(got));
+    layout.rows.resize(qsizetype(got));
     return layout;
 }
 
 // R, G, B bytes of every pixel, rows top to bottom.
-QByteArray RgbBytes(const QImage& img) {
+QByteArray rgbBytes(const QImage& img) {
     const QImage rgb = img.convertToFormat(QImage::Format_RGB888);
     QByteArray bytes;
     for (int y = 0; y < rgb.height(); ++y)
@@ -292,8 +294,8 @@ QByteArray RgbBytes(const QImage& img) {
     return bytes;
 }
 
-// ImageMagick's reading of a PNG file, as RgbBytes gives it.
-QByteArray MagickRgb(const QByteArray& png) {
+// ImageMagick's reading of a PNG file, as rgbBytes gives it.
+QByteArray magickRgb(const QByteArray& png) {
     QTemporaryDir dir;
     const QString path = dir.filePath("a.png");
     QFile f(path);
@@ -309,14 +311,14 @@ QByteArray MagickRgb(const QByteArray& png) {
 const struct {
     ImageFormat Format;
     const char* Name;
-} Formats[] = {
+} formats[] = {
     {ImageFormat::Bmp, "a.bmp"}, {ImageFormat::Jpeg, "a.jpg"}, {ImageFormat::Png, "a.png"}};
 
 // Pixel formats the writers take besides a capture's RGB32, as a loaded picture may have.
 const struct {
     const char* Name;
     QImage::Format Format;
-} OtherPixelFormats[] = {
+} otherPixelFormats[] = {
     {"RGB888", QImage::Format_RGB888},
     {"ARGB32", QImage::Format_ARGB32},
     {"ARGB32 premultiplied", QImage::Format_ARGB32_Premultiplied},
@@ -325,11 +327,11 @@ const struct {
     {"Grayscale8", QImage::Format_Grayscale8},
 };
 
-std::string SaveError(const QImage& img, const QString& path, ImageFormat format) {
+std::string saveError(const QImage& img, const QString& path, ImageFormat format) {
     try {
-        SaveImageFile(img, path, format);
+        saveImageFile(img, path, format);
     } catch (const Exception& e) {
-        return e.Message.toStdString();
+        return e.message.toStdString();
     }
     return "no error";
 }
@@ -343,20 +345,20 @@ TEST(ImageFiles, BmpHeaderRowsAndPadding) {
     } cases[] = {{176, 126, 528}, {1, 1, 4}, {3, 2, 12}, {4, 3, 12}, {5, 1, 16}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
-        const QImage src = Pattern(c.w, c.h);
-        const QByteArray bmp = ToBytes(src, ImageFormat::Bmp);
-        EXPECT_EQ(bmp.size(), BmpHeaderBytes + c.h * c.rowBytes);
-        ExpectBmpOf(bmp, src);
+        const QImage src = pattern(c.w, c.h);
+        const QByteArray bmp = toBytes(src, ImageFormat::Bmp);
+        EXPECT_EQ(bmp.size(), bmpHeaderBytes + c.h * c.rowBytes);
+        expectBmpOf(bmp, src);
         // Another reader agrees.
         EXPECT_EQ(QImage::fromData(bmp, "BMP").convertToFormat(QImage::Format_RGB32), src);
     }
 }
 
 TEST(ImageFiles, BmpFromOtherPixelFormats) {
-    for (const auto& f : OtherPixelFormats) {
+    for (const auto& f : otherPixelFormats) {
         SCOPED_TRACE(f.Name);
-        const QImage input = Pattern(13, 7).convertToFormat(f.Format);
-        ExpectBmpOf(ToBytes(input, ImageFormat::Bmp), input.convertToFormat(QImage::Format_RGB32));
+        const QImage input = pattern(13, 7).convertToFormat(f.Format);
+        expectBmpOf(toBytes(input, ImageFormat::Bmp), input.convertToFormat(QImage::Format_RGB32));
     }
 }
 
@@ -365,31 +367,31 @@ TEST(ImageFiles, JpegIsBaselineColourAtQuality90) {
                                       QImage::Format_ARGB32, QImage::Format_Indexed8};
     for (QImage::Format format : formats) {
         SCOPED_TRACE(testing::Message() << "format " << format);
-        const QByteArray jpeg = ToBytes(Blocks().convertToFormat(format), ImageFormat::Jpeg);
-        const std::vector<int> markers = Markers(jpeg);
+        const QByteArray jpeg = toBytes(blocks().convertToFormat(format), ImageFormat::Jpeg);
+        const std::vector<int> markers = markersOf(jpeg);
         ASSERT_GE(markers.size(), 2u);
         EXPECT_EQ(markers.front(), 0xe0);                                          // JFIF
         EXPECT_NE(std::find(markers.begin(), markers.end(), 0xc0), markers.end()); // baseline
         EXPECT_EQ(std::find(markers.begin(), markers.end(), 0xc2), markers.end()); // progressive
         EXPECT_EQ(markers.back(), 0xda);
 
-        const Decoded d = DecodeJpeg(jpeg);
-        EXPECT_EQ(d.Width, 64);
-        EXPECT_EQ(d.Height, 48);
-        EXPECT_EQ(d.Components, 3);
-        EXPECT_EQ(d.ColorSpace, JCS_YCbCr);
-        EXPECT_FALSE(d.Progressive);
-        EXPECT_TRUE(d.Jfif);
+        const Decoded d = decodeJpeg(jpeg);
+        EXPECT_EQ(d.width, 64);
+        EXPECT_EQ(d.height, 48);
+        EXPECT_EQ(d.components, 3);
+        EXPECT_EQ(d.colorSpace, JCS_YCbCr);
+        EXPECT_FALSE(d.progressive);
+        EXPECT_TRUE(d.jfif);
         // The standard luminance table scaled for quality 90: 16 -> 3 and 99 -> 20.
-        EXPECT_EQ(d.LumaQuant0, 3);
-        EXPECT_EQ(d.LumaQuant63, 20);
+        EXPECT_EQ(d.lumaQuant0, 3);
+        EXPECT_EQ(d.lumaQuant63, 20);
 
         int worst = 0;
         for (int y = 0; y < 48; ++y)
             for (int x = 0; x < 64; ++x) {
                 if (x % 16 < 3 || x % 16 > 12 || y % 16 < 3 || y % 16 > 12) continue;
-                const QRgb want = BlockColours[(y / 16) * 4 + x / 16];
-                const QRgb got = d.Pixels.pixel(x, y);
+                const QRgb want = blockColours[(y / 16) * 4 + x / 16];
+                const QRgb got = d.pixels.pixel(x, y);
                 worst = std::max({worst, std::abs(qRed(got) - qRed(want)),
                                   std::abs(qGreen(got) - qGreen(want)),
                                   std::abs(qBlue(got) - qBlue(want))});
@@ -399,13 +401,13 @@ TEST(ImageFiles, JpegIsBaselineColourAtQuality90) {
 }
 
 TEST(ImageFiles, JpegOfASinglePixel) {
-    const Decoded d = DecodeJpeg(ToBytes(QImage(1, 1, QImage::Format_RGB32), ImageFormat::Jpeg));
-    EXPECT_EQ(d.Width, 1);
-    EXPECT_EQ(d.Height, 1);
+    const Decoded d = decodeJpeg(toBytes(QImage(1, 1, QImage::Format_RGB32), ImageFormat::Jpeg));
+    EXPECT_EQ(d.width, 1);
+    EXPECT_EQ(d.height, 1);
 }
 
 TEST(ImageFiles, PngReadsBackAsTheCapture) {
-    const QImage odd = Screen(641, 359);
+    const QImage odd = screen(641, 359);
     // Rows longer than the picture's width, as a picture made over another's pixels has.
     const QImage view(odd.constScanLine(5) + 17 * 4, 300, 200, odd.bytesPerLine(),
                       QImage::Format_RGB32);
@@ -413,45 +415,45 @@ TEST(ImageFiles, PngReadsBackAsTheCapture) {
         const char* name;
         QImage img;
     } cases[] = {
-        {"1x1", Pattern(1, 1)},
-        {"1x70", Pattern(1, 70)},
-        {"9x1", Pattern(9, 1)},
-        {"13x7", Pattern(13, 7)},
-        {"176x126", Pattern(176, 126)},
-        {"every filter", EveryFilter()},
+        {"1x1", pattern(1, 1)},
+        {"1x70", pattern(1, 70)},
+        {"9x1", pattern(9, 1)},
+        {"13x7", pattern(13, 7)},
+        {"176x126", pattern(176, 126)},
+        {"every filter", everyFilter()},
         // 64, 65 and 129 rows: the encoder converts bands of 64 rows.
-        {"5x64", Pattern(5, 64)},
-        {"3x65", Screen(3, 65)},
-        {"31x129", Screen(31, 129)},
+        {"5x64", pattern(5, 64)},
+        {"3x65", screen(3, 65)},
+        {"31x129", screen(31, 129)},
         {"641x359", odd},
         {"300x200 inside 641x359", view},
-        {"1920x1080", Screen(1920, 1080)},
-        {"3840x2160", Screen(3840, 2160)},
+        {"1920x1080", screen(1920, 1080)},
+        {"3840x2160", screen(3840, 2160)},
     };
     std::set<int> filtersUsed;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QByteArray png = ToBytes(c.img, ImageFormat::Png);
-        const PngLayout layout = ReadPng(png);
-        EXPECT_EQ(layout.Chunks, QStringList({"IHDR", "IDAT", "IEND"}));
-        EXPECT_EQ(layout.Width, quint32(c.img.width()));
-        EXPECT_EQ(layout.Height, quint32(c.img.height()));
-        EXPECT_EQ(layout.HeaderRest, QByteArray("\x08\x02\x00\x00\x00", 5)); // 8-bit RGB
-        for (qsizetype row = 0; row < layout.Rows.size(); row += c.img.width() * 3 + 1)
-            filtersUsed.insert(layout.Rows[row]);
+        const QByteArray png = toBytes(c.img, ImageFormat::Png);
+        const PngLayout layout = readPng(png);
+        EXPECT_EQ(layout.chunks, QStringList({"IHDR", "IDAT", "IEND"}));
+        EXPECT_EQ(layout.width, quint32(c.img.width()));
+        EXPECT_EQ(layout.height, quint32(c.img.height()));
+        EXPECT_EQ(layout.headerRest, QByteArray("\x08\x02\x00\x00\x00", 5)); // 8-bit RGB
+        for (qsizetype row = 0; row < layout.rows.size(); row += c.img.width() * 3 + 1)
+            filtersUsed.insert(layout.rows[row]);
 
         EXPECT_EQ(QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32), c.img);
-        EXPECT_TRUE(MagickRgb(png) == RgbBytes(c.img)) << "ImageMagick reads other pixels";
+        EXPECT_TRUE(magickRgb(png) == rgbBytes(c.img)) << "ImageMagick reads other pixels";
     }
     // So every filter's encoding has been read back.
     EXPECT_EQ(filtersUsed, (std::set<int>{0, 1, 2, 3, 4}));
 }
 
 TEST(ImageFiles, PngFromOtherPixelFormats) {
-    for (const auto& f : OtherPixelFormats) {
+    for (const auto& f : otherPixelFormats) {
         SCOPED_TRACE(f.Name);
-        const QImage input = Pattern(13, 7).convertToFormat(f.Format);
-        EXPECT_EQ(QImage::fromData(ToBytes(input, ImageFormat::Png), "PNG")
+        const QImage input = pattern(13, 7).convertToFormat(f.Format);
+        EXPECT_EQ(QImage::fromData(toBytes(input, ImageFormat::Png), "PNG")
                       .convertToFormat(QImage::Format_RGB32),
                   input.convertToFormat(QImage::Format_RGB32));
     }
@@ -461,24 +463,24 @@ TEST(ImageFiles, PngFromOtherPixelFormats) {
 TEST(ImageFiles, PngIsCompressed) {
     QImage flat(3840, 2160, QImage::Format_RGB32);
     flat.fill(qRgb(212, 208, 200));
-    EXPECT_LT(ToBytes(flat, ImageFormat::Png).size(), 40000);
+    EXPECT_LT(toBytes(flat, ImageFormat::Png).size(), 40000);
 }
 
 TEST(ImageFiles, PngOfAnEmptyImageIsRefused) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    EXPECT_THROW(WritePng(QImage(), buffer), Exception);
+    EXPECT_THROW(writePng(QImage(), buffer), Exception);
     EXPECT_TRUE(buffer.data().isEmpty());
 }
 
 TEST(ImageFiles, SaveReplacesTheFileWhole) {
     QTemporaryDir dir;
-    const QImage img = Pattern(50, 30);
-    for (const auto& f : Formats) {
+    const QImage img = pattern(50, 30);
+    for (const auto& f : formats) {
         const QString path = dir.filePath(f.Name);
-        ASSERT_TRUE(WriteFile(path, QByteArray(200000, 'x'))); // longer than the new file
-        SaveImageFile(img, path, f.Format);
-        EXPECT_EQ(ReadFile(path), ToBytes(img, f.Format)) << f.Name;
+        ASSERT_TRUE(writeFile(path, QByteArray(200000, 'x'))); // longer than the new file
+        saveImageFile(img, path, f.Format);
+        EXPECT_EQ(readFile(path), toBytes(img, f.Format)) << f.Name;
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList({"a.bmp", "a.jpg", "a.png"}));
@@ -486,14 +488,14 @@ TEST(ImageFiles, SaveReplacesTheFileWhole) {
 
 TEST(ImageFiles, UncreatableFileNamesTheFile) {
     QTemporaryDir dir;
-    ASSERT_TRUE(WriteFile(dir.filePath("plain"), "not a folder"));
+    ASSERT_TRUE(writeFile(dir.filePath("plain"), "not a folder"));
     const QString paths[] = {
         dir.filePath("missing/a.bmp"), dir.filePath("plain/a.bmp"),
         dir.filePath(QString(300, 'n') + ".bmp"), // longer than a name may be
     };
     for (const QString& path : paths)
-        for (const auto& f : Formats)
-            EXPECT_EQ(SaveError(Pattern(4, 4), path, f.Format),
+        for (const auto& f : formats)
+            EXPECT_EQ(saveError(pattern(4, 4), path, f.Format),
                       ("Cannot create file " + path).toStdString());
 }
 
@@ -547,7 +549,7 @@ TEST(ImageFiles, SpecialFilesAreNotReplaced) {
         ASSERT_TRUE(c.make(QFile::encodeName(path)));
         const auto itself = kind(path, false), named = kind(path, true);
         const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::System);
-        EXPECT_EQ(SaveError(Pattern(4, 4), path, c.format),
+        EXPECT_EQ(saveError(pattern(4, 4), path, c.format),
                   ("Cannot create file " + path).toStdString());
         EXPECT_EQ(kind(path, false), itself);
         EXPECT_EQ(kind(path, true), named);
@@ -560,12 +562,12 @@ TEST(ImageFiles, ReadOnlyFolderKeepsTheOldFile) {
     if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     QTemporaryDir dir;
     const QString path = dir.filePath("a.bmp");
-    ASSERT_TRUE(WriteFile(path, "old picture"));
+    ASSERT_TRUE(writeFile(path, "old picture"));
     ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
-    EXPECT_EQ(SaveError(Pattern(4, 4), path, ImageFormat::Bmp),
+    EXPECT_EQ(saveError(pattern(4, 4), path, ImageFormat::Bmp),
               ("Cannot create file " + path).toStdString());
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_EQ(ReadFile(path), "old picture");
+    EXPECT_EQ(readFile(path), "old picture");
 }
 
 // A full disk, played by a file-size limit. The small picture fails only when the file's
@@ -595,14 +597,16 @@ TEST(ImageFiles, WriteErrorKeepsTheOldFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = dir.filePath(c.name);
-        ASSERT_TRUE(WriteFile(path, "old picture"));
+        ASSERT_TRUE(writeFile(path, "old picture"));
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-        const std::string error = SaveError(c.img, path, c.format);
+        const std::string error = saveError(c.img, path, c.format);
         setrlimit(RLIMIT_FSIZE, &old);
         EXPECT_EQ(error, ("Cannot write file " + path + ": ").toStdString() + std::strerror(EFBIG));
-        EXPECT_EQ(ReadFile(path), "old picture");
+        EXPECT_EQ(readFile(path), "old picture");
     }
     std::signal(SIGXFSZ, previous);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
               QStringList({"large.bmp", "large.jpg", "large.png", "small.bmp"}));
 }
+
+} // namespace orv

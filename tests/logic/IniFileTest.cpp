@@ -9,11 +9,13 @@
 #include <QTemporaryDir>
 #include <climits>
 
+namespace orv {
+
 namespace {
 
 class IniFileTest : public ::testing::Test {
 protected:
-    QString path() const { return Dir.filePath("orv.ini"); }
+    QString path() const { return m_dir.filePath("orv.ini"); }
     void write(const QByteArray& text, const QString& file = {}) {
         QFile f(file.isEmpty() ? path() : file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -24,19 +26,19 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
     }
     // Runs a write that must fail and returns its message.
-    static QString failure(TIniFile& ini, const QString& key, const QString& value) {
+    static QString failure(IniFile& ini, const QString& key, const QString& value) {
         try {
-            ini.WriteString("Print", key, value);
+            ini.writeString("Print", key, value);
         } catch (const Exception& e) {
-            return e.Message;
+            return e.message;
         }
         return "<no error>";
     }
 
-    QTemporaryDir Dir;
+    QTemporaryDir m_dir;
 };
 
-const QByteArray Sample = "; comment=1\n"
+const QByteArray sample = "; comment=1\n"
                           "top=before any section\n"
                           "[Print]\n"
                           "  Inches = 0  \n"
@@ -72,8 +74,8 @@ const QByteArray Sample = "; comment=1\n"
                           "Key=other\n";
 
 TEST_F(IniFileTest, ReadsWithTheProfileRules) {
-    write(Sample);
-    TIniFile ini(path());
+    write(sample);
+    IniFile ini(path());
     struct StringCase {
         const char *Section, *Key, *Expected;
     };
@@ -99,7 +101,7 @@ TEST_F(IniFileTest, ReadsWithTheProfileRules) {
         {"Missing", "Inches", "default"},
     };
     for (const StringCase& c : strings)
-        EXPECT_EQ(ini.ReadString(c.Section, c.Key, "default"), c.Expected) << c.Key;
+        EXPECT_EQ(ini.readString(c.Section, c.Key, "default"), c.Expected) << c.Key;
 
     struct IntCase {
         const char* Key;
@@ -113,18 +115,18 @@ TEST_F(IniFileTest, ReadsWithTheProfileRules) {
         {"Width", 500},   {"Unmatched", -99},
     };
     for (const IntCase& c : integers)
-        EXPECT_EQ(ini.ReadInteger("Print", c.Key, -99), c.Expected) << c.Key;
+        EXPECT_EQ(ini.readInteger("Print", c.Key, -99), c.Expected) << c.Key;
 
-    EXPECT_FALSE(ini.ReadBool("Print", "Inches", true));
-    EXPECT_TRUE(ini.ReadBool("Print", "Neg", false));
-    EXPECT_TRUE(ini.ReadBool("Print", "Bad", true));
-    EXPECT_FALSE(ini.ReadBool("Print", "Bad", false));
+    EXPECT_FALSE(ini.readBool("Print", "Inches", true));
+    EXPECT_TRUE(ini.readBool("Print", "Neg", false));
+    EXPECT_TRUE(ini.readBool("Print", "Bad", true));
+    EXPECT_FALSE(ini.readBool("Print", "Bad", false));
 }
 
 TEST_F(IniFileTest, ParseKeepsEveryByte) {
     static const char Binary[] = "\0\xff\xfe[=]\n\n=\n[\n]x\n\r\r\n\xc3(";
     const QByteArray texts[] = {
-        Sample,
+        sample,
         "[A]\r\nx=1\r\n; note\r\n\r\n[B]\r\ny = 2", // CRLF, no final line break
         QByteArray::fromRawData(Binary, sizeof Binary - 1),
         "",
@@ -135,61 +137,61 @@ TEST_F(IniFileTest, ParseKeepsEveryByte) {
 
 TEST_F(IniFileTest, WritesChangeOnlyTheirOwnLine) {
     write("; settings\n[print]\nInches = 1 ; unit\nXOffset=0\n; end of print\n\n[Other]\nk=v\n");
-    TIniFile ini(path());
-    ini.WriteString("PRINT", "inches", "0");  // existing key: value replaced, name kept
-    ini.WriteString("Print", "Width", "500"); // new key: after the section's last key
-    ini.WriteString("Fresh", "Key", "value"); // new section: at the end
+    IniFile ini(path());
+    ini.writeString("PRINT", "inches", "0");  // existing key: value replaced, name kept
+    ini.writeString("Print", "Width", "500"); // new key: after the section's last key
+    ini.writeString("Fresh", "Key", "value"); // new section: at the end
     EXPECT_EQ(contents(), "; settings\n[print]\nInches =0\nXOffset=0\nWidth=500\n"
                           "; end of print\n\n[Other]\nk=v\n[Fresh]\nKey=value\n");
-    EXPECT_EQ(TIniFile(path()).ReadString("Print", "Width", ""), "500");
+    EXPECT_EQ(IniFile(path()).readString("Print", "Width", ""), "500");
     // The write went through a temporary file renamed over the old one.
-    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"orv.ini"});
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"orv.ini"});
 }
 
 TEST_F(IniFileTest, AddedLinesFollowTheFileLineBreaks) {
     write("[Print]\r\nInches=1");
-    TIniFile ini(path());
-    ini.WriteString("Print", "Left", "3");
-    ini.WriteString("Other", "A", "b");
+    IniFile ini(path());
+    ini.writeString("Print", "Left", "3");
+    ini.writeString("Other", "A", "b");
     EXPECT_EQ(contents(), "[Print]\r\nInches=1\r\nLeft=3\r\n[Other]\r\nA=b\r\n");
 }
 
 TEST_F(IniFileTest, CreatesTheFileAndItsFolder) {
-    QString nested = Dir.filePath("Quenmark/deep/orv.ini");
-    TIniFile ini(nested);
-    ini.WriteString("Print", "Inches", "1");
-    EXPECT_EQ(TIniFile(nested).ReadInteger("Print", "Inches", 0), 1);
+    QString nested = m_dir.filePath("Quenmark/deep/orv.ini");
+    IniFile ini(nested);
+    ini.writeString("Print", "Inches", "1");
+    EXPECT_EQ(IniFile(nested).readInteger("Print", "Inches", 0), 1);
 }
 
 TEST_F(IniFileTest, UnwritableTargetsRaiseAndChangeNothing) {
     write("a regular file");
     QString underFile = path() + "/orv.ini";
-    TIniFile blocked(underFile);
+    IniFile blocked(underFile);
     EXPECT_EQ(failure(blocked, "Inches", "1"), "Unable to write to " + underFile);
 
     // A folder where the file should be is not replaced.
-    QString folder = Dir.filePath("folder.ini");
+    QString folder = m_dir.filePath("folder.ini");
     ASSERT_TRUE(QDir().mkpath(folder));
-    TIniFile onFolder(folder);
+    IniFile onFolder(folder);
     EXPECT_EQ(failure(onFolder, "Inches", "1"), "Unable to write to " + folder);
 
     // Text that would read back as other lines is refused; the file and the object keep
     // their contents.
-    QString ini = Dir.filePath("lines.ini");
+    QString ini = m_dir.filePath("lines.ini");
     write("[Print]\nInches=1\n", ini);
-    TIniFile lines(ini);
+    IniFile lines(ini);
     EXPECT_EQ(failure(lines, "Inches", "0\n[Evil]"), "Unable to write to " + ini);
     EXPECT_EQ(failure(lines, "A=B", "1"), "Unable to write to " + ini);
-    EXPECT_EQ(lines.ReadString("Print", "Inches", ""), "1");
-    EXPECT_EQ(TIniFile(ini).ReadString("Print", "Inches", ""), "1");
+    EXPECT_EQ(lines.readString("Print", "Inches", ""), "1");
+    EXPECT_EQ(IniFile(ini).readString("Print", "Inches", ""), "1");
 }
 
 TEST_F(IniFileTest, OversizedFileIsNeitherReadNorReplaced) {
     QByteArray big = "[Print]\nInches=0\n";
-    big.append(TIniFile::MaxSize, ';');
+    big.append(IniFile::maxSize, ';');
     write(big);
-    TIniFile ini(path());
-    EXPECT_TRUE(ini.ReadBool("Print", "Inches", true));
+    IniFile ini(path());
+    EXPECT_TRUE(ini.readBool("Print", "Inches", true));
     EXPECT_EQ(failure(ini, "Inches", "1"), "Unable to write to " + path());
     EXPECT_EQ(QFileInfo(path()).size(), big.size());
 }
@@ -206,7 +208,7 @@ TEST(PrintSettingsPath, FollowsXdgConfigHome) {
     };
     for (const auto& c : cases) {
         qputenv("XDG_CONFIG_HOME", c[0]);
-        EXPECT_EQ(PrintSettingsPath(), c[1]) << c[0];
+        EXPECT_EQ(printSettingsPath(), c[1]) << c[0];
     }
     if (wasSet)
         qputenv("XDG_CONFIG_HOME", saved);
@@ -216,3 +218,5 @@ TEST(PrintSettingsPath, FollowsXdgConfigHome) {
 }
 
 } // namespace
+
+} // namespace orv

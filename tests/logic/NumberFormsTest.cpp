@@ -8,10 +8,12 @@
 #include <cmath>
 #include <optional>
 
+namespace orv {
+
 namespace {
 
-const QLocale English(QLocale::English, QLocale::UnitedStates);
-const QLocale German(QLocale::German, QLocale::Germany);
+const QLocale english(QLocale::English, QLocale::UnitedStates);
+const QLocale german(QLocale::German, QLocale::Germany);
 
 TEST(NumberForms, RndGoesToEvenOnHalves) {
     struct Case {
@@ -52,8 +54,8 @@ TEST(NumberForms, OffsetTextUsesTheLocaleSeparators) {
         {-0.001, "0.00", "0,00"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(OffsetText(c.V, English), c.English) << c.V;
-        EXPECT_EQ(OffsetText(c.V, German), c.German) << c.V;
+        EXPECT_EQ(offsetText(c.V, english), c.English) << c.V;
+        EXPECT_EQ(offsetText(c.V, german), c.German) << c.V;
     }
 }
 
@@ -78,26 +80,28 @@ TEST(NumberForms, ParseOffsetFollowsTheLocaleForm) {
         {"1e400", bad, bad},    {"inf", bad, bad},     {"nan", bad, bad},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ParseOffset(c.Text, English), c.English) << '"' << c.Text << '"';
-        EXPECT_EQ(ParseOffset(c.Text, German), c.German) << '"' << c.Text << '"';
+        EXPECT_EQ(parseOffset(c.Text, english), c.English) << '"' << c.Text << '"';
+        EXPECT_EQ(parseOffset(c.Text, german), c.German) << '"' << c.Text << '"';
     }
 }
 
 TEST(NumberForms, OffsetTextBelowAThousandParsesBack) {
-    for (const QLocale& locale : {English, German})
+    for (const QLocale& locale : {english, german})
         for (double v : {1.0 / 6, -1.25, 4.2333, 999.0})
-            EXPECT_NEAR(*ParseOffset(OffsetText(v, locale), locale), v, 0.005) << v;
+            EXPECT_NEAR(*parseOffset(offsetText(v, locale), locale), v, 0.005) << v;
 }
 
 TEST(NumberForms, PaperSizeText) {
     const PrinterMetrics letter{600, 600, 100, 100, 4900, 6400, 5100, 6600};
     const PrinterMetrics a4{600, 600, 100, 100, 4761, 6816, 4961, 7016};
     const PrinterMetrics banner{100, 100, 0, 0, 120000, 800, 120000, 850};
-    EXPECT_EQ(PaperSizeText(letter, true, English), "Paper size: 8.5 x 11.0 inches");
-    EXPECT_EQ(PaperSizeText(letter, true, German), "Paper size: 8,5 x 11,0 inches");
-    EXPECT_EQ(PaperSizeText(letter, false, English), "Paper size: 216 x 279 mm");
-    EXPECT_EQ(PaperSizeText(a4, false, English), "Paper size: 210 x 297 mm");
-    EXPECT_EQ(PaperSizeText(banner, true, English), "Paper size: 1,200.0 x 8.5 inches");
+    EXPECT_EQ(paperSizeText(letter, true, english), "Paper size: 8.5 x 11.0 inches");
+    EXPECT_EQ(paperSizeText(letter, true, german), "Paper size: 8,5 x 11,0 inches");
+    EXPECT_EQ(paperSizeText(letter, false, english), "Paper size: 216 x 279 mm");
+    EXPECT_EQ(paperSizeText(a4, false, english), "Paper size: 210 x 297 mm");
+    EXPECT_EQ(paperSizeText(banner, true, english), "Paper size: 1,200.0 x 8.5 inches");
 }
 
 } // namespace
+
+} // namespace orv

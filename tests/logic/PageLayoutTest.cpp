@@ -8,19 +8,21 @@
 #include <QTemporaryDir>
 #include <climits>
 
+namespace orv {
+
 // Found by gtest through the argument's namespace, so it stays global.
 static void PrintTo(const IntRect& r, std::ostream* os) {
-    *os << '(' << r.Left << ", " << r.Top << ", " << r.Right << ", " << r.Bottom << ')';
+    *os << '(' << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ')';
 }
 
 namespace {
 
 // Letter at 600 dpi with a sixth of an inch of margin; a 96 ppi screen; a 480 x 360 capture.
-const PrinterMetrics Letter{600, 600, 100, 100, 4900, 6400, 5100, 6600};
-const double Ppi = 96;
-const QSize Capture(480, 360);
-const QLocale English(QLocale::English, QLocale::UnitedStates);
-const QLocale German(QLocale::German, QLocale::Germany);
+const PrinterMetrics letter{600, 600, 100, 100, 4900, 6400, 5100, 6600};
+const double ppi = 96;
+const QSize capture(480, 360);
+const QLocale english(QLocale::English, QLocale::UnitedStates);
+const QLocale german(QLocale::German, QLocale::Germany);
 
 TEST(PageLayout, ImageRectOnPaper) {
     struct Case {
@@ -36,30 +38,30 @@ TEST(PageLayout, ImageRectOnPaper) {
     const double third = 10.0 / 3, sixth = 1.0 / 6;
     // clang-format off
     const Case cases[] = {
-        {"centred on the paper", true, true, Capture, "0", "0", 0, {1050, 2175, 4050, 4425}, sixth, sixth},
-        {"left 0 meets the margin", false, true, Capture, "0", "0", 0, {100, 100, 3100, 2350}, sixth, sixth},
-        {"left 3 fits", false, true, Capture, "3", "0", 0, {1800, 100, 4800, 2350}, 3, sixth},
-        {"left 4 is pulled back", false, true, Capture, "4", "0", 0, {2000, 100, 5000, 2350}, third, sixth},
-        {"top 10 is pulled up", false, true, Capture, "0", "10", 0, {100, 4250, 3100, 6500}, sixth, 6500.0 / 600 - 3.75},
-        {"4.23 mm clamps to the margin", false, false, Capture, "4.23", "0", 0, {100, 100, 3100, 2350}, sixth, sixth},
-        {"76.2 mm is 3 inches", false, false, Capture, "76.2", "0", 0, {1800, 100, 4800, 2350}, 3, sixth},
-        {"grouped text keeps the offset", false, false, Capture, "1,016.00", "0", 2, {1200, 100, 4200, 2350}, 2, sixth},
-        {"empty text keeps the offset", false, true, Capture, "", "0", 2, {1200, 100, 4200, 2350}, 2, sixth},
+        {"centred on the paper", true, true, capture, "0", "0", 0, {1050, 2175, 4050, 4425}, sixth, sixth},
+        {"left 0 meets the margin", false, true, capture, "0", "0", 0, {100, 100, 3100, 2350}, sixth, sixth},
+        {"left 3 fits", false, true, capture, "3", "0", 0, {1800, 100, 4800, 2350}, 3, sixth},
+        {"left 4 is pulled back", false, true, capture, "4", "0", 0, {2000, 100, 5000, 2350}, third, sixth},
+        {"top 10 is pulled up", false, true, capture, "0", "10", 0, {100, 4250, 3100, 6500}, sixth, 6500.0 / 600 - 3.75},
+        {"4.23 mm clamps to the margin", false, false, capture, "4.23", "0", 0, {100, 100, 3100, 2350}, sixth, sixth},
+        {"76.2 mm is 3 inches", false, false, capture, "76.2", "0", 0, {1800, 100, 4800, 2350}, 3, sixth},
+        {"grouped text keeps the offset", false, false, capture, "1,016.00", "0", 2, {1200, 100, 4200, 2350}, 2, sixth},
+        {"empty text keeps the offset", false, true, capture, "", "0", 2, {1200, 100, 4200, 2350}, 2, sixth},
         {"wide image: right edge on the margin", false, true, QSize(960, 360), "0.5", "0", 0, {-1000, 100, 5000, 2350}, 5000.0 / 600 - 10, sixth},
         {"wide image below the margin", false, true, QSize(960, 360), "0.1", "0", 0, {100, 100, 6100, 2350}, sixth, sixth},
     };
     // clang-format on
     for (const Case& c : cases) {
         PrintSettings p;
-        p.Inches = c.Inches;
-        p.CenterHorz = p.CenterVert = c.Centre;
-        p.OffsetX = c.PreviousX;
+        p.inches = c.Inches;
+        p.centerHorz = p.centerVert = c.Centre;
+        p.offsetX = c.PreviousX;
         IntRect r =
-            ImageRectOnPage(p, Letter, Ppi, c.Image, 1, Letter.PW, Letter.PH, c.X, c.Y, English);
+            imageRectOnPage(p, letter, ppi, c.Image, 1, letter.pw, letter.ph, c.X, c.Y, english);
         EXPECT_EQ(r, c.Expected) << c.Name;
-        EXPECT_DOUBLE_EQ(p.OffsetX, c.OffsetX) << c.Name;
-        EXPECT_DOUBLE_EQ(p.OffsetY, c.OffsetY) << c.Name;
-        if (c.Image == Capture) {
+        EXPECT_DOUBLE_EQ(p.offsetX, c.OffsetX) << c.Name;
+        EXPECT_DOUBLE_EQ(p.offsetY, c.OffsetY) << c.Name;
+        if (c.Image == capture) {
             EXPECT_EQ(r.width(), 3000) << c.Name;
             EXPECT_EQ(r.height(), 2250) << c.Name;
         }
@@ -67,41 +69,41 @@ TEST(PageLayout, ImageRectOnPaper) {
 }
 
 TEST(PageLayout, PreviewOfTheDesignPaintBox) {
-    double s = FitScale(311, 311, Letter);
+    double s = fitScale(311, 311, letter);
     EXPECT_DOUBLE_EQ(s, 303.0 / 6600);
-    QSize page = PageBitmapSize(Letter, s);
+    QSize page = pageBitmapSize(letter, s);
     EXPECT_EQ(page, QSize(234, 303));
-    EXPECT_EQ(PrintableOutline(Letter, s), (IntRect{5, 5, 230, 298}));
-    EXPECT_EQ(PagePosition(311, 311, page), QPoint(38, 4));
+    EXPECT_EQ(printableOutline(letter, s), (IntRect{5, 5, 230, 298}));
+    EXPECT_EQ(pagePosition(311, 311, page), QPoint(38, 4));
 
     PrintSettings p;
     EXPECT_EQ(
-        ImageRectOnPage(p, Letter, Ppi, Capture, s, page.width(), page.height(), "0", "0", English),
+        imageRectOnPage(p, letter, ppi, capture, s, page.width(), page.height(), "0", "0", english),
         (IntRect{48, 100, 186, 203}));
-    p.CenterHorz = p.CenterVert = false;
+    p.centerHorz = p.centerVert = false;
     IntRect corner =
-        ImageRectOnPage(p, Letter, Ppi, Capture, s, page.width(), page.height(), "0", "0", English);
-    EXPECT_EQ(corner.Left, 5);
-    EXPECT_EQ(corner.Top, 5);
+        imageRectOnPage(p, letter, ppi, capture, s, page.width(), page.height(), "0", "0", english);
+    EXPECT_EQ(corner.left, 5);
+    EXPECT_EQ(corner.top, 5);
 }
 
 TEST(PageLayout, FitScaleTakesTheWidthRatioOnlyWhenSmaller) {
-    PrinterMetrics landscape = Letter;
-    std::swap(landscape.PW, landscape.PH);
+    PrinterMetrics landscape = letter;
+    std::swap(landscape.pw, landscape.ph);
     struct Case {
         int W, H;
         PrinterMetrics M;
         double Expected;
     };
     const Case cases[] = {
-        {311, 311, Letter, 303.0 / 6600},
-        {200, 400, Letter, 192.0 / 5100},
+        {311, 311, letter, 303.0 / 6600},
+        {200, 400, letter, 192.0 / 5100},
         {311, 311, landscape, 303.0 / 6600},
         {608, 208, landscape, 200.0 / 5100},
     };
     for (const Case& c : cases)
-        EXPECT_DOUBLE_EQ(FitScale(c.W, c.H, c.M), c.Expected) << c.W << 'x' << c.H;
-    EXPECT_EQ(PageBitmapSize(landscape, 303.0 / 6600), QSize(303, 234));
+        EXPECT_DOUBLE_EQ(fitScale(c.W, c.H, c.M), c.Expected) << c.W << 'x' << c.H;
+    EXPECT_EQ(pageBitmapSize(landscape, 303.0 / 6600), QSize(303, 234));
 }
 
 TEST(PageLayout, FitBoundsKeepsTheWindowInTheAvailableArea) {
@@ -128,7 +130,7 @@ TEST(PageLayout, FitBoundsKeepsTheWindowInTheAvailableArea) {
         {"on a screen to the right", 2000, 900, 492, 375, right, QRect(1812, 649, 492, 375)},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FitBounds(c.Left, c.Top, c.Width, c.Height, c.Area, minimum), c.Expected)
+        EXPECT_EQ(fitBounds(c.Left, c.Top, c.Width, c.Height, c.Area, minimum), c.Expected)
             << c.Name;
 }
 
@@ -140,21 +142,21 @@ TEST(PageLayout, UnitSwitchTexts) {
         const char *TextY, *TextX;
     };
     const Case cases[] = {
-        {1.0 / 6, 0.5, false, English, "12.70", "4.23"},
-        {1.0 / 6, 0.5, true, English, "0.50", "0.17"},
-        {1.0 / 6, 0.5, false, German, "12,70", "4,23"},
-        {40, -1.25, false, English, "-31.75", "1,016.00"},
+        {1.0 / 6, 0.5, false, english, "12.70", "4.23"},
+        {1.0 / 6, 0.5, true, english, "0.50", "0.17"},
+        {1.0 / 6, 0.5, false, german, "12,70", "4,23"},
+        {40, -1.25, false, english, "-31.75", "1,016.00"},
     };
     for (const Case& c : cases) {
-        OffsetTexts t = UnitSwitchTexts(c.X, c.Y, c.Inches, c.Locale);
-        EXPECT_EQ(t.Y, c.TextY);
-        EXPECT_EQ(t.X, c.TextX);
+        OffsetTexts t = unitSwitchTexts(c.X, c.Y, c.Inches, c.Locale);
+        EXPECT_EQ(t.y, c.TextY);
+        EXPECT_EQ(t.x, c.TextX);
     }
 }
 
 class PrintSettingsFileTest : public ::testing::Test {
 protected:
-    QString path() const { return Dir.filePath("orv.ini"); }
+    QString path() const { return m_dir.filePath("orv.ini"); }
     void write(const QByteArray& text) {
         QFile f(path());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -164,122 +166,124 @@ protected:
         QFile f(path());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    PrintSettingsFile load(const QLocale& locale = English,
+    PrintSettingsFile load(const QLocale& locale = english,
                            const QRect& screen = {0, 0, 1024, 768}) const {
-        return PrintSettingsFile::Load(TIniFile(path()), screen, locale);
+        return PrintSettingsFile::load(IniFile(path()), screen, locale);
     }
 
-    QTemporaryDir Dir;
+    QTemporaryDir m_dir;
 };
 
 TEST_F(PrintSettingsFileTest, MissingFileGivesTheDefaults) {
     PrintSettingsFile f = load();
-    EXPECT_TRUE(f.Settings.Inches);
-    EXPECT_EQ(f.Texts.X, "0");
-    EXPECT_EQ(f.Texts.Y, "0");
-    EXPECT_EQ(f.Settings.OffsetX, 0);
-    EXPECT_EQ(f.Settings.OffsetY, 0);
-    EXPECT_EQ(f.Left, 266);
-    EXPECT_EQ(f.Top, 196);
-    EXPECT_EQ(f.Width, 492);
-    EXPECT_EQ(f.Height, 375);
-    EXPECT_TRUE(f.Settings.CenterVert);
-    EXPECT_TRUE(f.Settings.CenterHorz);
+    EXPECT_TRUE(f.settings.inches);
+    EXPECT_EQ(f.texts.x, "0");
+    EXPECT_EQ(f.texts.y, "0");
+    EXPECT_EQ(f.settings.offsetX, 0);
+    EXPECT_EQ(f.settings.offsetY, 0);
+    EXPECT_EQ(f.left, 266);
+    EXPECT_EQ(f.top, 196);
+    EXPECT_EQ(f.width, 492);
+    EXPECT_EQ(f.height, 375);
+    EXPECT_TRUE(f.settings.centerVert);
+    EXPECT_TRUE(f.settings.centerHorz);
 }
 
 // With the primary screen right of or below another, the first opening centres on it.
 TEST_F(PrintSettingsFileTest, TheDefaultPlaceIsCentredOnThePrimaryScreen) {
-    const PrintSettingsFile right = load(English, {1280, 0, 1024, 768});
-    EXPECT_EQ(QPoint(right.Left, right.Top), QPoint(1280 + 266, 196));
-    const PrintSettingsFile below = load(English, {-200, 900, 1024, 768});
-    EXPECT_EQ(QPoint(below.Left, below.Top), QPoint(-200 + 266, 900 + 196));
+    const PrintSettingsFile right = load(english, {1280, 0, 1024, 768});
+    EXPECT_EQ(QPoint(right.left, right.top), QPoint(1280 + 266, 196));
+    const PrintSettingsFile below = load(english, {-200, 900, 1024, 768});
+    EXPECT_EQ(QPoint(below.left, below.top), QPoint(-200 + 266, 900 + 196));
 }
 
 TEST_F(PrintSettingsFileTest, SaveWritesTheKeysInOrderAndLoadsBack) {
     PrintSettingsFile f;
-    f.Settings = {true, 1.0 / 6, 10.0 / 3, true, false};
-    f.Left = -20;
-    f.Top = 30;
-    f.Width = 600;
-    f.Height = 400;
-    TIniFile ini(path());
-    f.Save(ini, English);
+    f.settings = {true, 1.0 / 6, 10.0 / 3, true, false};
+    f.left = -20;
+    f.top = 30;
+    f.width = 600;
+    f.height = 400;
+    IniFile ini(path());
+    f.save(ini, english);
     EXPECT_EQ(contents(), "[Print]\nInches=1\nXOffset=0.17\nYOffset=3.33\nLeft=-20\nTop=30\n"
                           "Width=600\nHeight=400\nCenterVert=0\nCenterHorz=1\n");
 
     PrintSettingsFile back = load();
-    EXPECT_EQ(back.Texts.X, "0.17");
-    EXPECT_DOUBLE_EQ(back.Settings.OffsetX, 0.17);
-    EXPECT_DOUBLE_EQ(back.Settings.OffsetY, 3.33);
-    EXPECT_EQ(back.Left, -20);
-    EXPECT_EQ(back.Height, 400);
-    EXPECT_FALSE(back.Settings.CenterVert);
-    EXPECT_TRUE(back.Settings.CenterHorz);
+    EXPECT_EQ(back.texts.x, "0.17");
+    EXPECT_DOUBLE_EQ(back.settings.offsetX, 0.17);
+    EXPECT_DOUBLE_EQ(back.settings.offsetY, 3.33);
+    EXPECT_EQ(back.left, -20);
+    EXPECT_EQ(back.height, 400);
+    EXPECT_FALSE(back.settings.centerVert);
+    EXPECT_TRUE(back.settings.centerHorz);
 }
 
 TEST_F(PrintSettingsFileTest, ClosingAfterLeftZeroStoresTheClampedOffset) {
     PrintSettingsFile f;
-    f.Settings.CenterHorz = f.Settings.CenterVert = false;
-    ImageRectOnPage(f.Settings, Letter, Ppi, Capture, 1, Letter.PW, Letter.PH, "0", "0", English);
-    TIniFile ini(path());
-    f.Save(ini, English);
-    EXPECT_EQ(TIniFile(path()).ReadString("Print", "XOffset", ""), "0.17");
+    f.settings.centerHorz = f.settings.centerVert = false;
+    imageRectOnPage(f.settings, letter, ppi, capture, 1, letter.pw, letter.ph, "0", "0", english);
+    IniFile ini(path());
+    f.save(ini, english);
+    EXPECT_EQ(IniFile(path()).readString("Print", "XOffset", ""), "0.17");
 }
 
 TEST_F(PrintSettingsFileTest, CommaFileUnderPointLocaleZeroesBothOffsets) {
     PrintSettingsFile f;
-    f.Settings.OffsetX = 1.0 / 6;
-    f.Settings.OffsetY = 2;
-    TIniFile ini(path());
-    f.Save(ini, German);
-    EXPECT_EQ(ini.ReadString("Print", "XOffset", ""), "0,17");
+    f.settings.offsetX = 1.0 / 6;
+    f.settings.offsetY = 2;
+    IniFile ini(path());
+    f.save(ini, german);
+    EXPECT_EQ(ini.readString("Print", "XOffset", ""), "0,17");
 
-    PrintSettingsFile back = load(English);
-    EXPECT_EQ(back.Settings.OffsetX, 0);
-    EXPECT_EQ(back.Settings.OffsetY, 0);
-    EXPECT_EQ(back.Texts.X, "0,17"); // still shown as it was stored
-    back.Settings.CenterHorz = back.Settings.CenterVert = false;
-    IntRect r = ImageRectOnPage(back.Settings, Letter, Ppi, Capture, 1, Letter.PW, Letter.PH,
-                                back.Texts.X, back.Texts.Y, English);
-    EXPECT_EQ(r.Left, 100);
-    EXPECT_EQ(r.Top, 100);
+    PrintSettingsFile back = load(english);
+    EXPECT_EQ(back.settings.offsetX, 0);
+    EXPECT_EQ(back.settings.offsetY, 0);
+    EXPECT_EQ(back.texts.x, "0,17"); // still shown as it was stored
+    back.settings.centerHorz = back.settings.centerVert = false;
+    IntRect r = imageRectOnPage(back.settings, letter, ppi, capture, 1, letter.pw, letter.ph,
+                                back.texts.x, back.texts.y, english);
+    EXPECT_EQ(r.left, 100);
+    EXPECT_EQ(r.top, 100);
 }
 
 TEST_F(PrintSettingsFileTest, ValuesAsStored) {
     write("[print]\r\ninches = 0\r\nXOffset=1\r\nYOffset= 0.5\r\nWidth=0x200\r\n"
           "Height=tall\r\nTop=0x\r\nCenterVert=0\r\nCenterHorz=2\r\n");
     PrintSettingsFile f = load();
-    EXPECT_FALSE(f.Settings.Inches);
-    EXPECT_EQ(f.Texts.Y, "12.70");
-    EXPECT_EQ(f.Texts.X, "25.40");
-    EXPECT_EQ(f.Settings.OffsetX, 1);
-    EXPECT_EQ(f.Settings.OffsetY, 0.5);
-    EXPECT_EQ(f.Width, 512);
-    EXPECT_EQ(f.Height, 375);
-    EXPECT_EQ(f.Top, 196);
-    EXPECT_FALSE(f.Settings.CenterVert);
-    EXPECT_TRUE(f.Settings.CenterHorz);
+    EXPECT_FALSE(f.settings.inches);
+    EXPECT_EQ(f.texts.y, "12.70");
+    EXPECT_EQ(f.texts.x, "25.40");
+    EXPECT_EQ(f.settings.offsetX, 1);
+    EXPECT_EQ(f.settings.offsetY, 0.5);
+    EXPECT_EQ(f.width, 512);
+    EXPECT_EQ(f.height, 375);
+    EXPECT_EQ(f.top, 196);
+    EXPECT_FALSE(f.settings.centerVert);
+    EXPECT_TRUE(f.settings.centerHorz);
 }
 
 TEST_F(PrintSettingsFileTest, OneBadOffsetDiscardsBoth) {
     write("[Print]\nXOffset=1.5\nYOffset=abc\n");
     PrintSettingsFile f = load();
-    EXPECT_EQ(f.Settings.OffsetX, 0);
-    EXPECT_EQ(f.Settings.OffsetY, 0);
-    EXPECT_EQ(f.Texts.X, "1.5");
-    EXPECT_EQ(f.Texts.Y, "abc");
+    EXPECT_EQ(f.settings.offsetX, 0);
+    EXPECT_EQ(f.settings.offsetY, 0);
+    EXPECT_EQ(f.texts.x, "1.5");
+    EXPECT_EQ(f.texts.y, "abc");
 }
 
 TEST_F(PrintSettingsFileTest, SaveToAnUncreatableFolderRaises) {
     write("not a folder");
     QString target = path() + "/orv.ini";
-    TIniFile ini(target);
+    IniFile ini(target);
     try {
-        PrintSettingsFile().Save(ini, English);
+        PrintSettingsFile().save(ini, english);
         FAIL() << "no error raised";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message, "Unable to write to " + target);
+        EXPECT_EQ(e.message, "Unable to write to " + target);
     }
 }
 
 } // namespace
+
+} // namespace orv

@@ -10,19 +10,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-using platform::PictureDecoder;
-using platform::PictureType;
+namespace orv {
 
 namespace {
 
-const QString Fixtures = QStringLiteral(ORV_SOURCE_DIR "/tests/fixtures/");
+const QString fixtures = QStringLiteral(ORV_SOURCE_DIR "/tests/fixtures/");
 
 // The message a decode raises; "" when it succeeds.
 template <typename Decode> QString failure(Decode decode) {
     try {
         decode();
     } catch (const Exception& e) {
-        return e.Message;
+        return e.message;
     }
     return QString();
 }
@@ -37,8 +36,8 @@ QImage smallPicture() {
 // A decoder that is a shell script instead of the program; the type comes as $1.
 PictureDecoder script(const QString& text) {
     PictureDecoder decoder;
-    decoder.Program = QStringLiteral("/bin/sh");
-    decoder.Arguments = {QStringLiteral("-c"), text, QStringLiteral("sh")};
+    decoder.program = QStringLiteral("/bin/sh");
+    decoder.arguments = {QStringLiteral("-c"), text, QStringLiteral("sh")};
     return decoder;
 }
 
@@ -54,7 +53,7 @@ QByteArray withNumber(QByteArray answer, qsizetype at, quint32 value) {
 TEST(PictureDecoder, HostileSkinsAreFailedLoads) {
     // Instrumented builds report a crash their own way.
     const QStringList crash =
-        PictureDecoder{}.MemoryBytes
+        PictureDecoder{}.memoryBytes
             ? QStringList{"Picture decoder ended by SIGSEGV"}
             : QStringList{"Picture decoder ended by SIGSEGV", "Picture decoder ended by SIGABRT",
                           "Picture decoder failed with exit status 1"};
@@ -71,10 +70,10 @@ TEST(PictureDecoder, HostileSkinsAreFailedLoads) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const QString message = failure([&] { platform::LoadPicture(Fixtures + c.file); });
+        const QString message = failure([&] { loadPicture(fixtures + c.file); });
         EXPECT_TRUE(c.messages.contains(message)) << message.toStdString();
     }
-    EXPECT_EQ(platform::LoadPicture(Fixtures + "skin.wmf").size(), QSize(100, 260));
+    EXPECT_EQ(loadPicture(fixtures + "skin.wmf").size(), QSize(100, 260));
 }
 
 // Whatever the decoder does, the load ends within its limits with a picture only when
@@ -82,8 +81,8 @@ TEST(PictureDecoder, HostileSkinsAreFailedLoads) {
 TEST(PictureDecoder, EndsADecoderThatRunsWildAndTrustsOnlyAWholeAnswer) {
     QTemporaryDir dir;
     const QString good = dir.filePath("good"), error = dir.filePath("error");
-    ASSERT_TRUE(WriteFile(good, platform::PictureAnswer(smallPicture())));
-    ASSERT_TRUE(WriteFile(error, platform::ErrorAnswer("Metafile is not valid")));
+    ASSERT_TRUE(writeFile(good, pictureAnswer(smallPicture())));
+    ASSERT_TRUE(writeFile(error, errorAnswer("Metafile is not valid")));
     const QString tooLong = "Picture takes too long to decode";
     const QString invalid = "Picture decoder gave no valid answer";
     struct Case {
@@ -108,12 +107,12 @@ TEST(PictureDecoder, EndsADecoderThatRunsWildAndTrustsOnlyAWholeAnswer) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PictureDecoder decoder = script(c.script);
-        if (c.script.isEmpty()) decoder.Program = dir.filePath("missing");
-        decoder.WallMilliseconds = c.wallMilliseconds;
-        decoder.CpuSeconds = 1;
+        if (c.script.isEmpty()) decoder.program = dir.filePath("missing");
+        decoder.wallMilliseconds = c.wallMilliseconds;
+        decoder.cpuSeconds = 1;
         QImage image;
-        const QString message = failure(
-            [&] { image = platform::DecodePictureApart("input", PictureType::Bitmap, decoder); });
+        const QString message =
+            failure([&] { image = decodePictureApart("input", PictureType::Bitmap, decoder); });
         EXPECT_EQ(message, c.message);
         if (c.message.isEmpty()) {
             EXPECT_EQ(image, smallPicture());
@@ -125,8 +124,8 @@ TEST(PictureDecoder, EndsADecoderThatRunsWildAndTrustsOnlyAWholeAnswer) {
 TEST(PictureDecoder, TheDecoderHoldsNoDescriptorsAndWritesNoFile) {
     QTemporaryDir dir;
     const QString answer = dir.filePath("answer"), old = dir.filePath("old");
-    ASSERT_TRUE(WriteFile(answer, platform::PictureAnswer(smallPicture())));
-    ASSERT_TRUE(WriteFile(old, "before"));
+    ASSERT_TRUE(writeFile(answer, pictureAnswer(smallPicture())));
+    ASSERT_TRUE(writeFile(old, "before"));
     // As the program's own descriptors may be, inherited by every child it starts.
     const int held = ::open(qPrintable(old), O_RDONLY);
     ASSERT_GE(held, 3);
@@ -135,7 +134,7 @@ TEST(PictureDecoder, TheDecoderHoldsNoDescriptorsAndWritesNoFile) {
                 "cat '%4'")
             .arg(held)
             .arg(old, dir.filePath("new"), answer));
-    EXPECT_EQ(failure([&] { platform::DecodePictureApart("", PictureType::Wmf, decoder); }), "");
+    EXPECT_EQ(failure([&] { decodePictureApart("", PictureType::Wmf, decoder); }), "");
     ::close(held);
     QFile o(old);
     ASSERT_TRUE(o.open(QIODevice::ReadOnly));
@@ -145,20 +144,18 @@ TEST(PictureDecoder, TheDecoderHoldsNoDescriptorsAndWritesNoFile) {
 
 TEST(PictureDecoder, ADecoderBeyondItsMemoryFails) {
     PictureDecoder decoder;
-    if (!decoder.MemoryBytes) GTEST_SKIP() << "no memory limit in instrumented builds";
-    QFile bitmap(Fixtures + "skin-120x300.bmp");
+    if (!decoder.memoryBytes) GTEST_SKIP() << "no memory limit in instrumented builds";
+    QFile bitmap(fixtures + "skin-120x300.bmp");
     ASSERT_TRUE(bitmap.open(QIODevice::ReadOnly));
     const QByteArray data = bitmap.readAll();
-    EXPECT_EQ(platform::DecodePictureApart(data, PictureType::Bitmap, decoder).size(),
-              QSize(120, 300));
-    decoder.MemoryBytes = 16 << 20;
-    EXPECT_NE(failure([&] { platform::DecodePictureApart(data, PictureType::Bitmap, decoder); }),
-              "");
+    EXPECT_EQ(decodePictureApart(data, PictureType::Bitmap, decoder).size(), QSize(120, 300));
+    decoder.memoryBytes = 16 << 20;
+    EXPECT_NE(failure([&] { decodePictureApart(data, PictureType::Bitmap, decoder); }), "");
 }
 
 TEST(PictureDecoder, ReadsOnlyWholeWellFormedAnswers) {
-    const QByteArray good = platform::PictureAnswer(smallPicture());
-    const QByteArray error = platform::ErrorAnswer("Bitmap image is not valid");
+    const QByteArray good = pictureAnswer(smallPicture());
+    const QByteArray error = errorAnswer("Bitmap image is not valid");
     const QByteArray header = good.left(13);
     struct Case {
         const char* what;
@@ -184,9 +181,10 @@ TEST(PictureDecoder, ReadsOnlyWholeWellFormedAnswers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(failure([&] { platform::ReadAnswer(c.answer); }),
-                  "Picture decoder gave no valid answer");
+        EXPECT_EQ(failure([&] { readAnswer(c.answer); }), "Picture decoder gave no valid answer");
     }
-    EXPECT_EQ(platform::ReadAnswer(good), smallPicture());
-    EXPECT_EQ(failure([&] { platform::ReadAnswer(error); }), "Bitmap image is not valid");
+    EXPECT_EQ(readAnswer(good), smallPicture());
+    EXPECT_EQ(failure([&] { readAnswer(error); }), "Bitmap image is not valid");
 }
+
+} // namespace orv

@@ -8,7 +8,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-using platform::LoadPicture;
+namespace orv {
 
 namespace {
 
@@ -55,12 +55,12 @@ QByteArray bitmapHeader(qint32 width, qint32 height) {
 class PictureLoader : public testing::Test {
 protected:
     QString write(const QString& name, const QByteArray& data) {
-        QFile f(Dir.filePath(name));
+        QFile f(m_dir.filePath(name));
         f.open(QIODevice::WriteOnly);
         f.write(data);
         return f.fileName();
     }
-    QTemporaryDir Dir;
+    QTemporaryDir m_dir;
 };
 
 } // namespace
@@ -86,7 +86,7 @@ TEST_F(PictureLoader, ReadsEachTypeByItsExtensionInAnyCase) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QImage image = LoadPicture(write(c.name, fixture(c.fixture)));
+        const QImage image = loadPicture(write(c.name, fixture(c.fixture)));
         ASSERT_EQ(image.size(), c.size);
         const int x = c.size.width() / 2;
         // Away from the seam, where JPEG blocks and metafile edges are exact.
@@ -159,56 +159,57 @@ TEST_F(PictureLoader, RefusesWhatIsNotAPictureOfItsTypeWithAClearMessage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         try {
-            LoadPicture(write(c.name, c.data));
+            loadPicture(write(c.name, c.data));
             ADD_FAILURE() << "no error";
         } catch (const Exception& e) {
-            EXPECT_EQ(e.Message, c.message);
+            EXPECT_EQ(e.message, c.message);
         }
     }
 }
 
 TEST_F(PictureLoader, RefusesFilesItCannotOpenOrThatAreNoFiles) {
-    QDir(Dir.path()).mkdir("folder.bmp");
+    QDir(m_dir.path()).mkdir("folder.bmp");
     // clang-format off
     struct Case {
         QString file;
         QString message;
     } cases[] = {
-        {Dir.filePath("missing.bmp"), QString("Cannot open file \"%1\". No such file or directory").arg(Dir.filePath("missing.bmp"))},
-        {Dir.filePath("folder.bmp"), QString("Cannot open file \"%1\". Not a regular file").arg(Dir.filePath("folder.bmp"))},
+        {m_dir.filePath("missing.bmp"), QString("Cannot open file \"%1\". No such file or directory").arg(m_dir.filePath("missing.bmp"))},
+        {m_dir.filePath("folder.bmp"), QString("Cannot open file \"%1\". Not a regular file").arg(m_dir.filePath("folder.bmp"))},
     };
     // clang-format on
     for (const Case& c : cases) {
         try {
-            LoadPicture(c.file);
+            loadPicture(c.file);
             ADD_FAILURE() << "no error for " << c.file.toStdString();
         } catch (const Exception& e) {
-            EXPECT_EQ(e.Message, c.message);
+            EXPECT_EQ(e.message, c.message);
         }
     }
     // A device never ends: it is refused before it is read.
-    ASSERT_TRUE(QFile::link("/dev/zero", Dir.filePath("zero.bmp")));
-    EXPECT_THROW(LoadPicture(Dir.filePath("zero.bmp")), Exception);
+    ASSERT_TRUE(QFile::link("/dev/zero", m_dir.filePath("zero.bmp")));
+    EXPECT_THROW(loadPicture(m_dir.filePath("zero.bmp")), Exception);
 }
 
 TEST_F(PictureLoader, AcceptsTheWidestPicture) {
     QByteArray wide = bitmapHeader(8192, 1);
     wide.append(QByteArray(8192 * 3, '\x7f'));
-    const QImage image = platform::DecodePicture(wide, platform::PictureType::Bitmap);
+    const QImage image = decodePicture(wide, PictureType::Bitmap);
     EXPECT_EQ(image.size(), QSize(8192, 1));
     EXPECT_EQ(image.pixelColor(8191, 0), QColor(127, 127, 127));
 }
 
 // A metafile's size is its own, in inches or millimetres, at 96 pixels an inch.
 TEST_F(PictureLoader, MetafilesTakeTheirSizeAt96PixelsPerInch) {
-    const QImage wmf =
-        platform::DecodePicture(wmfWithBox(100, 260, 48), platform::PictureType::Wmf);
+    const QImage wmf = decodePicture(wmfWithBox(100, 260, 48), PictureType::Wmf);
     EXPECT_EQ(wmf.size(), QSize(200, 520));
-    const QImage emf = platform::DecodePicture(patched(fixture("skin.emf"), 32, {5292, 13758}),
-                                               platform::PictureType::Emf);
+    const QImage emf =
+        decodePicture(patched(fixture("skin.emf"), 32, {5292, 13758}), PictureType::Emf);
     EXPECT_EQ(emf.size(), QSize(200, 520));
     for (const QImage& image : {wmf, emf}) {
         EXPECT_EQ(image.pixelColor(100, 10), QColor(200, 40, 40));
         EXPECT_EQ(image.pixelColor(100, 510), QColor(40, 40, 200));
     }
 }
+
+} // namespace orv

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+namespace orv {
+
 TEST(PortalScreenshot, AnUnscaledDesktopIsCroppedPixelForPixelWithBlackOutside) {
-    const QImage desktop = DistinctPixels({1280, 800});
+    const QImage desktop = distinctPixels({1280, 800});
     struct Case {
         QRect rect;
         QRect inside; // the part of rect on the picture, in rect's own coordinates
@@ -17,7 +19,7 @@ TEST(PortalScreenshot, AnUnscaledDesktopIsCroppedPixelForPixelWithBlackOutside) 
         {{2000, 0, 10, 10}, {}},
     };
     for (const Case& c : cases) {
-        const QImage got = platform::CropDesktopPicture(desktop, {1280, 800}, c.rect);
+        const QImage got = cropDesktopPicture(desktop, {1280, 800}, c.rect);
         ASSERT_EQ(got.size(), c.rect.size());
         for (int y = 0; y < got.height(); ++y)
             for (int x = 0; x < got.width(); ++x) {
@@ -37,10 +39,12 @@ TEST(PortalScreenshot, AScaledDesktopIsMappedByTheRatioOfTheSizes) {
     for (int y = 200; y < 300; ++y)
         for (int x = 400; x < 600; ++x)
             desktop.setPixel(x, y, qRgb(255, 0, 0));
-    const QImage got = platform::CropDesktopPicture(desktop, {1280, 800}, {190, 90, 120, 70});
+    const QImage got = cropDesktopPicture(desktop, {1280, 800}, {190, 90, 120, 70});
     ASSERT_EQ(got.size(), QSize(120, 70));
     EXPECT_EQ(got.pixel(10, 10), qRgb(255, 0, 0));  // the block's top-left corner
     EXPECT_EQ(got.pixel(109, 59), qRgb(255, 0, 0)); // its bottom-right one
     EXPECT_EQ(got.pixel(9, 9), qRgb(255, 255, 255));
     EXPECT_EQ(got.pixel(110, 60), qRgb(255, 255, 255));
 }
+
+} // namespace orv

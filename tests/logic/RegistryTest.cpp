@@ -16,24 +16,26 @@
 #include <thread>
 #include <unistd.h>
 
+namespace orv {
+
 namespace {
 
-const QString Key = "SOFTWARE\\Quenmark\\Orvilo!";
-const QString FullKey = "HKEY_LOCAL_MACHINE\\" + Key;
+const QString programKey = "SOFTWARE\\Quenmark\\Orvilo!";
+const QString fullKey = "HKEY_LOCAL_MACHINE\\" + programKey;
 
 class RegistryTest : public ::testing::Test {
 protected:
-    QTemporaryDir Dir;
-    QString Path = Dir.path() + "/Quenmark/orv.reg";
+    QTemporaryDir m_dir;
+    QString m_path = m_dir.path() + "/Quenmark/orv.reg";
 
     void store(const QByteArray& text, const QString& path = {}) const {
-        QFile file(path.isEmpty() ? Path : path);
+        QFile file(path.isEmpty() ? m_path : path);
         QDir().mkpath(QFileInfo(file).path());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(text);
     }
     QByteArray stored() const {
-        QFile file(Path);
+        QFile file(m_path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     // The message of what `write` throws; "" when it does not throw.
@@ -41,20 +43,21 @@ protected:
         try {
             write();
         } catch (const Exception& e) {
-            return e.Message;
+            return e.message;
         }
         return {};
     }
     // A handle on the settings key of the stored file.
-    std::unique_ptr<TRegistry> open(HKEY root = HKEY_LOCAL_MACHINE, const QString& key = Key) {
-        auto reg = std::make_unique<TRegistry>(Path);
-        reg->RootKey = root;
-        EXPECT_TRUE(reg->OpenKey(key, true));
+    std::unique_ptr<Registry> open(RegistryRoot root = RegistryRoot::LocalMachine,
+                                   const QString& key = programKey) {
+        auto reg = std::make_unique<Registry>(m_path);
+        reg->rootKey = root;
+        EXPECT_TRUE(reg->openKey(key, true));
         return reg;
     }
 };
 
-const QByteArray Values = R"(REGEDIT4
+const QByteArray values = R"(REGEDIT4
 
 [HKEY_LOCAL_MACHINE\SOFTWARE\Quenmark\Orvilo!]
 "ShowRulers"=dword:00000002
@@ -78,7 +81,7 @@ const QByteArray Values = R"(REGEDIT4
 )";
 
 TEST_F(RegistryTest, IntegersComeOnlyFromDwordsOfAtMostFourBytes) {
-    store(Values);
+    store(values);
     const auto reg = open();
     const struct {
         const char* name;
@@ -91,17 +94,17 @@ TEST_F(RegistryTest, IntegersComeOnlyFromDwordsOfAtMostFourBytes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.expected) {
-            EXPECT_EQ(reg->ReadInteger(c.name), *c.expected);
-            EXPECT_EQ(reg->ReadBool(c.name), *c.expected != 0);
+            EXPECT_EQ(reg->readInteger(c.name), *c.expected);
+            EXPECT_EQ(reg->readBool(c.name), *c.expected != 0);
         } else {
-            EXPECT_THROW(reg->ReadInteger(c.name), Exception);
-            EXPECT_THROW(reg->ReadBool(c.name), Exception);
+            EXPECT_THROW(reg->readInteger(c.name), Exception);
+            EXPECT_THROW(reg->readBool(c.name), Exception);
         }
     }
 }
 
 TEST_F(RegistryTest, StringsComeFromSzAndExpandSzUnexpanded) {
-    store(Values);
+    store(values);
     const auto reg = open();
     const struct {
         const char* name;
@@ -113,21 +116,22 @@ TEST_F(RegistryTest, StringsComeFromSzAndExpandSzUnexpanded) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.expected)
-            EXPECT_EQ(reg->ReadString(c.name), *c.expected);
+            EXPECT_EQ(reg->readString(c.name), *c.expected);
         else
-            EXPECT_THROW(reg->ReadString(c.name), Exception);
+            EXPECT_THROW(reg->readString(c.name), Exception);
     }
 }
 
 TEST_F(RegistryTest, KeysAndNamesIgnoreCaseAndRootsStayApart) {
-    store(Values + "\n[HKEY_CURRENT_USER\\SOFTWARE\\Quenmark\\Orvilo!]\n\"Left\"=dword:00000007\n");
-    EXPECT_EQ(open(HKEY_LOCAL_MACHINE, "software\\QUENMARK\\orvilo!")->ReadInteger("NEG"), -300);
-    EXPECT_EQ(open(HKEY_CURRENT_USER)->ReadInteger("Left"), 7);
-    EXPECT_THROW(open(HKEY_CURRENT_USER)->ReadInteger("Neg"), Exception);
+    store(values + "\n[HKEY_CURRENT_USER\\SOFTWARE\\Quenmark\\Orvilo!]\n\"Left\"=dword:00000007\n");
+    EXPECT_EQ(open(RegistryRoot::LocalMachine, "software\\QUENMARK\\orvilo!")->readInteger("NEG"),
+              -300);
+    EXPECT_EQ(open(RegistryRoot::CurrentUser)->readInteger("Left"), 7);
+    EXPECT_THROW(open(RegistryRoot::CurrentUser)->readInteger("Neg"), Exception);
 
-    TRegistry reg(Path);
-    EXPECT_FALSE(reg.OpenKey("SOFTWARE\\Absent", false));
-    EXPECT_THROW(reg.ReadInteger("Left"), Exception);
+    Registry reg(m_path);
+    EXPECT_FALSE(reg.openKey("SOFTWARE\\Absent", false));
+    EXPECT_THROW(reg.readInteger("Left"), Exception);
 }
 
 TEST_F(RegistryTest, DragFullWindowsIsOnlyTheExactTextOne) {
@@ -151,10 +155,10 @@ TEST_F(RegistryTest, DragFullWindowsIsOnlyTheExactTextOne) {
                   "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Control Panel\\Desktop]\n"
                   "\"DragFullWindows\"=\"1\"\n\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n") +
               (c.line ? c.line : "") + "\n");
-        const auto reg = open(HKEY_CURRENT_USER, "Control Panel\\Desktop");
+        const auto reg = open(RegistryRoot::CurrentUser, "Control Panel\\Desktop");
         bool on = false;
         try {
-            const QString text = reg->ReadString("DragFullWindows");
+            const QString text = reg->readString("DragFullWindows");
             EXPECT_EQ(text, QString::fromUtf8(c.line).section('"', 3, -2)); // exactly as stored
             on = text == "1";
         } catch (const Exception&) {
@@ -163,7 +167,7 @@ TEST_F(RegistryTest, DragFullWindowsIsOnlyTheExactTextOne) {
     }
 }
 
-const QByteArray Mixed =
+const QByteArray mixed =
     "REGEDIT4\n\n; a comment\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quenmark\\Orvilo!]\n"
     "@=\"default\"\n\"ShowRulers\"=dword:00000002\n\"Left\"=\"100\"\n"
     "\"Icon\"=hex(2):25,48,4f,4d,\\\n  45,25,00\n# hash comment\n"
@@ -176,36 +180,36 @@ QByteArray crlf(QByteArray text) {
 
 TEST_F(RegistryTest, AWriteChangesOnlyItsOwnLine) {
     const auto writeInt = [](const char* name, int value) {
-        return [=](TRegistry& reg) { reg.WriteInteger(name, value); };
+        return [=](Registry& reg) { reg.writeInteger(name, value); };
     };
     // clang-format off
     const struct {
         const char* label;
         std::optional<QByteArray> before; // none: no file yet
         QString key;
-        std::function<void(TRegistry&)> write;
+        std::function<void(Registry&)> write;
         QByteArray oldText, newText; // the file after is the file before with this one change
     } cases[] = {
-        {"dword 2 becomes 1", Mixed, Key, [](TRegistry& r) { r.WriteBool("ShowRulers", true); }, "dword:00000002", "dword:00000001"},
-        {"string becomes dword in place", Mixed, Key, writeInt("Left", -300), R"("Left"="100")", R"("Left"=dword:fffffed4)"},
-        {"names ignore case", Mixed, Key, writeInt("LEFT", 1), R"("Left"="100")", R"("LEFT"=dword:00000001)"},
-        {"continued hex replaced whole", Mixed, Key, [](TRegistry& r) { r.WriteString("Icon", "x"); }, "hex(2):25,48,4f,4d,\\\n  45,25,00", "\"x\""},
-        {"new value ends its section", Mixed, Key, writeInt("CropLeft", 7), "line\n", "line\n\"CropLeft\"=dword:00000007\n"},
-        {"new section at the end", Mixed, "SOFTWARE\\New", writeInt("CropTop", 1), "dword:00000005\n", "dword:00000005\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\New]\n" "\"CropTop\"=dword:00000001\n"},
-        {"new file", std::nullopt, Key, [](TRegistry& r) { r.WriteString("Skin", R"(C:\a "b")"); }, "", "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quenmark\\Orvilo!]\n" "\"Skin\"=\"C:\\\\a \\\"b\\\"\"\n"},
+        {"dword 2 becomes 1", mixed, programKey, [](Registry& r) { r.writeBool("ShowRulers", true); }, "dword:00000002", "dword:00000001"},
+        {"string becomes dword in place", mixed, programKey, writeInt("Left", -300), R"("Left"="100")", R"("Left"=dword:fffffed4)"},
+        {"names ignore case", mixed, programKey, writeInt("LEFT", 1), R"("Left"="100")", R"("LEFT"=dword:00000001)"},
+        {"continued hex replaced whole", mixed, programKey, [](Registry& r) { r.writeString("Icon", "x"); }, "hex(2):25,48,4f,4d,\\\n  45,25,00", "\"x\""},
+        {"new value ends its section", mixed, programKey, writeInt("CropLeft", 7), "line\n", "line\n\"CropLeft\"=dword:00000007\n"},
+        {"new section at the end", mixed, "SOFTWARE\\New", writeInt("CropTop", 1), "dword:00000005\n", "dword:00000005\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\New]\n" "\"CropTop\"=dword:00000001\n"},
+        {"new file", std::nullopt, programKey, [](Registry& r) { r.writeString("Skin", R"(C:\a "b")"); }, "", "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Quenmark\\Orvilo!]\n" "\"Skin\"=\"C:\\\\a \\\"b\\\"\"\n"},
         // A text written back as it was read keeps the bytes stored, UTF-8 or not.
-        {"text read back keeps its bytes", Mixed + "\"Skin\"=\"/tmp/caf\xe9.bmp\"\n", "SOFTWARE\\Other", [](TRegistry& r) { r.WriteString("Skin", r.ReadString("Skin")); }, "\"/tmp/caf\xe9.bmp\"", "\"/tmp/caf\xe9.bmp\""},
-        {"changed text is UTF-8", Mixed + "\"Skin\"=\"/tmp/caf\xe9.bmp\"\n", "SOFTWARE\\Other", [](TRegistry& r) { r.WriteString("Skin", "/tmp/café.bmp"); }, "\"/tmp/caf\xe9.bmp\"", "\"/tmp/caf\xc3\xa9.bmp\""},
-        {"read back from an expandable string: its bytes, as a string", Mixed, Key, [](TRegistry& r) { r.WriteString("Icon", r.ReadString("Icon")); }, "hex(2):25,48,4f,4d,\\\n  45,25,00", "\"%HOME%\""},
-        {"CRLF replaced", crlf(Mixed), Key, writeInt("Left", 1), R"("Left"="100")", R"("Left"=dword:00000001)"},
-        {"CRLF inserted", crlf(Mixed), Key, writeInt("CropLeft", 7), "line\r\n", "line\r\n\"CropLeft\"=dword:00000007\r\n"},
-        {"no final newline", Mixed.chopped(1), "SOFTWARE\\Other", writeInt("Top", 2), "dword:00000005", "dword:00000005\n\"Top\"=dword:00000002\n"},
-        {"hex list cut off at the end", Mixed + "\"Cut\"=hex:01,\\", "SOFTWARE\\Other", writeInt("Top", 2), "hex:01,\\", "hex:01,\\\n\n\"Top\"=dword:00000002\n"},
+        {"text read back keeps its bytes", mixed + "\"Skin\"=\"/tmp/caf\xe9.bmp\"\n", "SOFTWARE\\Other", [](Registry& r) { r.writeString("Skin", r.readString("Skin")); }, "\"/tmp/caf\xe9.bmp\"", "\"/tmp/caf\xe9.bmp\""},
+        {"changed text is UTF-8", mixed + "\"Skin\"=\"/tmp/caf\xe9.bmp\"\n", "SOFTWARE\\Other", [](Registry& r) { r.writeString("Skin", "/tmp/café.bmp"); }, "\"/tmp/caf\xe9.bmp\"", "\"/tmp/caf\xc3\xa9.bmp\""},
+        {"read back from an expandable string: its bytes, as a string", mixed, programKey, [](Registry& r) { r.writeString("Icon", r.readString("Icon")); }, "hex(2):25,48,4f,4d,\\\n  45,25,00", "\"%HOME%\""},
+        {"CRLF replaced", crlf(mixed), programKey, writeInt("Left", 1), R"("Left"="100")", R"("Left"=dword:00000001)"},
+        {"CRLF inserted", crlf(mixed), programKey, writeInt("CropLeft", 7), "line\r\n", "line\r\n\"CropLeft\"=dword:00000007\r\n"},
+        {"no final newline", mixed.chopped(1), "SOFTWARE\\Other", writeInt("Top", 2), "dword:00000005", "dword:00000005\n\"Top\"=dword:00000002\n"},
+        {"hex list cut off at the end", mixed + "\"Cut\"=hex:01,\\", "SOFTWARE\\Other", writeInt("Top", 2), "hex:01,\\", "hex:01,\\\n\n\"Top\"=dword:00000002\n"},
     };
     // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        QFile::remove(Path);
+        QFile::remove(m_path);
         if (c.before) store(*c.before);
         const QByteArray before = c.before.value_or("");
         const qsizetype at = before.indexOf(c.oldText);
@@ -213,38 +217,38 @@ TEST_F(RegistryTest, AWriteChangesOnlyItsOwnLine) {
         QByteArray expected = before;
         expected.replace(at, c.oldText.size(), c.newText);
 
-        const auto reg = open(HKEY_LOCAL_MACHINE, c.key);
+        const auto reg = open(RegistryRoot::LocalMachine, c.key);
         c.write(*reg);
         EXPECT_EQ(stored(), expected);
     }
-    EXPECT_EQ(QDir(Dir.path() + "/Quenmark").entryList(QDir::Files),
+    EXPECT_EQ(QDir(m_dir.path() + "/Quenmark").entryList(QDir::Files),
               QStringList({"orv.reg", "orv.reg.lock"})); // no temporary file left behind
 }
 
 TEST_F(RegistryTest, WrittenValuesReadBackWithTheirType) {
-    const QStringList Texts = {"", "ä/ö \"q\" \\", "two\nlines", "%HOME%"};
-    store(Values);
+    const QStringList texts = {"", "ä/ö \"q\" \\", "two\nlines", "%HOME%"};
+    store(values);
     {
         const auto reg = open();
         for (int32_t n : {-300, 0, INT32_MIN, INT32_MAX})
-            reg->WriteInteger(QString("I%1").arg(n), n);
-        reg->WriteBool("ShowRulers", true);
-        reg->WriteBool("HideRemote", false);
-        for (int i = 0; i < Texts.size(); ++i)
-            reg->WriteString(QString("S%1").arg(i), Texts[i]);
-        EXPECT_EQ(reg->ReadInteger("I-300"), -300); // the handle sees its own writes
+            reg->writeInteger(QString("I%1").arg(n), n);
+        reg->writeBool("ShowRulers", true);
+        reg->writeBool("HideRemote", false);
+        for (int i = 0; i < texts.size(); ++i)
+            reg->writeString(QString("S%1").arg(i), texts[i]);
+        EXPECT_EQ(reg->readInteger("I-300"), -300); // the handle sees its own writes
     }
     const auto reg = open();
     for (int32_t n : {-300, 0, INT32_MIN, INT32_MAX})
-        EXPECT_EQ(reg->ReadInteger(QString("I%1").arg(n)), n);
-    EXPECT_EQ(reg->ReadInteger("ShowRulers"), 1);
-    EXPECT_EQ(reg->ReadInteger("HideRemote"), 0);
-    for (int i = 0; i < Texts.size(); ++i) {
-        EXPECT_EQ(reg->ReadString(QString("S%1").arg(i)), Texts[i]);
-        EXPECT_THROW(reg->ReadInteger(QString("S%1").arg(i)), Exception);
+        EXPECT_EQ(reg->readInteger(QString("I%1").arg(n)), n);
+    EXPECT_EQ(reg->readInteger("ShowRulers"), 1);
+    EXPECT_EQ(reg->readInteger("HideRemote"), 0);
+    for (int i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(reg->readString(QString("S%1").arg(i)), texts[i]);
+        EXPECT_THROW(reg->readInteger(QString("S%1").arg(i)), Exception);
     }
     // A line break cannot stand in a quoted text, but the value stays a string.
-    EXPECT_EQ(RegFile::parse(stored()).value(FullKey, "S2")->Type, uint32_t(RegType::Sz));
+    EXPECT_EQ(RegFile::parse(stored()).value(fullKey, "S2")->type, uint32_t(RegType::Sz));
 }
 
 TEST_F(RegistryTest, AStoreThatCannotBeUsedFailsEveryReadAndWrite) {
@@ -254,25 +258,25 @@ TEST_F(RegistryTest, AStoreThatCannotBeUsedFailsEveryReadAndWrite) {
         QString path;
         std::function<void(const QString&)> make;
     } cases[] = {
-        {"folder under a regular file", Dir.path() + "/file/sub/orv.reg", [&](const QString&) { QFile file(Dir.path() + "/file"); ASSERT_TRUE(file.open(QIODevice::WriteOnly)); }},
-        {"store is a folder", Dir.path() + "/dir/orv.reg", [](const QString& p) { QDir().mkpath(p); }},
-        {"store above 16 MiB", Dir.path() + "/big/orv.reg", [&](const QString& p) { store(Values + QByteArray(16 * 1024 * 1024, ';'), p); }},
+        {"folder under a regular file", m_dir.path() + "/file/sub/orv.reg", [&](const QString&) { QFile file(m_dir.path() + "/file"); ASSERT_TRUE(file.open(QIODevice::WriteOnly)); }},
+        {"store is a folder", m_dir.path() + "/dir/orv.reg", [](const QString& p) { QDir().mkpath(p); }},
+        {"store above 16 MiB", m_dir.path() + "/big/orv.reg", [&](const QString& p) { store(values + QByteArray(16 * 1024 * 1024, ';'), p); }},
     };
     // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         c.make(c.path);
         const QFileInfo before(c.path);
-        TRegistry reg(c.path);
-        reg.RootKey = HKEY_LOCAL_MACHINE;
-        EXPECT_FALSE(reg.OpenKey(Key, true));
-        EXPECT_THROW(reg.ReadInteger("ShowRulers"), Exception);
-        EXPECT_THROW(reg.ReadString("Skin"), Exception);
+        Registry reg(c.path);
+        reg.rootKey = RegistryRoot::LocalMachine;
+        EXPECT_FALSE(reg.openKey(programKey, true));
+        EXPECT_THROW(reg.readInteger("ShowRulers"), Exception);
+        EXPECT_THROW(reg.readString("Skin"), Exception);
         try {
-            reg.WriteInteger("CropLeft", 1);
+            reg.writeInteger("CropLeft", 1);
             ADD_FAILURE() << "the write did not raise";
         } catch (const Exception& e) {
-            EXPECT_EQ(e.Message, "Failed to set data for 'CropLeft'");
+            EXPECT_EQ(e.message, "Failed to set data for 'CropLeft'");
         }
         const QFileInfo after(c.path);
         EXPECT_EQ(after.size(), before.size());
@@ -281,20 +285,20 @@ TEST_F(RegistryTest, AStoreThatCannotBeUsedFailsEveryReadAndWrite) {
 }
 
 TEST_F(RegistryTest, OpeningStoresNothingAndAWriteFailsOnceTheStoreTurnsBad) {
-    TRegistry reg(Path);
-    EXPECT_THROW(reg.WriteInteger("Left", 1), Exception); // never opened
-    ASSERT_TRUE(reg.OpenKey(Key, true));
-    EXPECT_FALSE(QFile::exists(Path));
-    QDir().mkpath(Path);
-    EXPECT_THROW(reg.WriteInteger("Left", 1), Exception);
-    EXPECT_TRUE(QFileInfo(Path).isDir());
+    Registry reg(m_path);
+    EXPECT_THROW(reg.writeInteger("Left", 1), Exception); // never opened
+    ASSERT_TRUE(reg.openKey(programKey, true));
+    EXPECT_FALSE(QFile::exists(m_path));
+    QDir().mkpath(m_path);
+    EXPECT_THROW(reg.writeInteger("Left", 1), Exception);
+    EXPECT_TRUE(QFileInfo(m_path).isDir());
 }
 
 // The store's lock is a regular file of its own beside the store, made for its user alone.
 // One held by someone else is waited for a few seconds; a link in its place is not followed
 // (it would make a file wherever it points). Either way the write fails and changes nothing.
 TEST_F(RegistryTest, ALockThatCannotBeTakenFailsTheWriteAndChangesNothing) {
-    const QString lock = Path + ".lock", elsewhere = Dir.filePath("elsewhere");
+    const QString lock = m_path + ".lock", elsewhere = m_dir.filePath("elsewhere");
     int holder = -1;
     const struct {
         const char* label;
@@ -319,13 +323,13 @@ TEST_F(RegistryTest, ALockThatCannotBeTakenFailsTheWriteAndChangesNothing) {
     ASSERT_TRUE(QDir().mkpath(elsewhere));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        store(Values);
+        store(values);
         c.make();
         const QStringList there = QDir(elsewhere).entryList(QDir::AllEntries | QDir::System);
         const auto reg = open();
-        EXPECT_EQ(failure([&] { reg->WriteInteger("CropLeft", 1); }),
+        EXPECT_EQ(failure([&] { reg->writeInteger("CropLeft", 1); }),
                   "Failed to set data for 'CropLeft'");
-        EXPECT_EQ(stored(), Values);
+        EXPECT_EQ(stored(), values);
         EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::System), there);
         if (holder >= 0) ::close(holder);
         holder = -1;
@@ -338,7 +342,7 @@ TEST_F(RegistryTest, ALockThatCannotBeTakenFailsTheWriteAndChangesNothing) {
         if (older) {
             ASSERT_EQ(::chmod(QFile::encodeName(lock).constData(), 0644), 0);
         }
-        open()->WriteInteger("CropLeft", 1);
+        open()->writeInteger("CropLeft", 1);
         struct stat made {};
         ASSERT_EQ(::lstat(QFile::encodeName(lock).constData(), &made), 0);
         EXPECT_TRUE(S_ISREG(made.st_mode));
@@ -350,55 +354,56 @@ TEST_F(RegistryTest, ALockThatCannotBeTakenFailsTheWriteAndChangesNothing) {
 // end; a write that fails ends it, and the values before it are stored.
 TEST_F(RegistryTest, AnUpdateIsOneRewriteThatKeepsTheWritesBeforeAFailure) {
     const auto lockIsFree = [&] {
-        const int fd = ::open(QFile::encodeName(Path + ".lock").constData(), O_RDONLY | O_CLOEXEC);
+        const int fd =
+            ::open(QFile::encodeName(m_path + ".lock").constData(), O_RDONLY | O_CLOEXEC);
         const bool free = fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) == 0;
         if (fd >= 0) ::close(fd);
         return free;
     };
-    store(Values);
+    store(values);
     auto reg = open();
     EXPECT_EQ(failure([&] {
-                  reg->Update([&] {
-                      reg->WriteInteger("A", 1);
+                  reg->update([&] {
+                      reg->writeInteger("A", 1);
                       EXPECT_FALSE(lockIsFree());
-                      reg->WriteString("B", "two");
-                      EXPECT_EQ(stored(), Values); // nothing saved yet
-                      reg->WriteInteger("Bad\nname", 3);
-                      reg->WriteInteger("C", 4);
+                      reg->writeString("B", "two");
+                      EXPECT_EQ(stored(), values); // nothing saved yet
+                      reg->writeInteger("Bad\nname", 3);
+                      reg->writeInteger("C", 4);
                   });
               }),
               "Failed to set data for 'Bad\nname'");
     EXPECT_TRUE(lockIsFree());
     reg = open();
-    EXPECT_EQ(reg->ReadInteger("A"), 1);
-    EXPECT_EQ(reg->ReadString("B"), "two");
-    EXPECT_THROW(reg->ReadInteger("C"), Exception);
+    EXPECT_EQ(reg->readInteger("A"), 1);
+    EXPECT_EQ(reg->readString("B"), "two");
+    EXPECT_THROW(reg->readInteger("C"), Exception);
 
     // A rewrite that fails is the first value's failure: the one that would have failed alone.
     const QByteArray before = stored();
     EXPECT_EQ(failure([&] {
-                  reg->Update([&] {
-                      reg->WriteInteger("A", 5);
-                      QFile::remove(Path);
-                      QDir().mkpath(Path); // the store cannot be replaced any more
-                      reg->WriteInteger("C", 6);
+                  reg->update([&] {
+                      reg->writeInteger("A", 5);
+                      QFile::remove(m_path);
+                      QDir().mkpath(m_path); // the store cannot be replaced any more
+                      reg->writeInteger("C", 6);
                   });
               }),
               "Failed to set data for 'A'");
-    EXPECT_TRUE(QFileInfo(Path).isDir());
+    EXPECT_TRUE(QFileInfo(m_path).isDir());
     EXPECT_TRUE(lockIsFree());
 }
 
 TEST_F(RegistryTest, ConcurrentWritersNeitherTearTheFileNorLoseValues) {
-    constexpr int Rounds = 200;
+    constexpr int rounds = 200;
     std::atomic<int> finished = 0, failures = 0;
     const auto writer = [&](const QString& name) {
-        TRegistry reg(Path);
-        reg.RootKey = HKEY_LOCAL_MACHINE;
-        if (reg.OpenKey(Key, true)) {
-            for (int i = 1; i <= Rounds; ++i) {
+        Registry reg(m_path);
+        reg.rootKey = RegistryRoot::LocalMachine;
+        if (reg.openKey(programKey, true)) {
+            for (int i = 1; i <= rounds; ++i) {
                 try {
-                    reg.WriteInteger(name, i);
+                    reg.writeInteger(name, i);
                 } catch (const Exception&) {
                     ++failures;
                 }
@@ -418,11 +423,11 @@ TEST_F(RegistryTest, ConcurrentWritersNeitherTearTheFileNorLoseValues) {
         const RegFile file = RegFile::parse(text);
         bool whole = text.startsWith("REGEDIT4\n") && text.endsWith("\n");
         for (int i = 0; i < 2; ++i) {
-            const auto value = file.value(FullKey, i == 0 ? "A" : "B");
+            const auto value = file.value(fullKey, i == 0 ? "A" : "B");
             if (!value && seen[i] == 0) continue;
             const bool readable =
-                value && value->Type == uint32_t(RegType::Dword) && value->Data.size() == 4;
-            const int n = readable ? qFromLittleEndian<int32_t>(value->Data.constData()) : -1;
+                value && value->type == uint32_t(RegType::Dword) && value->data.size() == 4;
+            const int n = readable ? qFromLittleEndian<int32_t>(value->data.constData()) : -1;
             whole = whole && n >= seen[i];
             seen[i] = std::max(n, seen[i]);
         }
@@ -433,8 +438,8 @@ TEST_F(RegistryTest, ConcurrentWritersNeitherTearTheFileNorLoseValues) {
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(bad, 0) << "first bad file:\n" << firstBad.constData();
     const auto reg = open();
-    EXPECT_EQ(reg->ReadInteger("A"), Rounds);
-    EXPECT_EQ(reg->ReadInteger("B"), Rounds);
+    EXPECT_EQ(reg->readInteger("A"), rounds);
+    EXPECT_EQ(reg->readInteger("B"), rounds);
 }
 
 TEST(RegistryFilePathTest, FollowsXdgConfigHome) {
@@ -455,7 +460,7 @@ TEST(RegistryFilePathTest, FollowsXdgConfigHome) {
             qputenv("XDG_CONFIG_HOME", c.xdg);
         else
             qunsetenv("XDG_CONFIG_HOME");
-        EXPECT_EQ(RegistryFilePath(), c.expected) << (c.xdg ? c.xdg : "unset");
+        EXPECT_EQ(registryFilePath(), c.expected) << (c.xdg ? c.xdg : "unset");
     }
     qputenv("HOME", home);
     if (hadXdg)
@@ -465,3 +470,5 @@ TEST(RegistryFilePathTest, FollowsXdgConfigHome) {
 }
 
 } // namespace
+
+} // namespace orv

@@ -7,16 +7,18 @@
 
 // The pictures are compiled into the static libraries, whose resources are registered
 // only when asked for by name.
-static void RegisterResources() {
+static void registerResources() {
     Q_INIT_RESOURCE(orv);
     Q_INIT_RESOURCE(capture);
 }
+
+namespace orv {
 
 namespace {
 
 class ResourcesTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { RegisterResources(); }
+    static void SetUpTestSuite() { registerResources(); }
 };
 
 struct BmpHeader {
@@ -24,7 +26,7 @@ struct BmpHeader {
 };
 
 // The file's own header: QImage widens a 4-bit picture when it loads it.
-BmpHeader ReadBmpHeader(const QString& path) {
+BmpHeader readBmpHeader(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
     const QByteArray d = f.read(54);
@@ -46,7 +48,7 @@ TEST_F(ResourcesTest, BitmapsHaveTheirSizeAndDepth) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        const BmpHeader h = ReadBmpHeader(c.path);
+        const BmpHeader h = readBmpHeader(c.path);
         EXPECT_EQ(h.width, c.width);
         EXPECT_EQ(h.height, c.height);
         EXPECT_EQ(h.bits, c.bits);
@@ -63,7 +65,7 @@ struct Symbol {
     bool grey = true;
 };
 
-Symbol SymbolIn(const QImage& glyph, int left) {
+Symbol symbolIn(const QImage& glyph, int left) {
     const QRgb background = glyph.pixel(0, glyph.height() - 1);
     Symbol s;
     for (int y = 0; y < 16; ++y)
@@ -80,7 +82,7 @@ TEST_F(ResourcesTest, GlyphsDrawASymbolOnTheirLowerLeftColour) {
     for (const char* name : {"close", "record", "fullscreen", "preferences"}) {
         SCOPED_TRACE(name);
         const QImage glyph(QString(":/glyphs/%1.bmp").arg(name));
-        const Symbol s = SymbolIn(glyph, 0);
+        const Symbol s = symbolIn(glyph, 0);
         EXPECT_GT(s.pixels, 10);
         EXPECT_LT(s.pixels, 16 * 16 - 40); // the skin shows around it
     }
@@ -88,7 +90,7 @@ TEST_F(ResourcesTest, GlyphsDrawASymbolOnTheirLowerLeftColour) {
     for (const char* name : {"print", "save"}) {
         SCOPED_TRACE(name);
         const QImage glyph(QString(":/glyphs/%1.bmp").arg(name));
-        const Symbol normal = SymbolIn(glyph, 0), greyed = SymbolIn(glyph, 16);
+        const Symbol normal = symbolIn(glyph, 0), greyed = symbolIn(glyph, 16);
         EXPECT_GT(normal.pixels, 10);
         EXPECT_FALSE(normal.grey);
         EXPECT_GT(greyed.pixels, 10);
@@ -143,3 +145,5 @@ TEST_F(ResourcesTest, IconsHaveTheirSizesAndATransparentSurround) {
 }
 
 } // namespace
+
+} // namespace orv

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace orv {
+
 namespace {
 // Six pixels a character: the digits of the real ruler font are six pixels wide too.
 int sixPerChar(const QString& s) {
@@ -11,22 +13,22 @@ int sixPerChar(const QString& s) {
 std::string describe(const std::vector<Tick>& ticks) {
     std::string s;
     for (const Tick& t : ticks)
-        s += std::to_string(t.Client) + (t.Long ? "L " : " ");
+        s += std::to_string(t.client) + (t.isLong ? "L " : " ");
     return s;
 }
 
 std::string describe(const std::vector<RulerLabel>& labels) {
     std::string s;
     for (const RulerLabel& l : labels) {
-        const QRect& c = l.Clip;
+        const QRect& c = l.clip;
         s += QString("%1%2 (%3,%4,%5,%6) @(%7,%8); ")
-                 .arg(l.Text, l.Red ? "r" : "")
+                 .arg(l.text, l.red ? "r" : "")
                  .arg(c.left())
                  .arg(c.top())
                  .arg(c.left() + c.width())
                  .arg(c.top() + c.height())
-                 .arg(l.Origin.x())
-                 .arg(l.Origin.y())
+                 .arg(l.origin.x())
+                 .arg(l.origin.y())
                  .toStdString();
     }
     return s;
@@ -51,7 +53,7 @@ TEST(Rulers, TicksFallOnScreenMultiplesOfTenAndLongOnFifty) {
     };
     // clang-format on
     for (const Case& c : cases)
-        EXPECT_EQ(describe(Ticks(c.first, c.end, c.origin)), c.ticks) << c.what;
+        EXPECT_EQ(describe(ticks(c.first, c.end, c.origin)), c.ticks) << c.what;
 }
 
 TEST(Rulers, LabelsThatFitWithTheirClipRectanglesAndOrigins) {
@@ -100,7 +102,9 @@ TEST(Rulers, LabelsThatFitWithTheirClipRectanglesAndOrigins) {
         {"smallest frame", {25, 25, 12, 8, 8}, "", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(describe(HorizontalLabels(c.frame, sixPerChar)), c.horizontal) << c.what;
-        EXPECT_EQ(describe(VerticalLabels(c.frame, sixPerChar)), c.vertical) << c.what;
+        EXPECT_EQ(describe(horizontalLabels(c.frame, sixPerChar)), c.horizontal) << c.what;
+        EXPECT_EQ(describe(verticalLabels(c.frame, sixPerChar)), c.vertical) << c.what;
     }
 }
+
+} // namespace orv

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace orv {
+
 TEST(ScaleToPpi, LayoutLengthsFollowTheDensityAndStayExactAt96) {
     struct Case {
         int v, ppi, want;
@@ -13,9 +15,11 @@ TEST(ScaleToPpi, LayoutLengthsFollowTheDensityAndStayExactAt96) {
         {17, 72, 13},    {2, 72, 2},      {1, 48, 1},      {3, 48, 2},      // below 96
     };
     for (const Case& c : cases)
-        EXPECT_EQ(platform::ScaleToPpi(c.v, c.ppi), c.want) << c.v << " at " << c.ppi;
+        EXPECT_EQ(scaleToPpi(c.v, c.ppi), c.want) << c.v << " at " << c.ppi;
 
-    EXPECT_EQ(platform::ScaleToPpi(QRect(12, 144, 24, 13), 96), QRect(12, 144, 24, 13));
+    EXPECT_EQ(scaleToPpi(QRect(12, 144, 24, 13), 96), QRect(12, 144, 24, 13));
     // Each number on its own: the right edge follows from the scaled width.
-    EXPECT_EQ(platform::ScaleToPpi(QRect(7, 52, 130, 19), 144), QRect(11, 78, 195, 29));
+    EXPECT_EQ(scaleToPpi(QRect(7, 52, 130, 19), 144), QRect(11, 78, 195, 29));
 }
+
+} // namespace orv

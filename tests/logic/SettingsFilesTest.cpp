@@ -13,38 +13,40 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace orv {
+
 namespace {
 
 // What the kernel reports of a folder while this lives: the names made in it and the names
 // renamed into it.
 class FolderWatch {
 public:
-    explicit FolderWatch(const QString& folder) : Fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-        inotify_add_watch(Fd, QFile::encodeName(folder).constData(), IN_CREATE | IN_MOVED_TO);
+    explicit FolderWatch(const QString& folder) : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_CREATE | IN_MOVED_TO);
     }
-    ~FolderWatch() { ::close(Fd); }
+    ~FolderWatch() { ::close(m_fd); }
     FolderWatch(const FolderWatch&) = delete;
     FolderWatch& operator=(const FolderWatch&) = delete;
 
     struct Events {
-        QStringList Created, MovedIn;
+        QStringList created, movedIn;
     };
     // The events since the last call.
     Events take() {
         Events events;
         alignas(inotify_event) char buffer[65536];
-        for (ssize_t n; (n = ::read(Fd, buffer, sizeof buffer)) > 0;)
+        for (ssize_t n; (n = ::read(m_fd, buffer, sizeof buffer)) > 0;)
             for (ssize_t at = 0; at < n;) {
                 const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
                 const QString name = e->len ? QFile::decodeName(e->name) : QString();
-                (e->mask & IN_CREATE ? events.Created : events.MovedIn) << name;
+                (e->mask & IN_CREATE ? events.created : events.movedIn) << name;
                 at += ssize_t(sizeof(inotify_event) + e->len);
             }
         return events;
     }
 
 private:
-    int Fd;
+    int m_fd;
 };
 
 QStringList entries(const QString& folder) {
@@ -66,25 +68,23 @@ TEST(SettingsFiles, AreWrittenThroughLinksInTheirTargetsFolder) {
         QStringList besideTheLink;                 // what the link's folder holds afterwards
     } writers[] = {
         {"orv.reg",
-         StoreText("\"CropLeft\"=dword:00000001\n"),
+         storeText("\"CropLeft\"=dword:00000001\n"),
          [](const QString& path) {
-             TRegistry reg(path);
-             reg.RootKey = HKEY_LOCAL_MACHINE;
-             ASSERT_TRUE(reg.OpenKey(SettingsKey, true));
-             reg.WriteInteger("CropLeft", 7);
+             Registry reg(path);
+             reg.rootKey = RegistryRoot::LocalMachine;
+             ASSERT_TRUE(reg.openKey(settingsKey, true));
+             reg.writeInteger("CropLeft", 7);
          },
          [](const QString& path) {
-             TRegistry reg(path);
-             reg.RootKey = HKEY_LOCAL_MACHINE;
-             return reg.OpenKey(SettingsKey, false) && reg.ReadInteger("CropLeft") == 7;
+             Registry reg(path);
+             reg.rootKey = RegistryRoot::LocalMachine;
+             return reg.openKey(settingsKey, false) && reg.readInteger("CropLeft") == 7;
          },
          {"orv.reg", "orv.reg.lock"}},
         {"orv.ini",
          "[Print]\nInches=0\n",
-         [](const QString& path) { TIniFile(path).WriteString("Print", "Inches", "1"); },
-         [](const QString& path) {
-             return TIniFile(path).ReadString("Print", "Inches", "") == "1";
-         },
+         [](const QString& path) { IniFile(path).writeString("Print", "Inches", "1"); },
+         [](const QString& path) { return IniFile(path).readString("Print", "Inches", "") == "1"; },
          {"orv.ini"}},
     };
     const struct Link {
@@ -109,7 +109,7 @@ TEST(SettingsFiles, AreWrittenThroughLinksInTheirTargetsFolder) {
             };
             const QString link = config + '/' + w.name, target = dotfiles + '/' + w.name;
             if (l.targetExists) {
-                ASSERT_TRUE(WriteFile(target, w.old));
+                ASSERT_TRUE(writeFile(target, w.old));
             }
             if (!l.through.isEmpty()) {
                 ASSERT_TRUE(QFile::link(expand(l.through), dotfiles + "/link"));
@@ -127,8 +127,8 @@ TEST(SettingsFiles, AreWrittenThroughLinksInTheirTargetsFolder) {
             expected.sort();
             EXPECT_EQ(entries(dotfiles), expected);
             const auto linkEvents = atLink.take(), targetEvents = atTarget.take();
-            EXPECT_EQ(linkEvents.MovedIn, QStringList());
-            EXPECT_EQ(targetEvents.MovedIn, QStringList{w.name});
+            EXPECT_EQ(linkEvents.movedIn, QStringList());
+            EXPECT_EQ(targetEvents.movedIn, QStringList{w.name});
         }
 }
 
@@ -136,24 +136,24 @@ namespace {
 
 Settings sample(int n) {
     Settings s;
-    s.Frame = {n, n, n, n};
+    s.frame = {n, n, n, n};
     const bool on = n % 2;
-    s.Remote = {n, n, on, on, on, on, QString("/skins/%1.bmp").arg(n)};
+    s.remote = {n, n, on, on, on, on, QString("/skins/%1.bmp").arg(n)};
     return s;
 }
 
 // Whether the stored values of `owner` are all those of one of `candidates`.
 bool storedFromOneOf(const std::vector<Settings>& candidates, Owner owner) {
-    const Settings stored = LoadSettings(QRect(0, 0, 1024, 768));
+    const Settings stored = loadSettings(QRect(0, 0, 1024, 768));
     for (const Settings& c : candidates) {
-        const FrameSettings &a = stored.Frame, &b = c.Frame;
-        const RemoteSettings &r = stored.Remote, &q = c.Remote;
+        const FrameSettings &a = stored.frame, &b = c.frame;
+        const RemoteSettings &r = stored.remote, &q = c.remote;
         if (owner == Owner::Frame
-                ? a.CropLeft == b.CropLeft && a.CropTop == b.CropTop &&
-                      a.CropWidth == b.CropWidth && a.CropHeight == b.CropHeight
-                : r.Left == q.Left && r.Top == q.Top && r.ShowRulers == q.ShowRulers &&
-                      r.UpdateRulers == q.UpdateRulers && r.HideRemote == q.HideRemote &&
-                      r.ShowHint == q.ShowHint && r.Skin == q.Skin)
+                ? a.cropLeft == b.cropLeft && a.cropTop == b.cropTop &&
+                      a.cropWidth == b.cropWidth && a.cropHeight == b.cropHeight
+                : r.left == q.left && r.top == q.top && r.showRulers == q.showRulers &&
+                      r.updateRulers == q.updateRulers && r.hideRemote == q.hideRemote &&
+                      r.showHint == q.showHint && r.skin == q.skin)
             return true;
     }
     return false;
@@ -164,22 +164,22 @@ bool storedFromOneOf(const std::vector<Settings>& candidates, Owner owner) {
 // Each window's values go to the disk in one rewrite, not one per value.
 TEST(SettingsFiles, EachWindowIsStoredInOneRewrite) {
     TempConfigHome home;
-    home.writeStore(StoreText("\"Other\"=dword:00000001\n"));
+    home.writeStore(storeText("\"Other\"=dword:00000001\n"));
     FolderWatch watch(home.path() + "/Quenmark");
     const Settings settings = sample(5);
     for (Owner owner : {Owner::Frame, Owner::Remote}) {
-        StoreSettings(settings, owner);
-        EXPECT_EQ(watch.take().MovedIn, QStringList{"orv.reg"});
+        storeSettings(settings, owner);
+        EXPECT_EQ(watch.take().movedIn, QStringList{"orv.reg"});
         EXPECT_TRUE(storedFromOneOf({settings}, owner));
     }
-    EXPECT_EQ(StoredInteger(home.path(), "Other"), 1);
+    EXPECT_EQ(storedInteger(home.path(), "Other"), 1);
 }
 
 // Two copies of the program that end at the same moment: whichever stores a window's values
 // last stores all of them, never some of each.
 TEST(SettingsFiles, TwoCopiesEndingTogetherNeverMixAWindowsValues) {
     TempConfigHome home;
-    home.writeStore(StoreText(""));
+    home.writeStore(storeText(""));
     for (int round = 0; round < 100; ++round) {
         SCOPED_TRACE(round);
         const std::vector<Settings> copies = {sample(2 * round), sample(2 * round + 1)};
@@ -194,8 +194,8 @@ TEST(SettingsFiles, TwoCopiesEndingTogetherNeverMixAWindowsValues) {
                 char go;
                 [[maybe_unused]] ssize_t n = ::read(start[0], &go, 1); // until both are ready
                 try {
-                    StoreSettings(copies[copy], Owner::Frame); // as the program ends
-                    StoreSettings(copies[copy], Owner::Remote);
+                    storeSettings(copies[copy], Owner::Frame); // as the program ends
+                    storeSettings(copies[copy], Owner::Remote);
                 } catch (...) {
                     ::_exit(1);
                 }
@@ -214,3 +214,5 @@ TEST(SettingsFiles, TwoCopiesEndingTogetherNeverMixAWindowsValues) {
         if (HasFailure()) break;
     }
 }
+
+} // namespace orv

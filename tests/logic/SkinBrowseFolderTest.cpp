@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace orv {
+
 TEST(SkinBrowseFolder, IsThePathUpToItsLastSlashOrTheProgramsFolder) {
     const QString program = QStringLiteral("/opt/orv/bin");
     struct Case {
@@ -18,5 +20,7 @@ TEST(SkinBrowseFolder, IsThePathUpToItsLastSlashOrTheProgramsFolder) {
         {"/home/a:b\\c/blue.bmp", "/home/a:b\\c/"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(SkinBrowseFolder(c.skin, program), c.folder) << c.skin.toStdString();
+        EXPECT_EQ(skinBrowseFolder(c.skin, program), c.folder) << c.skin.toStdString();
 }
+
+} // namespace orv

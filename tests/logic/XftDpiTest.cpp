@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace orv {
+
 // The screens' density comes from the X resources as Qt reads it, so that a capture from
 // the command line takes the hole the program's windows show.
 TEST(XftDpi, IsReadAsQtReadsIt) {
@@ -20,5 +22,7 @@ TEST(XftDpi, IsReadAsQtReadsIt) {
         {"", 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(platform::XftDpi(c.resources), c.dpi) << c.resources;
+        EXPECT_EQ(xftDpi(c.resources), c.dpi) << c.resources;
 }
+
+} // namespace orv

@@ -8,11 +8,13 @@
 #include <QPainter>
 #include <QPalette>
 
+namespace orv {
+
 namespace {
-const int Band = 12, Border = 4;
+const int bandWidth = 12, border = 4;
 
 // The stud as the frame makes it, in this palette's colours.
-QImage Stud(const QPalette& pal) {
+QImage stud(const QPalette& pal) {
     const char* rows[] = {"FHHF", "HFFS", "HFFS", "FSSF"};
     QImage stud(8, 8, QImage::Format_RGB32);
     for (int y = 0; y < 8; ++y)
@@ -27,28 +29,28 @@ QImage Stud(const QPalette& pal) {
 }
 } // namespace
 
-QImage ExpectedBand(QRect window, bool rulers) {
+QImage expectedBand(QRect window, bool rulers) {
     const QPalette pal = qGuiApp->palette();
-    const RulerFrame f{window.width() - 2 * Border, window.height() - 2 * Border, Band,
-                       window.x() + Border, window.y() + Border};
-    QImage image(f.W, f.H, QImage::Format_RGB32);
+    const RulerFrame f{window.width() - 2 * border, window.height() - 2 * border, bandWidth,
+                       window.x() + border, window.y() + border};
+    QImage image(f.w, f.h, QImage::Format_RGB32);
     image.fill(Qt::transparent);
     QPainter p(&image);
-    TCanvas canvas(p, platform::ScreenPixelsPerInch());
-    PaintBand(canvas, f, rulers,
+    Canvas canvas(p, screenPixelsPerInch());
+    paintBand(canvas, f, rulers,
               {pal.color(QPalette::Button), pal.color(QPalette::Dark), pal.color(QPalette::Light)},
-              Stud(pal));
+              stud(pal));
     return image;
 }
 
-int BandDifference(const QImage& screen, QRect window, bool rulers) {
-    const QImage band = ExpectedBand(window, rulers);
-    const QPoint client = window.topLeft() + QPoint(Border, Border);
+int bandDifference(const QImage& screen, QRect window, bool rulers) {
+    const QImage band = expectedBand(window, rulers);
+    const QPoint client = window.topLeft() + QPoint(border, border);
     int differ = 0;
     for (int y = 0; y < band.height(); ++y)
         for (int x = 0; x < band.width(); ++x) {
-            const bool inBand =
-                x < Band || y < Band || x >= band.width() - Band || y >= band.height() - Band;
+            const bool inBand = x < bandWidth || y < bandWidth || x >= band.width() - bandWidth ||
+                                y >= band.height() - bandWidth;
             const QPoint p = client + QPoint(x, y);
             if (inBand && screen.rect().contains(p) &&
                 (screen.pixel(p) & 0xffffff) != (band.pixel(x, y) & 0xffffff))
@@ -56,3 +58,5 @@ int BandDifference(const QImage& screen, QRect window, bool rulers) {
         }
     return differ;
 }
+
+} // namespace orv

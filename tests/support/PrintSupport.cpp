@@ -3,16 +3,18 @@
 #include <QPageLayout>
 #include <QPageSize>
 
+namespace orv {
+
 PdfPrinting::PdfPrinting(const QString& pdfPath) {
-    Printer.setOutputFormat(QPrinter::PdfFormat);
-    Printer.setOutputFileName(pdfPath);
-    Printer.setPrinterName(QStringLiteral("Test Printer"));
-    Printer.setResolution(600);
-    Printer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdfPath);
+    printer.setPrinterName(QStringLiteral("Test Printer"));
+    printer.setResolution(600);
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
                                       QMarginsF(12, 12, 12, 12), QPageLayout::Point));
 }
 
-QImage TestPicture() {
+QImage testPicture() {
     QImage picture(480, 360, QImage::Format_RGB32);
     picture.fill(qRgb(0, 0, 255));
     for (int y = 0; y < 180; ++y)
@@ -22,7 +24,7 @@ QImage TestPicture() {
     return picture;
 }
 
-QRect BoundsWhere(const QImage& image, const std::function<bool(QRgb)>& match) {
+QRect boundsWhere(const QImage& image, const std::function<bool(QRgb)>& match) {
     const QImage img = image.convertToFormat(QImage::Format_RGB32);
     QRect bounds;
     for (int y = 0; y < img.height(); ++y) {
@@ -32,3 +34,5 @@ QRect BoundsWhere(const QImage& image, const std::function<bool(QRgb)>& match) {
     }
     return bounds;
 }
+
+} // namespace orv

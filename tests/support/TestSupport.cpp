@@ -11,20 +11,25 @@
 #include <QtEndian>
 #include <climits>
 
+#include "app/Application.h"
 #include "app/Settings.h"
 #include "desktop/Screen.h"
+#include "frame/CaptureFrame.h"
+#include "remote/RemoteControl.h"
 #include "settings/Registry.h"
 
-TempConfigHome::TempConfigHome() : Previous(qgetenv("XDG_CONFIG_HOME")) {
-    qputenv("XDG_CONFIG_HOME", Dir.path().toLocal8Bit());
+namespace orv {
+
+TempConfigHome::TempConfigHome() : m_previous(qgetenv("XDG_CONFIG_HOME")) {
+    qputenv("XDG_CONFIG_HOME", m_dir.path().toLocal8Bit());
 }
 
 TempConfigHome::~TempConfigHome() {
-    qputenv("XDG_CONFIG_HOME", Previous);
+    qputenv("XDG_CONFIG_HOME", m_previous);
 }
 
 void TempConfigHome::writeStore(const QByteArray& text) const {
-    WriteStoreFile(Dir.path(), text);
+    writeStoreFile(m_dir.path(), text);
 }
 
 QByteArray TempConfigHome::readStore() const {
@@ -32,17 +37,17 @@ QByteArray TempConfigHome::readStore() const {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QByteArray ReadFile(const QString& path) {
+QByteArray readFile(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
 }
 
-bool WriteFile(const QString& path, const QByteArray& data) {
+bool writeFile(const QString& path, const QByteArray& data) {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
 }
 
-QImage DistinctPixels(QSize size) {
+QImage distinctPixels(QSize size) {
     QImage picture(size, QImage::Format_RGB32);
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x)
@@ -50,9 +55,9 @@ QImage DistinctPixels(QSize size) {
     return picture;
 }
 
-QStringList PrivateBusArguments(const QString& folder) {
+QStringList privateBusArguments(const QString& folder) {
     const QString config = folder + "/bus.conf";
-    if (!WriteFile(config,
+    if (!writeFile(config,
                    QString("<busconfig><type>session</type><listen>unix:dir=%1</listen>"
                            "<auth>EXTERNAL</auth><policy context=\"default\">"
                            "<allow send_destination=\"*\" eavesdrop=\"true\"/>"
@@ -63,26 +68,26 @@ QStringList PrivateBusArguments(const QString& folder) {
     return {"--config-file=" + config, "--print-address", "--nofork"};
 }
 
-QString ProgramKeySection() {
-    return QStringLiteral("HKEY_LOCAL_MACHINE\\") + SettingsKey;
+QString programKeySection() {
+    return QStringLiteral("HKEY_LOCAL_MACHINE\\") + settingsKey;
 }
 
-QString DesktopKeySection() {
-    return QStringLiteral("HKEY_CURRENT_USER\\") + DesktopKey;
+QString desktopKeySection() {
+    return QStringLiteral("HKEY_CURRENT_USER\\") + desktopKey;
 }
 
-QByteArray StoreText(const QByteArray& valueLines, const QString& section) {
+QByteArray storeText(const QByteArray& valueLines, const QString& section) {
     return "REGEDIT4\n\n[" + section.toUtf8() + "]\n" + valueLines;
 }
 
-void WriteStoreFile(const QString& configHome, const QByteArray& text) {
+void writeStoreFile(const QString& configHome, const QByteArray& text) {
     QDir().mkpath(configHome + "/Quenmark");
     QFile f(configHome + "/Quenmark/orv.reg");
     f.open(QIODevice::WriteOnly);
     f.write(text);
 }
 
-void WriteStore(const QString& configHome,
+void writeStore(const QString& configHome,
                 std::initializer_list<std::pair<const char*, int>> values) {
     QByteArray lines;
     for (const auto& [name, value] : values)
@@ -90,19 +95,19 @@ void WriteStore(const QString& configHome,
                      .arg(name)
                      .arg(uint32_t(value), 8, 16, QChar('0'))
                      .toLatin1();
-    WriteStoreFile(configHome, StoreText(lines));
+    writeStoreFile(configHome, storeText(lines));
 }
 
-QString TestXDir() {
+QString testXDir() {
     return qEnvironmentVariable("ORV_TEST_XDIR", QStringLiteral(ORV_TEST_XDIR));
 }
 
-QString TestDisplay() {
-    QFile f(TestXDir() + "/display");
+QString testDisplay() {
+    QFile f(testXDir() + "/display");
     return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()).trimmed() : QString();
 }
 
-QString RunCommand(const QString& program, const QStringList& args, int* exitCode) {
+QString runCommand(const QString& program, const QStringList& args, int* exitCode) {
     QProcess p;
     p.start(program, args);
     p.waitForFinished(30000);
@@ -110,19 +115,19 @@ QString RunCommand(const QString& program, const QStringList& args, int* exitCod
     return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
 }
 
-xcb_connection_t* XConnection() {
+xcb_connection_t* xConnection() {
     return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
 }
 
-xcb_screen_t* XScreen() {
-    return xcb_setup_roots_iterator(xcb_get_setup(XConnection())).data;
+xcb_screen_t* xScreen() {
+    return xcb_setup_roots_iterator(xcb_get_setup(xConnection())).data;
 }
 
-QString XDo(const QStringList& args) {
-    return RunCommand(QStringLiteral("xdotool"), args);
+QString xDo(const QStringList& args) {
+    return runCommand(QStringLiteral("xdotool"), args);
 }
 
-void MouseDrag(QPoint from, QPoint by, int steps, int button,
+void mouseDrag(QPoint from, QPoint by, int steps, int button,
                const std::function<void(int step, QPoint at)>& afterStep) {
     auto moveTo = [](QPoint p) {
         return QStringList{"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())};
@@ -130,35 +135,35 @@ void MouseDrag(QPoint from, QPoint by, int steps, int button,
     const QStringList press = moveTo(from) + QStringList{"mousedown", QString::number(button)};
     for (int i = 1; i <= steps; ++i) {
         const QPoint p = from + by * i / steps;
-        XDo((i == 1 ? press : QStringList()) + moveTo(p));
+        xDo((i == 1 ? press : QStringList()) + moveTo(p));
         if (afterStep) afterStep(i, p);
     }
-    XDo({"mouseup", QString::number(button)});
+    xDo({"mouseup", QString::number(button)});
 }
 
-void MouseSweep(const QList<QPoint>& path, int button) {
+void mouseSweep(const QList<QPoint>& path, int button) {
     // No --sync: xdotool's events reach the server in order, and a --sync move to where
     // the pointer already is would wait for a movement that never comes.
     QStringList args{"mousemove", QString::number(path.first().x()),
                      QString::number(path.first().y()), "mousedown", QString::number(button)};
     for (QPoint p : path.mid(1))
         args << "mousemove" << QString::number(p.x()) << QString::number(p.y());
-    XDo(args + QStringList{"mouseup", QString::number(button)});
+    xDo(args + QStringList{"mouseup", QString::number(button)});
 }
 
-QByteArray PasteClipboard(const char* target, int ms) {
+QByteArray pasteClipboard(const char* target, int ms) {
     QProcess xclip;
     xclip.start("xclip", {"-selection", "clipboard", "-t", target, "-o"});
     if (!xclip.waitForFinished(ms) || xclip.exitCode() != 0) return {};
     return xclip.readAllStandardOutput();
 }
 
-QImage PastedImage(int ms) {
-    return QImage::fromData(PasteClipboard("image/png", ms), "PNG")
+QImage pastedImage(int ms) {
+    return QImage::fromData(pasteClipboard("image/png", ms), "PNG")
         .convertToFormat(QImage::Format_RGB32);
 }
 
-void CopyText(const QByteArray& text) {
+void copyText(const QByteArray& text) {
     QProcess xclip;
     xclip.start("xclip", {"-selection", "clipboard", "-i"});
     xclip.write(text);
@@ -166,7 +171,7 @@ void CopyText(const QByteArray& text) {
     xclip.waitForFinished(10000);
 }
 
-bool WaitFor(const std::function<bool()>& condition, int ms) {
+bool waitFor(const std::function<bool()>& condition, int ms) {
     QElapsedTimer t;
     t.start();
     while (!condition()) {
@@ -177,8 +182,8 @@ bool WaitFor(const std::function<bool()>& condition, int ms) {
     return true;
 }
 
-QRect WindowGeometry(const QString& window) {
-    const QString out = RunCommand(QStringLiteral("xwininfo"), {"-id", window});
+QRect windowGeometry(const QString& window) {
+    const QString out = runCommand(QStringLiteral("xwininfo"), {"-id", window});
     auto field = [&](const char* name) {
         const auto m = QRegularExpression(QString("%1:\\s+(-?\\d+)").arg(name)).match(out);
         return m.hasMatch() ? m.captured(1).toInt() : 0;
@@ -187,107 +192,108 @@ QRect WindowGeometry(const QString& window) {
                  field("Height"));
 }
 
-QImage Screenshot(const QString& name) {
-    const QString file = TestXDir() + QStringLiteral("/%1.png").arg(name);
-    RunCommand(QStringLiteral("import"), {"-window", "root", file});
+QImage screenshot(const QString& name) {
+    const QString file = testXDir() + QStringLiteral("/%1.png").arg(name);
+    runCommand(QStringLiteral("import"), {"-window", "root", file});
     return QImage(file).convertToFormat(QImage::Format_RGB32);
 }
 
-bool IsViewable(const QString& window) {
-    return RunCommand(QStringLiteral("xwininfo"), {"-id", window}).contains("IsViewable");
+bool isViewable(const QString& window) {
+    return runCommand(QStringLiteral("xwininfo"), {"-id", window}).contains("IsViewable");
 }
 
-bool MoveWindow(const QString& window, QPoint place) {
-    XDo({"windowmove", "--sync", window, QString::number(place.x()), QString::number(place.y())});
-    return WaitFor([&] { return WindowGeometry(window).topLeft() == place; });
+bool moveWindow(const QString& window, QPoint place) {
+    xDo({"windowmove", "--sync", window, QString::number(place.x()), QString::number(place.y())});
+    return waitFor([&] { return windowGeometry(window).topLeft() == place; });
 }
 
-int StoredInteger(const QString& configHome, const char* name) {
+int storedInteger(const QString& configHome, const char* name) {
     QFile f(configHome + "/Quenmark/orv.reg");
     if (!f.open(QIODevice::ReadOnly)) return INT_MIN;
-    const auto v = RegFile::parse(f.readAll()).value(ProgramKeySection(), name);
-    if (!v || v->Type != uint32_t(RegType::Dword) || v->Data.size() != 4) return INT_MIN;
-    return qFromLittleEndian<qint32>(v->Data.constData());
+    const auto v = RegFile::parse(f.readAll()).value(programKeySection(), name);
+    if (!v || v->type != uint32_t(RegType::Dword) || v->data.size() != 4) return INT_MIN;
+    return qFromLittleEndian<qint32>(v->data.constData());
 }
 
-QRect StoredFrame(const QString& configHome) {
-    return QRect(StoredInteger(configHome, "CropLeft"), StoredInteger(configHome, "CropTop"),
-                 StoredInteger(configHome, "CropWidth"), StoredInteger(configHome, "CropHeight"));
+QRect storedFrame(const QString& configHome) {
+    return QRect(storedInteger(configHome, "CropLeft"), storedInteger(configHome, "CropTop"),
+                 storedInteger(configHome, "CropWidth"), storedInteger(configHome, "CropHeight"));
 }
 
-QPoint StoredRemote(const QString& configHome) {
-    return QPoint(StoredInteger(configHome, "Left"), StoredInteger(configHome, "Top"));
+QPoint storedRemote(const QString& configHome) {
+    return QPoint(storedInteger(configHome, "Left"), storedInteger(configHome, "Top"));
 }
 
-PrivateXServer::PrivateXServer(const QString& screen) : PreviousDisplay(qgetenv("DISPLAY")) {
+PrivateXServer::PrivateXServer(const QString& screen) : m_previousDisplay(qgetenv("DISPLAY")) {
     QProcess start;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("ORV_TEST_SCREEN", screen);
     for (const char* name : {"ORV_TEST_DPI", "ORV_TEST_WM"})
         env.remove(name);
     start.setProcessEnvironment(env);
-    start.start(QStringLiteral(ORV_SOURCE_DIR "/scripts/test-xserver"), {"start", Dir.path()});
+    start.start(QStringLiteral(ORV_SOURCE_DIR "/scripts/test-xserver"), {"start", m_dir.path()});
     if (!start.waitForFinished(30000) || start.exitCode() != 0) return;
-    QFile f(Dir.path() + "/display");
+    QFile f(m_dir.path() + "/display");
     if (!f.open(QIODevice::ReadOnly)) return;
-    Display = QString::fromLocal8Bit(f.readAll()).trimmed();
-    qputenv("DISPLAY", Display.toLocal8Bit());
+    m_display = QString::fromLocal8Bit(f.readAll()).trimmed();
+    qputenv("DISPLAY", m_display.toLocal8Bit());
 }
 
 PrivateXServer::~PrivateXServer() {
-    qputenv("DISPLAY", PreviousDisplay);
-    QProcess::execute(QStringLiteral(ORV_SOURCE_DIR "/scripts/test-xserver"), {"stop", Dir.path()});
+    qputenv("DISPLAY", m_previousDisplay);
+    QProcess::execute(QStringLiteral(ORV_SOURCE_DIR "/scripts/test-xserver"),
+                      {"stop", m_dir.path()});
 }
 
 qint64 PrivateXServer::pid() const {
-    QFile f(Dir.path() + "/xvfb.pid");
+    QFile f(m_dir.path() + "/xvfb.pid");
     return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toLongLong() : 0;
 }
 
 namespace {
-void Sync(xcb_connection_t* c) {
+void sync(xcb_connection_t* c) {
     free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
-xcb_screen_t* ScreenOf(xcb_connection_t* c) {
+xcb_screen_t* screenOf(xcb_connection_t* c) {
     return xcb_setup_roots_iterator(xcb_get_setup(c)).data;
 }
 } // namespace
 
 RootPattern::RootPattern()
-    : RootPattern(XConnection(),
-                  DistinctPixels(QSize(XScreen()->width_in_pixels, XScreen()->height_in_pixels))) {}
+    : RootPattern(xConnection(),
+                  distinctPixels(QSize(xScreen()->width_in_pixels, xScreen()->height_in_pixels))) {}
 
 RootPattern::RootPattern(xcb_connection_t* c, const QImage& picture)
-    : Picture(picture.convertToFormat(QImage::Format_RGB32)), C(c) {
-    xcb_screen_t* s = ScreenOf(c);
+    : picture(picture.convertToFormat(QImage::Format_RGB32)), m_c(c) {
+    xcb_screen_t* s = screenOf(c);
     const xcb_pixmap_t pixmap = xcb_generate_id(c);
-    xcb_create_pixmap(c, s->root_depth, pixmap, s->root, uint16_t(Picture.width()),
-                      uint16_t(Picture.height()));
+    xcb_create_pixmap(c, s->root_depth, pixmap, s->root, uint16_t(picture.width()),
+                      uint16_t(picture.height()));
     const xcb_gcontext_t gc = xcb_generate_id(c);
     xcb_create_gc(c, gc, pixmap, 0, nullptr);
-    const int rows = 64 * 1024 / int(Picture.bytesPerLine());
-    for (int y = 0; y < Picture.height(); y += rows) {
-        const int n = std::min(rows, Picture.height() - y);
-        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, uint16_t(Picture.width()),
+    const int rows = 64 * 1024 / int(picture.bytesPerLine());
+    for (int y = 0; y < picture.height(); y += rows) {
+        const int n = std::min(rows, picture.height() - y);
+        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, uint16_t(picture.width()),
                       uint16_t(n), 0, int16_t(y), 0, s->root_depth,
-                      uint32_t(Picture.bytesPerLine() * n), Picture.constScanLine(y));
+                      uint32_t(picture.bytesPerLine() * n), picture.constScanLine(y));
     }
     xcb_free_gc(c, gc);
     setBackground(XCB_CW_BACK_PIXMAP, pixmap);
     xcb_free_pixmap(c, pixmap); // the root window keeps its own reference
-    Sync(c);
+    sync(c);
 }
 
 RootPattern::~RootPattern() {
-    setBackground(XCB_CW_BACK_PIXEL, ScreenOf(C)->black_pixel);
-    Sync(C);
+    setBackground(XCB_CW_BACK_PIXEL, screenOf(m_c)->black_pixel);
+    sync(m_c);
 }
 
 void RootPattern::setBackground(uint32_t mask, uint32_t value) {
-    const xcb_window_t root = ScreenOf(C)->root;
-    xcb_change_window_attributes(C, root, mask, &value);
-    xcb_clear_area(C, 0, root, 0, 0, 0, 0);
+    const xcb_window_t root = screenOf(m_c)->root;
+    xcb_change_window_attributes(m_c, root, mask, &value);
+    xcb_clear_area(m_c, 0, root, 0, 0, 0, 0);
 }
 
 OrvProcess::OrvProcess(const QString& configHome) {
@@ -297,96 +303,93 @@ OrvProcess::OrvProcess(const QString& configHome) {
     // An X session on the test server, whatever session the tests were started from.
     for (const char* wayland : {"WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "SWAYSOCK"})
         env.remove(wayland);
-    Proc.setProcessEnvironment(env);
-    Proc.setProgram(QStringLiteral(ORV_BINARY));
-    Proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_proc.setProcessEnvironment(env);
+    m_proc.setProgram(QStringLiteral(ORV_BINARY));
+    m_proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
 }
 
 OrvProcess::~OrvProcess() {
-    if (Proc.state() != QProcess::NotRunning) {
-        Proc.kill();
-        Proc.waitForFinished(5000);
+    if (m_proc.state() != QProcess::NotRunning) {
+        m_proc.kill();
+        m_proc.waitForFinished(5000);
     }
 }
 
 bool OrvProcess::start() {
-    Proc.start();
-    if (!Proc.waitForStarted(5000)) return false;
-    const QString pid = QString::number(Proc.processId());
+    m_proc.start();
+    if (!m_proc.waitForStarted(5000)) return false;
+    const QString pid = QString::number(m_proc.processId());
     auto find = [&](const char* title, QString& id) {
-        const QStringList ids = XDo({"search", "--all", "--onlyvisible", "--pid", pid, "--name",
+        const QStringList ids = xDo({"search", "--all", "--onlyvisible", "--pid", pid, "--name",
                                      QString("^%1$").arg(title)})
                                     .split('\n', Qt::SkipEmptyParts);
         if (ids.isEmpty()) return false;
         id = ids.first();
         return true;
     };
-    return WaitFor(
+    return waitFor(
         [&] { return find("Orvilo!", remoteWindow) && find("ORV! Capture frame", frameWindow); },
         10000);
 }
 
-void ClearHintsInPreferences(OrvProcess& orv) {
+void clearHintsInPreferences(OrvProcess& orv) {
     const auto findDialog = [&] {
-        return XDo({"search", "--all", "--onlyvisible", "--pid",
+        return xDo({"search", "--all", "--onlyvisible", "--pid",
                     QString::number(orv.process().processId()), "--name", "^ORV! Preferences$"})
             .section('\n', 0, 0);
     };
-    XDo({"mousemove", "--sync", "--window", orv.remoteWindow, "72", "183", "click", "1"});
+    xDo({"mousemove", "--sync", "--window", orv.remoteWindow, "72", "183", "click", "1"});
     QString dialog;
-    ASSERT_TRUE(WaitFor([&] { return !(dialog = findDialog()).isEmpty(); }));
-    EXPECT_FALSE(IsViewable(orv.frameWindow)); // hidden while the dialog is open
-    const QRect client = WindowGeometry(dialog);
-    const int ppi = platform::ScreenPixelsPerInch();
-    EXPECT_EQ(client.size(), QSize(platform::ScaleToPpi(373, ppi), platform::ScaleToPpi(241, ppi)));
+    ASSERT_TRUE(waitFor([&] { return !(dialog = findDialog()).isEmpty(); }));
+    EXPECT_FALSE(isViewable(orv.frameWindow)); // hidden while the dialog is open
+    const QRect client = windowGeometry(dialog);
+    const int ppi = screenPixelsPerInch();
+    EXPECT_EQ(client.size(), QSize(scaleToPpi(373, ppi), scaleToPpi(241, ppi)));
     // Centred on the screen; the window manager may shift it by its border's pixel.
     const QPoint offCentre = client.center() - QRect(0, 0, 1024, 768).center();
     EXPECT_LE(offCentre.manhattanLength(), 2) << offCentre.x() << "," << offCentre.y();
     // OK has the focus; three tabs reach the box.
-    XDo({"windowactivate", "--sync", dialog});
-    XDo({"key", "--delay", "50", "Tab", "Tab", "Tab", "space", "Return"});
-    EXPECT_TRUE(WaitFor([&] { return findDialog().isEmpty(); }));
-    EXPECT_TRUE(WaitFor([&] { return IsViewable(orv.frameWindow); }));
+    xDo({"windowactivate", "--sync", dialog});
+    xDo({"key", "--delay", "50", "Tab", "Tab", "Tab", "space", "Return"});
+    EXPECT_TRUE(waitFor([&] { return findDialog().isEmpty(); }));
+    EXPECT_TRUE(waitFor([&] { return isViewable(orv.frameWindow); }));
 }
 
 bool OrvProcess::waitForExit(int ms) {
-    return Proc.state() == QProcess::NotRunning || Proc.waitForFinished(ms);
+    return m_proc.state() == QProcess::NotRunning || m_proc.waitForFinished(ms);
 }
 
 void OrvProcess::terminate() {
-    Proc.terminate();
+    m_proc.terminate();
 }
 
-#include "app/Application.h"
-#include "frame/CaptureFrame.h"
-#include "remote/RemoteControl.h"
-
 TestServices::TestServices() {
-    if (auto* app = dynamic_cast<TApplication*>(qApp)) {
-        PreviousReport = app->errorReport();
-        app->setErrorReport(&Desktop);
+    if (auto* app = dynamic_cast<Application*>(qApp)) {
+        m_previousReport = app->errorReport();
+        app->setErrorReport(&desktop);
     }
 }
 
 TestServices::~TestServices() {
-    if (auto* app = dynamic_cast<TApplication*>(qApp)) app->setErrorReport(PreviousReport);
+    if (auto* app = dynamic_cast<Application*>(qApp)) app->setErrorReport(m_previousReport);
 }
 
-platform::Services& TestServices::services() {
-    if (!Services)
-        Services.emplace(
-            platform::Services{*Screen, Desktop, *FileDialogs, *SaveDialogs, *Printing, Help});
-    return *Services;
+Services& TestServices::services() {
+    if (!m_services)
+        m_services.emplace(Services{*screen, desktop, *fileDialogs, *saveDialogs, *printing, help});
+    return *m_services;
 }
 
 void OrvHarness::start() {
-    App.emplace(Services.services());
-    ControlForm = &App->remote();
-    MainForm = &App->frame();
+    app.emplace(services.services());
+    remote = &app->remote();
+    frame = &app->frame();
 }
 
 void OrvHarness::stop() {
-    App.reset();
-    ControlForm = nullptr;
-    MainForm = nullptr;
+    app.reset();
+    remote = nullptr;
+    frame = nullptr;
 }
+
+} // namespace orv

@@ -22,6 +22,8 @@
 #include <utility>
 #include <xcb/xcb.h>
 
+namespace orv {
+
 // Failed checks show texts as text, places and sizes as numbers.
 inline void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
@@ -37,24 +39,24 @@ inline void PrintTo(const QRect& r, std::ostream* os) {
 }
 
 // Records what the program would show or open instead of blocking on a dialog.
-class RecordingDesktop : public platform::Desktop {
+class RecordingDesktop : public DesktopShell {
 public:
-    void showError(const QString& text) override { Errors << text; }
+    void showError(const QString& text) override { errors << text; }
     void showMessage(const QString& text) override {
-        if (OnMessage) OnMessage();
-        Messages << text;
+        if (onMessage) onMessage();
+        messages << text;
     }
     void openUrl(const QUrl& url, const QString& failure) override {
-        Urls << url;
-        if (RealOpener) return Desktop::openUrl(url, failure);
-        if (!OpenSucceeds) showMessage(failure);
+        urls << url;
+        if (realOpener) return DesktopShell::openUrl(url, failure);
+        if (!openSucceeds) showMessage(failure);
     }
-    QStringList Errors;
-    QStringList Messages;
-    QList<QUrl> Urls;
-    bool OpenSucceeds = true;
-    std::function<void()> OnMessage; // runs while a message would be up
-    bool RealOpener = false;         // the user's opener runs and reports its failures
+    QStringList errors;
+    QStringList messages;
+    QList<QUrl> urls;
+    bool openSucceeds = true;
+    std::function<void()> onMessage; // runs while a message would be up
+    bool realOpener = false;         // the user's opener runs and reports its failures
 };
 
 // The platform services of a test: the recording desktop, and the real services elsewhere
@@ -66,50 +68,50 @@ public:
     TestServices(const TestServices&) = delete;
     TestServices& operator=(const TestServices&) = delete;
 
-    RecordingDesktop Desktop;
-    platform::HelpBook Help{Desktop};
-    platform::ScreenSource* Screen = &RealScreen;
-    platform::FileDialogs* FileDialogs = &RealFileDialogs;
-    platform::SaveDialogs* SaveDialogs = &RealSaveDialogs;
-    platform::Printing* Printing = &RealPrinting;
+    RecordingDesktop desktop;
+    HelpBook help{desktop};
+    ScreenSource* screen = &m_realScreen;
+    FileDialogs* fileDialogs = &m_realFileDialogs;
+    SaveDialogs* saveDialogs = &m_realSaveDialogs;
+    Printing* printing = &m_realPrinting;
 
     // The services as the windows take them, fixed at the first call.
-    platform::Services& services();
+    Services& services();
 
 private:
-    platform::X11ScreenSource RealScreen;
-    platform::FileDialogs RealFileDialogs;
-    platform::SaveDialogs RealSaveDialogs;
-    platform::Printing RealPrinting;
-    std::optional<platform::Services> Services;
-    platform::Desktop* PreviousReport = nullptr;
+    X11ScreenSource m_realScreen;
+    FileDialogs m_realFileDialogs;
+    SaveDialogs m_realSaveDialogs;
+    Printing m_realPrinting;
+    std::optional<Services> m_services;
+    DesktopShell* m_previousReport = nullptr;
 };
 
 // The whole file `path`; "(missing)" when it cannot be read.
-QByteArray ReadFile(const QString& path);
+QByteArray readFile(const QString& path);
 // Writes `data` as the whole file `path`; false when it cannot.
-[[nodiscard]] bool WriteFile(const QString& path, const QByteArray& data);
+[[nodiscard]] bool writeFile(const QString& path, const QByteArray& data);
 
 // A picture in which no two pixels of a screen are alike: each names its own place.
-QImage DistinctPixels(QSize size);
+QImage distinctPixels(QSize size);
 
 // The arguments that run dbus-daemon as a private session bus listening in `folder`, where
 // its configuration is written (anyone may own any name and see every message); none when
 // that cannot be written. The bus prints its address as its first line.
-QStringList PrivateBusArguments(const QString& folder);
+QStringList privateBusArguments(const QString& folder);
 
 // The size of a BMP file's headers, before its rows.
-constexpr int BmpHeaderBytes = 54;
+constexpr int bmpHeaderBytes = 54;
 
 // The program's settings key and the desktop's, as the store's sections name them.
-QString ProgramKeySection();
-QString DesktopKeySection();
+QString programKeySection();
+QString desktopKeySection();
 // The text of a store file: the REGEDIT4 line, then `section` with the given value lines.
-QByteArray StoreText(const QByteArray& valueLines, const QString& section = ProgramKeySection());
+QByteArray storeText(const QByteArray& valueLines, const QString& section = programKeySection());
 // Writes `text` as the store under the settings folder `configHome`.
-void WriteStoreFile(const QString& configHome, const QByteArray& text);
+void writeStoreFile(const QString& configHome, const QByteArray& text);
 // A store under `configHome` holding these DWORDs of the program's key.
-void WriteStore(const QString& configHome,
+void writeStore(const QString& configHome,
                 std::initializer_list<std::pair<const char*, int>> values);
 
 // A fresh settings folder for one test: XDG_CONFIG_HOME points into it while it lives.
@@ -117,41 +119,41 @@ class TempConfigHome {
 public:
     TempConfigHome();
     ~TempConfigHome();
-    QString path() const { return Dir.path(); }
-    QString storePath() const { return Dir.path() + "/Quenmark/orv.reg"; }
+    QString path() const { return m_dir.path(); }
+    QString storePath() const { return m_dir.path() + "/Quenmark/orv.reg"; }
     void writeStore(const QByteArray& text) const;
     QByteArray readStore() const;
 
 private:
-    QTemporaryDir Dir;
-    QByteArray Previous;
+    QTemporaryDir m_dir;
+    QByteArray m_previous;
 };
 
 // --- desktop tests: the real program on the private X server -----------------------
 
 // The folder of the test X server: ORV_TEST_XDIR where set (the fixture under another
 // window manager), else the default fixture's.
-QString TestXDir();
+QString testXDir();
 // The display name the fixture wrote there ("" when the fixture did not run).
-QString TestDisplay();
+QString testDisplay();
 
 // Runs a command to its end and returns its standard output (trimmed).
-QString RunCommand(const QString& program, const QStringList& args, int* exitCode = nullptr);
+QString runCommand(const QString& program, const QStringList& args, int* exitCode = nullptr);
 // This test program's own connection to the test X server, and its screen.
-xcb_connection_t* XConnection();
-xcb_screen_t* XScreen();
+xcb_connection_t* xConnection();
+xcb_screen_t* xScreen();
 
 // xdotool with the given arguments.
-QString XDo(const QStringList& args);
+QString xDo(const QStringList& args);
 
 // Presses `button` at `from`, moves by `by` in `steps` and lets go; `afterStep` runs
 // after each step with the pointer's place. The first step goes out with the press, as
 // from a quick hand, so it is queued before the program handles the press.
-void MouseDrag(QPoint from, QPoint by, int steps, int button = 1,
+void mouseDrag(QPoint from, QPoint by, int steps, int button = 1,
                const std::function<void(int step, QPoint at)>& afterStep = {});
 // Presses `button` at the path's first point, moves through the others with no pause at
 // all, as a fast mouse reports them, and lets go at the last.
-void MouseSweep(const QList<QPoint>& path, int button = 1);
+void mouseSweep(const QList<QPoint>& path, int button = 1);
 
 // An X server with openbox of one test's own (scripts/test-xserver), which the test may
 // kill. While it lives, the programs the test starts (orv, xdotool, xwininfo, xclip) use it;
@@ -163,14 +165,14 @@ public:
     PrivateXServer(const PrivateXServer&) = delete;
     PrivateXServer& operator=(const PrivateXServer&) = delete;
 
-    bool running() const { return !Display.isEmpty(); }
-    const QString& display() const { return Display; }
+    bool running() const { return !m_display.isEmpty(); }
+    const QString& display() const { return m_display; }
     qint64 pid() const; // the X server's own
 
 private:
-    QTemporaryDir Dir;
-    QString Display;
-    QByteArray PreviousDisplay;
+    QTemporaryDir m_dir;
+    QString m_display;
+    QByteArray m_previousDisplay;
 };
 
 // A picture as the root window's background, set through `c`: it comes back wherever a
@@ -183,11 +185,11 @@ public:
     ~RootPattern();
     RootPattern(const RootPattern&) = delete;
     RootPattern& operator=(const RootPattern&) = delete;
-    QImage Picture;
+    QImage picture;
 
 private:
     void setBackground(uint32_t mask, uint32_t value);
-    xcb_connection_t* C;
+    xcb_connection_t* m_c;
 };
 
 // The real orv, started with its settings in `configHome` on the display that DISPLAY
@@ -199,44 +201,44 @@ public:
     bool start(); // waits until both windows are mapped
     bool waitForExit(int ms = 10000);
     void terminate(); // SIGTERM
-    QProcess& process() { return Proc; }
+    QProcess& process() { return m_proc; }
     QString remoteWindow; // X window ids (decimal) of the two windows
     QString frameWindow;
 
 private:
-    QProcess Proc;
+    QProcess m_proc;
 };
 
 // Opens the preferences with the Preferences button, clears "Show hints" from the keyboard
 // and confirms with Enter; checks the dialog's size and place on a 1024 x 768 screen.
-void ClearHintsInPreferences(OrvProcess& orv);
+void clearHintsInPreferences(OrvProcess& orv);
 
 // The clipboard's `target` as another program (xclip) pastes it, waiting up to `ms`
 // milliseconds; empty when nothing comes.
-QByteArray PasteClipboard(const char* target, int ms = 10000);
+QByteArray pasteClipboard(const char* target, int ms = 10000);
 // The clipboard's PNG picture so pasted, in RGB32; null when none comes.
-QImage PastedImage(int ms = 10000);
+QImage pastedImage(int ms = 10000);
 // Another program (xclip) takes the clipboard with `text`, as a user copying text does:
 // it ends a keeper an earlier test left, and a picture on it can only come later.
-void CopyText(const QByteArray& text = "some text");
+void copyText(const QByteArray& text = "some text");
 
 // Polls `condition` while letting events run, up to `ms` milliseconds.
-bool WaitFor(const std::function<bool()>& condition, int ms = 5000);
+bool waitFor(const std::function<bool()>& condition, int ms = 5000);
 
 // The geometry of an X window as the X server sees it (root coordinates).
-QRect WindowGeometry(const QString& window);
-bool IsViewable(const QString& window);
+QRect windowGeometry(const QString& window);
+bool isViewable(const QString& window);
 // Moves an X window to `place` and waits until it stands there.
-bool MoveWindow(const QString& window, QPoint place);
+bool moveWindow(const QString& window, QPoint place);
 // A screenshot of the whole screen, kept in the test X server's folder for a look.
-QImage Screenshot(const QString& name);
+QImage screenshot(const QString& name);
 
 // A DWORD of the program's settings key in the store under `configHome`; INT_MIN when
 // it is missing or of another type.
-int StoredInteger(const QString& configHome, const char* name);
+int storedInteger(const QString& configHome, const char* name);
 // The frame's rectangle and the remote control's place as stored under `configHome`.
-QRect StoredFrame(const QString& configHome);
-QPoint StoredRemote(const QString& configHome);
+QRect storedFrame(const QString& configHome);
+QPoint storedRemote(const QString& configHome);
 
 // The program as a test runs it: a fresh settings folder, the test's services, and the
 // program over them between start() and stop().
@@ -252,11 +254,11 @@ public:
     // Ends it: the frame goes first, then the remote control, each storing its settings.
     void stop();
 
-    TempConfigHome Home;
-    TestServices Services;
-    std::optional<Orv> App;
-    TControlForm* ControlForm = nullptr;
-    TMainForm* MainForm = nullptr;
+    TempConfigHome home;
+    TestServices services;
+    std::optional<Orv> app;
+    RemoteControl* remote = nullptr;
+    CaptureFrame* frame = nullptr;
 };
 
 // A test of the running program, started before each test and stopped after it.
@@ -265,3 +267,5 @@ protected:
     void SetUp() override { start(); }
     void TearDown() override { stop(); }
 };
+
+} // namespace orv

@@ -6,7 +6,7 @@
 // The places a mouse reports on the pointer's way from (fromX, fromY) to (toX, toY): steps
 // of at most 8 pixels, the last one at the end; a first move, from nowhere known yet
 // (fromX < 0), jumps. Calls `step(x, y)` for each.
-template <typename Step> void MouseSteps(long fromX, long fromY, long toX, long toY, Step step) {
+template <typename Step> void mouseSteps(long fromX, long fromY, long toX, long toY, Step step) {
     const long steps =
         fromX < 0 ? 1
                   : std::max({1L, std::labs(toX - fromX) / 8 + 1, std::labs(toY - fromY) / 8 + 1});

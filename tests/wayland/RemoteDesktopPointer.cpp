@@ -67,7 +67,7 @@ public:
         if (word == "move") {
             long x = 0, y = 0;
             in >> x >> y;
-            MouseSteps(AtX, AtY, x, y, [this](long sx, long sy) {
+            mouseSteps(AtX, AtY, x, y, [this](long sx, long sy) {
                 const QDBusMessage m =
                     Session->call("NotifyPointerMotionAbsolute", Stream, double(sx), double(sy));
                 if (m.type() == QDBusMessage::ErrorMessage) fail("move", QDBusError(m));

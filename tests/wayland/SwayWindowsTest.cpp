@@ -15,22 +15,24 @@
 #include <pwd.h>
 #include <unistd.h>
 
+namespace orv {
+
 // sway frames the program's dialogs (a title bar and a border) only once they are mapped,
 // and tells Qt nothing of that frame; every window must stand where an X window manager
 // puts it all the same, its frame included. They run at 96 and at 144 dpi.
 
 namespace {
 
-const QRect Output(0, 0, 1280, 800);                 // the session's one output, with no panel
-const QPoint Thumbnail = Remote + QPoint(50, 69);    // PaintBox1: (10, 29) 80 x 80
-const QPoint PrintButton = Remote + QPoint(28, 127); // sbPrint: (10, 116) 36 x 22
-const QPoint MenuButton = Remote + QPoint(72, 16);   // sbClose: (54, 5) 36 x 22
+const QRect output(0, 0, 1280, 800);                 // the session's one output, with no panel
+const QPoint thumbnail = remote + QPoint(50, 69);    // thumbnail: (10, 29) 80 x 80
+const QPoint printButton = remote + QPoint(28, 127); // printButton: (10, 116) 36 x 22
+const QPoint menuButton = remote + QPoint(72, 16);   // closeButton: (54, 5) 36 x 22
 
 // The frame's hole: inside its sizing border and band, which grow with the density.
 QRect hole() {
-    const int ppi = platform::ScreenPixelsPerInch();
-    const int inset = SizingBorderForPpi(ppi) + BandWidthForPpi(ppi);
-    return Frame.adjusted(inset, inset, -inset, -inset);
+    const int ppi = screenPixelsPerInch();
+    const int inset = sizingBorderForPpi(ppi) + bandWidthForPpi(ppi);
+    return frame.adjusted(inset, inset, -inset, -inset);
 }
 
 QRect rectOf(const QJsonObject& node, const char* name) {
@@ -40,16 +42,16 @@ QRect rectOf(const QJsonObject& node, const char* name) {
 }
 
 // A window's outer rectangle as sway frames it: its node's "rect" leaves out the title bar.
-QRect OuterRect(const QString& window) {
-    const QJsonObject node = SwayNode(window);
+QRect outerRect(const QString& window) {
+    const QJsonObject node = swayNode(window);
     return rectOf(node, "rect").adjusted(0, -rectOf(node, "deco_rect").height(), 0, 0);
 }
 
 // Where the window asked to be put when it was mapped: WM_NORMAL_HINTS's position.
-QPoint AskedPosition(const QString& window) {
+QPoint askedPosition(const QString& window) {
     const QRegularExpressionMatch m =
         QRegularExpression("specified location: (-?\\d+), (-?\\d+)")
-            .match(RunCommand("xprop", {"-id", window, "WM_NORMAL_HINTS"}));
+            .match(runCommand("xprop", {"-id", window, "WM_NORMAL_HINTS"}));
     return m.hasMatch() ? QPoint(m.captured(1).toInt(), m.captured(2).toInt()) : QPoint(-1, -1);
 }
 
@@ -63,7 +65,7 @@ bool writePrintSettings(const QString& file, const QByteArray& text) {
     QFile f(file);
     if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size()) return false;
     f.close();
-    const passwd* user = getpwnam(SessionUser().toLocal8Bit().constData());
+    const passwd* user = getpwnam(sessionUser().toLocal8Bit().constData());
     return geteuid() != 0 ||
            (user && chown(QFile::encodeName(file).constData(), user->pw_uid, user->pw_gid) == 0);
 }
@@ -73,24 +75,24 @@ protected:
     // Captures and waits until the picture of `size` is on the clipboard and the remote
     // control is back.
     void capture(SessionOrv& orv, QSize size) {
-        SessionCopyText("none");
-        ASSERT_TRUE(Pointer->click(CaptureButton));
+        sessionCopyText("none");
+        ASSERT_TRUE(m_pointer->click(captureButton));
         // The portal's round trip may take a while on a busy machine.
-        ASSERT_TRUE(WaitFor([&] { return SessionPastedImage().size() == size; }, 15000))
+        ASSERT_TRUE(waitFor([&] { return sessionPastedImage().size() == size; }, 15000))
             << "windows: " << testing::PrintToString(orv.windows(".*"));
-        ASSERT_TRUE(WaitFor([&] { return IsViewable(orv.remoteWindow); }));
+        ASSERT_TRUE(waitFor([&] { return isViewable(orv.remoteWindow); }));
     }
 
     // The program's newest visible window titled `title`, once sway has it.
     static QString waitForWindow(SessionOrv& orv, const QString& title,
                                  const QStringList& besides = {}) {
         QString found;
-        WaitFor([&] {
+        waitFor([&] {
             QStringList windows = orv.windows(title);
             for (const QString& other : besides)
                 windows.removeAll(other);
             found = windows.isEmpty() ? QString() : windows.last();
-            return !found.isEmpty() && !SwayNode(found).isEmpty();
+            return !found.isEmpty() && !swayNode(found).isEmpty();
         });
         return found;
     }
@@ -112,22 +114,22 @@ TEST_F(SwayWindows, TheViewerStandsCentredAndWholeOnTheScreen) {
         SessionOrv orv;
         ASSERT_NO_FATAL_FAILURE(start(orv));
         if (fullScreen) {
-            ASSERT_TRUE(Pointer->click(FullScreenButton));
-            ASSERT_TRUE(WaitFor([&] { return !IsViewable(orv.frameWindow); }));
+            ASSERT_TRUE(m_pointer->click(fullScreenButton));
+            ASSERT_TRUE(waitFor([&] { return !isViewable(orv.frameWindow); }));
         }
-        ASSERT_NO_FATAL_FAILURE(capture(orv, fullScreen ? Output.size() : hole().size()));
-        const QImage captured = SessionPastedImage();
-        ASSERT_TRUE(Pointer->click(Thumbnail));
-        Pointer->press();
-        Pointer->release();
+        ASSERT_NO_FATAL_FAILURE(capture(orv, fullScreen ? output.size() : hole().size()));
+        const QImage captured = sessionPastedImage();
+        ASSERT_TRUE(m_pointer->click(thumbnail));
+        m_pointer->press();
+        m_pointer->release();
         const QString viewer = waitForWindow(orv, "^ORV! View$");
         ASSERT_FALSE(viewer.isEmpty());
 
         QRect outer, client;
-        const bool placed = WaitFor([&] {
-            outer = OuterRect(viewer);
-            client = WindowGeometry(viewer);
-            return Output.contains(outer) && centred(outer, Output) && outer.contains(client) &&
+        const bool placed = waitFor([&] {
+            outer = outerRect(viewer);
+            client = windowGeometry(viewer);
+            return output.contains(outer) && centred(outer, output) && outer.contains(client) &&
                    outer != client;
         });
         EXPECT_TRUE(placed) << "outer " << testing::PrintToString(outer) << ", client "
@@ -137,14 +139,14 @@ TEST_F(SwayWindows, TheViewerStandsCentredAndWholeOnTheScreen) {
             EXPECT_GT(client.height(), hole().height() + 2); // and the status bar
             continue;
         }
-        EXPECT_EQ(outer, Output);
+        EXPECT_EQ(outer, output);
         // The picture at 1:1 from the client area's corner, the status bar below it.
-        Pointer->moveTo(client.center());
-        EXPECT_TRUE(WaitFor([&] {
-            const QImage screen = Screen();
-            return DifferentPixels(screen.copy(QRect(client.topLeft(), QSize(200, 200))),
+        m_pointer->moveTo(client.center());
+        EXPECT_TRUE(waitFor([&] {
+            const QImage screen = grabScreen();
+            return differentPixels(screen.copy(QRect(client.topLeft(), QSize(200, 200))),
                                    captured.copy(0, 0, 200, 200)) == 0 &&
-                   DifferentPixels(screen.copy(client.left(), client.bottom() - 9, 200, 10),
+                   differentPixels(screen.copy(client.left(), client.bottom() - 9, 200, 10),
                                    captured.copy(0, client.height() - 10, 200, 10)) > 1000;
         }));
     }
@@ -157,19 +159,19 @@ TEST_F(SwayWindows, AMessageBoxStandsCentred) {
     SessionOrv orv({"CUPS_SERVER=" + noPrinters});
     ASSERT_NO_FATAL_FAILURE(start(orv));
     ASSERT_NO_FATAL_FAILURE(capture(orv, hole().size()));
-    ASSERT_TRUE(Pointer->click(PrintButton));
+    ASSERT_TRUE(m_pointer->click(printButton));
     const QString box = waitForWindow(orv, "^Orvilo!$", {orv.remoteWindow});
     ASSERT_FALSE(box.isEmpty());
     QRect client, outer;
-    EXPECT_TRUE(WaitFor([&] {
-        client = WindowGeometry(box);
-        outer = OuterRect(box);
-        return centred(client, Output) && Output.contains(outer) && outer.contains(client);
+    EXPECT_TRUE(waitFor([&] {
+        client = windowGeometry(box);
+        outer = outerRect(box);
+        return centred(client, output) && output.contains(outer) && outer.contains(client);
     })) << "client "
         << testing::PrintToString(client) << ", outer " << testing::PrintToString(outer);
-    XDo({"windowactivate", "--sync", box});
-    XDo({"key", "Return"});
-    EXPECT_TRUE(WaitFor([&] { return !IsViewable(box); }));
+    xDo({"windowactivate", "--sync", box});
+    xDo({"key", "Return"});
+    EXPECT_TRUE(waitFor([&] { return !isViewable(box); }));
 }
 
 // The dialogs' client areas stand where they asked, as an X window manager puts them: the
@@ -180,39 +182,39 @@ TEST_F(SwayWindows, TheDialogsStandWhereTheyAsked) {
         SCOPED_TRACE("preferences");
         SessionOrv orv;
         ASSERT_NO_FATAL_FAILURE(start(orv));
-        ASSERT_TRUE(Pointer->click(PreferencesButton));
+        ASSERT_TRUE(m_pointer->click(preferencesButton));
         const QString dialog = waitForWindow(orv, "^ORV! Preferences$");
         ASSERT_FALSE(dialog.isEmpty());
         // sway centres it itself a moment before it is put in place.
         QRect client;
-        EXPECT_TRUE(WaitFor([&] {
-            client = WindowGeometry(dialog);
-            return client.topLeft() == AskedPosition(dialog);
+        EXPECT_TRUE(waitFor([&] {
+            client = windowGeometry(dialog);
+            return client.topLeft() == askedPosition(dialog);
         })) << testing::PrintToString(client);
-        EXPECT_TRUE(centred(client, Output)) << testing::PrintToString(client);
-        EXPECT_TRUE(Output.contains(OuterRect(dialog)));
+        EXPECT_TRUE(centred(client, output)) << testing::PrintToString(client);
+        EXPECT_TRUE(output.contains(outerRect(dialog)));
     }
     {
         SCOPED_TRACE("about box");
         SessionOrv orv;
         ASSERT_NO_FATAL_FAILURE(start(orv));
-        ASSERT_TRUE(Pointer->click(MenuButton));
+        ASSERT_TRUE(m_pointer->click(menuButton));
         QString menu; // a pop-up with no title, not sway's
-        ASSERT_TRUE(WaitFor([&] {
+        ASSERT_TRUE(waitFor([&] {
             const QStringList menus = orv.windows("^$");
             menu = menus.isEmpty() ? QString() : menus.first();
             return !menu.isEmpty();
         }));
-        const QPoint about(20, platform::ScaleToPpi(33, platform::ScreenPixelsPerInch()));
-        ASSERT_TRUE(Pointer->click(WindowGeometry(menu).topLeft() + about)); // the second item
+        const QPoint about(20, scaleToPpi(33, screenPixelsPerInch()));
+        ASSERT_TRUE(m_pointer->click(windowGeometry(menu).topLeft() + about)); // the second item
         const QString box = waitForWindow(orv, "^About ");
         ASSERT_FALSE(box.isEmpty());
         QRect client;
-        EXPECT_TRUE(WaitFor([&] {
-            client = WindowGeometry(box);
-            return client.topLeft() == AskedPosition(box) && Output.contains(OuterRect(box));
+        EXPECT_TRUE(waitFor([&] {
+            client = windowGeometry(box);
+            return client.topLeft() == askedPosition(box) && output.contains(outerRect(box));
         })) << testing::PrintToString(client);
-        EXPECT_TRUE(client.intersects(QRect(Remote, QSize(100, 260))));
+        EXPECT_TRUE(client.intersects(QRect(remote, QSize(100, 260))));
     }
     {
         SCOPED_TRACE("print preview");
@@ -226,27 +228,27 @@ TEST_F(SwayWindows, TheDialogsStandWhereTheyAsked) {
             SCOPED_TRACE(round);
             ASSERT_TRUE(
                 writePrintSettings(ini, "[Print]\nLeft=100\nTop=80\nWidth=600\nHeight=600\n"));
-            ASSERT_TRUE(Pointer->click(PrintButton));
+            ASSERT_TRUE(m_pointer->click(printButton));
             const QString preview = waitForWindow(orv, "^ORV! Print Preview$");
             ASSERT_FALSE(preview.isEmpty());
             QRect outer;
-            EXPECT_TRUE(WaitFor([&] {
-                outer = OuterRect(preview);
+            EXPECT_TRUE(waitFor([&] {
+                outer = outerRect(preview);
                 return outer.topLeft() == QPoint(100, 80);
             })) << testing::PrintToString(outer);
             // The size is counted in a frame of 4-pixel borders and a 19-pixel caption.
-            EXPECT_EQ(WindowGeometry(preview).size(), QSize(600 - 8, 600 - 27));
-            XDo({"windowactivate", "--sync", preview});
-            XDo({"key", "Escape"});
-            ASSERT_TRUE(WaitFor([&] { return !IsViewable(preview); }));
+            EXPECT_EQ(windowGeometry(preview).size(), QSize(600 - 8, 600 - 27));
+            xDo({"windowactivate", "--sync", preview});
+            xDo({"key", "Escape"});
+            ASSERT_TRUE(waitFor([&] { return !isViewable(preview); }));
             // Stored on the way out, with the settings the file lacked.
             ASSERT_TRUE(
-                WaitFor([&] { return TIniFile(ini).ReadInteger("Print", "Inches", -1) != -1; }));
-            const TIniFile stored(ini);
-            EXPECT_EQ(QRect(stored.ReadInteger("Print", "Left", -1),
-                            stored.ReadInteger("Print", "Top", -1),
-                            stored.ReadInteger("Print", "Width", -1),
-                            stored.ReadInteger("Print", "Height", -1)),
+                waitFor([&] { return IniFile(ini).readInteger("Print", "Inches", -1) != -1; }));
+            const IniFile stored(ini);
+            EXPECT_EQ(QRect(stored.readInteger("Print", "Left", -1),
+                            stored.readInteger("Print", "Top", -1),
+                            stored.readInteger("Print", "Width", -1),
+                            stored.readInteger("Print", "Height", -1)),
                       QRect(100, 80, 600, 600));
         }
     }
@@ -258,10 +260,10 @@ namespace {
 // the whole screen, under the program's floating windows.
 class PressRecorder : public QWidget {
 public:
-    QList<QPoint> Presses;
+    QList<QPoint> presses;
 
 protected:
-    void mousePressEvent(QMouseEvent* e) override { Presses << e->globalPosition().toPoint(); }
+    void mousePressEvent(QMouseEvent* e) override { presses << e->globalPosition().toPoint(); }
 };
 
 // The tests that only the session at 144 dpi runs: at 96 the Wayland desktop tests check
@@ -275,21 +277,21 @@ class SwayDensity : public SwayWindows {};
 // pixel for pixel and lets clicks through to the window beneath, and Capture takes the
 // desktop under it.
 TEST_F(SwayDensity, TheFrameAndItsHoleFollowTheDensity) {
-    ASSERT_EQ(platform::ScreenPixelsPerInch(), 144) << "the session at 144 dpi runs this";
-    const QRect hole = ::hole();
-    const QImage desktop = Background();
+    ASSERT_EQ(screenPixelsPerInch(), 144) << "the session at 144 dpi runs this";
+    const QRect hole = orv::hole();
+    const QImage desktop = background();
     SessionOrv orv;
     ASSERT_NO_FATAL_FAILURE(start(orv));
-    EXPECT_TRUE(WaitFor([&] { return ShownRect(orv.frameWindow) == Frame; }))
-        << testing::PrintToString(ShownRect(orv.frameWindow));
-    EXPECT_EQ(WindowGeometry(orv.frameWindow), Frame);
-    Pointer->moveTo({1270, 10}, false); // where nothing is compared
+    EXPECT_TRUE(waitFor([&] { return shownRect(orv.frameWindow) == frame; }))
+        << testing::PrintToString(shownRect(orv.frameWindow));
+    EXPECT_EQ(windowGeometry(orv.frameWindow), frame);
+    m_pointer->moveTo({1270, 10}, false); // where nothing is compared
     // The ring round the hole is the band's innermost pixels, not the desktop.
     const QRegion ring = QRegion(hole.adjusted(-1, -1, 1, 1)) - QRegion(hole);
     int inHole = -1, ringLikeDesktop = -1;
-    EXPECT_TRUE(WaitFor([&] {
-        const QImage screen = Screen();
-        inHole = DifferentPixels(screen.copy(hole), desktop.copy(hole));
+    EXPECT_TRUE(waitFor([&] {
+        const QImage screen = grabScreen();
+        inHole = differentPixels(screen.copy(hole), desktop.copy(hole));
         ringLikeDesktop = 0;
         for (const QRect& r : ring)
             for (int y = r.top(); y <= r.bottom(); ++y)
@@ -301,26 +303,28 @@ TEST_F(SwayDensity, TheFrameAndItsHoleFollowTheDensity) {
         << " round it are the desktop's";
 
     ASSERT_NO_FATAL_FAILURE(capture(orv, hole.size()));
-    EXPECT_EQ(DifferentPixels(SessionPastedImage(), desktop.copy(hole)), 0);
+    EXPECT_EQ(differentPixels(sessionPastedImage(), desktop.copy(hole)), 0);
 
     PressRecorder beneath;
     beneath.setWindowTitle("beneath");
     beneath.show();
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(waitFor([&] {
         return beneath.windowHandle()->isExposed() &&
-               ShownRect(QString::number(beneath.winId())) == Output;
+               shownRect(QString::number(beneath.winId())) == output;
     }));
     for (QPoint p : {hole.topLeft(), hole.bottomRight(), hole.center()}) {
-        beneath.Presses.clear();
-        ASSERT_TRUE(Pointer->click(p));
-        EXPECT_TRUE(WaitFor([&] { return beneath.Presses == QList<QPoint>{p}; }))
+        beneath.presses.clear();
+        ASSERT_TRUE(m_pointer->click(p));
+        EXPECT_TRUE(waitFor([&] { return beneath.presses == QList<QPoint>{p}; }))
             << "at " << testing::PrintToString(p) << ": "
-            << testing::PrintToString(beneath.Presses);
+            << testing::PrintToString(beneath.presses);
     }
     for (QPoint p : {hole.topLeft() - QPoint(1, 1), hole.bottomRight() + QPoint(1, 1)}) {
-        beneath.Presses.clear();
-        ASSERT_TRUE(Pointer->click(p));
-        WaitFor([&] { return !beneath.Presses.isEmpty(); }, 500);
-        EXPECT_TRUE(beneath.Presses.isEmpty()) << "the band at " << testing::PrintToString(p);
+        beneath.presses.clear();
+        ASSERT_TRUE(m_pointer->click(p));
+        waitFor([&] { return !beneath.presses.isEmpty(); }, 500);
+        EXPECT_TRUE(beneath.presses.isEmpty()) << "the band at " << testing::PrintToString(p);
     }
 }
+
+} // namespace orv

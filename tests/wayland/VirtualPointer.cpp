@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
         if (command == "move") {
             long x = 0, y = 0;
             in >> x >> y;
-            MouseSteps(atX, atY, x, y, motion);
+            mouseSteps(atX, atY, x, y, motion);
             atX = x;
             atY = y;
             wl_display_flush(display);

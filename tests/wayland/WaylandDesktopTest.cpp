@@ -15,6 +15,8 @@
 #include <poll.h>
 #include <xcb/xcb.h>
 
+namespace orv {
+
 namespace {
 
 QString num(qint64 v) {
@@ -22,19 +24,19 @@ QString num(qint64 v) {
 }
 
 // The frame's sizing border and band at 96 pixels per inch.
-const int Border = 4, Inset = 4 + 12;
+const int border = 4, inset = 4 + 12;
 
 class WaylandDesktop : public SessionTest {
 protected:
-    static inline const QRect Hole = Frame.adjusted(Inset, Inset, -Inset, -Inset);
+    static inline const QRect m_hole = frame.adjusted(inset, inset, -inset, -inset);
 
     // Waits until the clipboard holds a picture of `size`, as the session's clients paste it:
     // long enough for a portal round trip and the PNG on a loaded machine.
     static QImage waitForPastedImage(QSize size) {
         QImage pasted;
-        WaitFor(
+        waitFor(
             [&] {
-                pasted = SessionPastedImage();
+                pasted = sessionPastedImage();
                 return pasted.size() == size;
             },
             30000);
@@ -46,10 +48,10 @@ protected:
 // screen (sway tiles it there), under the program's floating windows.
 class PressRecorder : public QWidget {
 public:
-    QList<QPoint> Presses;
+    QList<QPoint> presses;
 
 protected:
-    void mousePressEvent(QMouseEvent* e) override { Presses << e->globalPosition().toPoint(); }
+    void mousePressEvent(QMouseEvent* e) override { presses << e->globalPosition().toPoint(); }
 };
 
 } // namespace
@@ -60,8 +62,8 @@ protected:
 // windows off its top bar: there they stand just below it, and that place is stored. The
 // screen shows the frame's band where it stands.
 TEST_F(WaylandDesktop, BothWindowsFloatAtTheirStoredPlacesAndSizeAndKeepThem) {
-    Pointer->moveTo({700, 780}, false); // the pointer where no case has a window
-    const int bar = DesktopBarRows(Screen());
+    m_pointer->moveTo({700, 780}, false); // the pointer where no case has a window
+    const int bar = desktopBarRows(grabScreen());
     struct Case {
         const char* name;
         QRect frame;
@@ -79,29 +81,29 @@ TEST_F(WaylandDesktop, BothWindowsFloatAtTheirStoredPlacesAndSizeAndKeepThem) {
             return r;
         };
         const QRect frame = belowBar(c.frame), remote = belowBar({c.remote, QSize(100, 260)});
-        EXPECT_TRUE(WaitFor([&] {
-            return ShownRect(orv.frameWindow) == frame && ShownRect(orv.remoteWindow) == remote;
+        EXPECT_TRUE(waitFor([&] {
+            return shownRect(orv.frameWindow) == frame && shownRect(orv.remoteWindow) == remote;
         })) << "frame at "
-            << testing::PrintToString(ShownRect(orv.frameWindow)) << ", remote control at "
-            << testing::PrintToString(ShownRect(orv.remoteWindow));
-        if (OnSway()) {
-            EXPECT_EQ(SwayNode(orv.frameWindow).value("type").toString(), "floating_con");
-            EXPECT_EQ(SwayNode(orv.remoteWindow).value("type").toString(), "floating_con");
+            << testing::PrintToString(shownRect(orv.frameWindow)) << ", remote control at "
+            << testing::PrintToString(shownRect(orv.remoteWindow));
+        if (onSway()) {
+            EXPECT_EQ(swayNode(orv.frameWindow).value("type").toString(), "floating_con");
+            EXPECT_EQ(swayNode(orv.remoteWindow).value("type").toString(), "floating_con");
         }
         // The band as painted at 96 dpi; where the remote control covers none of it.
-        if (platform::ScreenPixelsPerInch() == 96 && !frame.intersects(remote)) {
+        if (screenPixelsPerInch() == 96 && !frame.intersects(remote)) {
             int band = -1;
-            EXPECT_TRUE(WaitFor([&] {
-                return (band = BandDifference(Screen(), frame, true)) == 0;
+            EXPECT_TRUE(waitFor([&] {
+                return (band = bandDifference(grabScreen(), frame, true)) == 0;
             })) << band
                 << " pixels of the band differ from the band painted off-screen";
         }
-        EXPECT_EQ(WindowGeometry(orv.frameWindow), frame);
-        EXPECT_EQ(WindowGeometry(orv.remoteWindow), remote);
+        EXPECT_EQ(windowGeometry(orv.frameWindow), frame);
+        EXPECT_EQ(windowGeometry(orv.remoteWindow), remote);
         orv.terminate();
         ASSERT_TRUE(orv.waitForExit());
-        EXPECT_EQ(StoredFrame(orv.home()), frame);
-        EXPECT_EQ(StoredRemote(orv.home()), remote.topLeft());
+        EXPECT_EQ(storedFrame(orv.home()), frame);
+        EXPECT_EQ(storedRemote(orv.home()), remote.topLeft());
     }
 }
 
@@ -109,45 +111,45 @@ TEST_F(WaylandDesktop, BothWindowsFloatAtTheirStoredPlacesAndSizeAndKeepThem) {
 TEST_F(WaylandDesktop, TheDialogsFloat) {
     SessionOrv orv;
     ASSERT_NO_FATAL_FAILURE(start(orv));
-    ASSERT_TRUE(Pointer->click(PreferencesButton));
+    ASSERT_TRUE(m_pointer->click(preferencesButton));
     QString dialog;
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(waitFor([&] {
         const QStringList found = orv.windows("^ORV! Preferences$");
         dialog = found.isEmpty() ? QString() : found.first();
-        return !dialog.isEmpty() && (!OnSway() || !SwayNode(dialog).isEmpty());
+        return !dialog.isEmpty() && (!onSway() || !swayNode(dialog).isEmpty());
     }));
-    if (OnSway()) {
-        EXPECT_EQ(SwayNode(dialog).value("type").toString(), "floating_con");
+    if (onSway()) {
+        EXPECT_EQ(swayNode(dialog).value("type").toString(), "floating_con");
     }
-    EXPECT_EQ(WindowGeometry(dialog).size(), QSize(373, 241));
-    EXPECT_TRUE(QRect(0, 0, 1280, 800).contains(ShownRect(dialog)))
-        << testing::PrintToString(ShownRect(dialog));
+    EXPECT_EQ(windowGeometry(dialog).size(), QSize(373, 241));
+    EXPECT_TRUE(QRect(0, 0, 1280, 800).contains(shownRect(dialog)))
+        << testing::PrintToString(shownRect(dialog));
 }
 
 // The compositor ignores X shapes: the frame's hole and the corners around the remote
 // control's capsule are transparent, so the native desktop shows there, while the band
 // and its rulers are drawn as on X11.
 TEST_F(WaylandDesktop, TheHoleAndTheCapsuleCornersShowTheNativeDesktop) {
-    const QImage desktop = Background();
+    const QImage desktop = background();
     SessionOrv orv;
-    orv.writeStore(Frame, Remote);
+    orv.writeStore(frame, remote);
     ASSERT_TRUE(orv.start());
-    Pointer->moveTo({1270, 790}, false); // the pointer where nothing is compared
+    m_pointer->moveTo({1270, 790}, false); // the pointer where nothing is compared
     int hole = -1, band = -1, corners = -1;
-    EXPECT_TRUE(WaitFor([&] {
-        const QImage screen = Screen();
-        hole = DifferentPixels(screen.copy(Hole), desktop.copy(Hole));
-        band = BandDifference(screen, Frame, true);
+    EXPECT_TRUE(waitFor([&] {
+        const QImage screen = grabScreen();
+        hole = differentPixels(screen.copy(m_hole), desktop.copy(m_hole));
+        band = bandDifference(screen, frame, true);
         corners = 0;
         for (QPoint corner : {QPoint(0, 0), QPoint(99, 0), QPoint(0, 259), QPoint(99, 259)})
-            corners += screen.pixel(Remote + corner) != desktop.pixel(Remote + corner);
+            corners += screen.pixel(remote + corner) != desktop.pixel(remote + corner);
         return hole == 0 && band == 0 && corners == 0;
     })) << hole
         << " pixels of the hole differ from the desktop, " << band
         << " of the band from the band painted off-screen, " << corners
         << " capsule corners from the desktop";
-    const QPoint body = Remote + QPoint(50, 240); // the capsule's bottom, on the body picture
-    EXPECT_NE(Screen().pixel(body), desktop.pixel(body));
+    const QPoint body = remote + QPoint(50, 240); // the capsule's bottom, on the body picture
+    EXPECT_NE(grabScreen().pixel(body), desktop.pixel(body));
 }
 
 // A click in the hole goes to the window beneath, a click on the band to the frame. (On
@@ -158,28 +160,28 @@ TEST_F(WaylandDesktop, ClicksInTheHoleReachTheWindowBeneathAndClicksOnTheBandDoN
     beneath.setWindowTitle("beneath");
     beneath.setGeometry(0, 0, 1280, 800);
     beneath.show();
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(waitFor([&] {
         return beneath.windowHandle()->isExposed() &&
-               ShownRect(num(beneath.winId())).contains(Frame);
+               shownRect(num(beneath.winId())).contains(frame);
     }));
     SessionOrv orv;
-    orv.writeStore(Frame, Remote);
+    orv.writeStore(frame, remote);
     ASSERT_TRUE(orv.start());
-    ASSERT_TRUE(WaitFor([&] { return ShownRect(orv.frameWindow) == Frame; }));
-    for (QPoint p : {Hole.topLeft(), Hole.bottomRight(), Hole.center()}) {
-        beneath.Presses.clear();
-        ASSERT_TRUE(Pointer->click(p));
-        EXPECT_TRUE(WaitFor([&] { return beneath.Presses == QList<QPoint>{p}; }))
+    ASSERT_TRUE(waitFor([&] { return shownRect(orv.frameWindow) == frame; }));
+    for (QPoint p : {m_hole.topLeft(), m_hole.bottomRight(), m_hole.center()}) {
+        beneath.presses.clear();
+        ASSERT_TRUE(m_pointer->click(p));
+        EXPECT_TRUE(waitFor([&] { return beneath.presses == QList<QPoint>{p}; }))
             << "at " << testing::PrintToString(p) << ": "
-            << testing::PrintToString(beneath.Presses);
+            << testing::PrintToString(beneath.presses);
     }
     for (int button : {1, 3}) { // on the top band, clear of the rulers' numbers
-        beneath.Presses.clear();
-        ASSERT_TRUE(Pointer->click(Frame.topLeft() + QPoint(300, Border + 5), button));
-        WaitFor([&] { return !beneath.Presses.isEmpty(); }, 500);
-        EXPECT_TRUE(beneath.Presses.isEmpty()) << "button " << button;
+        beneath.presses.clear();
+        ASSERT_TRUE(m_pointer->click(frame.topLeft() + QPoint(300, border + 5), button));
+        waitFor([&] { return !beneath.presses.isEmpty(); }, 500);
+        EXPECT_TRUE(beneath.presses.isEmpty()) << "button " << button;
     }
-    EXPECT_EQ(ShownRect(orv.frameWindow), Frame);
+    EXPECT_EQ(shownRect(orv.frameWindow), frame);
 }
 
 // The band is dragged in both drag modes and the frame resized from its sizing border:
@@ -190,35 +192,35 @@ TEST_F(WaylandDesktop, MovingAndResizingTheFrameFollowThePointerInBothDragModes)
     for (bool live : {true, false}) {
         SCOPED_TRACE(live ? "live" : "system");
         SessionOrv orv;
-        orv.writeStore(Frame, Remote,
+        orv.writeStore(frame, remote,
                        {QString("\"UpdateRulers\"=dword:%1").arg(int(live), 8, 10, QChar('0'))});
         ASSERT_TRUE(orv.start());
-        ASSERT_TRUE(WaitFor([&] { return ShownRect(orv.frameWindow) == Frame; }));
+        ASSERT_TRUE(waitFor([&] { return shownRect(orv.frameWindow) == frame; }));
         auto followed = [&](QRect want) {
-            Pointer->moveTo({1270, 790}, false);
+            m_pointer->moveTo({1270, 790}, false);
             int differ = -1;
-            const bool placed = WaitFor([&] {
-                differ = BandDifference(Screen(), want, true);
-                return ShownRect(orv.frameWindow) == want && differ == 0;
+            const bool placed = waitFor([&] {
+                differ = bandDifference(grabScreen(), want, true);
+                return shownRect(orv.frameWindow) == want && differ == 0;
             });
             EXPECT_TRUE(placed) << "wanted " << testing::PrintToString(want) << ", shown at "
-                                << testing::PrintToString(ShownRect(orv.frameWindow)) << ", "
+                                << testing::PrintToString(shownRect(orv.frameWindow)) << ", "
                                 << differ << " band pixels differ";
-            EXPECT_EQ(WindowGeometry(orv.frameWindow), want);
+            EXPECT_EQ(windowGeometry(orv.frameWindow), want);
         };
-        ASSERT_TRUE(Pointer->drag(Frame.topLeft() + QPoint(300, Border + 5), {150, 80}, 10));
-        QRect want = Frame.translated(150, 80);
+        ASSERT_TRUE(m_pointer->drag(frame.topLeft() + QPoint(300, border + 5), {150, 80}, 10));
+        QRect want = frame.translated(150, 80);
         followed(want);
-        ASSERT_TRUE(Pointer->drag(want.bottomRight() - QPoint(1, 1), {60, 40}, 6)); // the corner
+        ASSERT_TRUE(m_pointer->drag(want.bottomRight() - QPoint(1, 1), {60, 40}, 6)); // the corner
         want.setBottomRight(want.bottomRight() + QPoint(60, 40));
         followed(want);
-        ASSERT_TRUE(Pointer->drag(QPoint(want.left() + 1, want.center().y()), {-30, 0},
-                                  3)); // the left edge
+        ASSERT_TRUE(m_pointer->drag(QPoint(want.left() + 1, want.center().y()), {-30, 0},
+                                    3)); // the left edge
         want.setLeft(want.left() - 30);
         followed(want);
         orv.terminate();
         ASSERT_TRUE(orv.waitForExit());
-        EXPECT_EQ(StoredFrame(orv.home()), want);
+        EXPECT_EQ(storedFrame(orv.home()), want);
     }
 }
 
@@ -227,25 +229,25 @@ TEST_F(WaylandDesktop, TheRemoteControlFollowsThePointer) {
     SessionOrv orv;
     ASSERT_NO_FATAL_FAILURE(start(orv));
     ASSERT_TRUE(
-        Pointer->drag(Remote + QPoint(50, 240), {-200, -150}, 8)); // the body below the buttons
-    const QPoint want = Remote - QPoint(200, 150);
+        m_pointer->drag(remote + QPoint(50, 240), {-200, -150}, 8)); // the body below the buttons
+    const QPoint want = remote - QPoint(200, 150);
     // The compositor shows it there first; the X server, which tells the program, a moment
     // later.
-    EXPECT_TRUE(WaitFor([&] {
-        return ShownRect(orv.remoteWindow).topLeft() == want &&
-               WindowGeometry(orv.remoteWindow).topLeft() == want;
-    })) << testing::PrintToString(ShownRect(orv.remoteWindow));
+    EXPECT_TRUE(waitFor([&] {
+        return shownRect(orv.remoteWindow).topLeft() == want &&
+               windowGeometry(orv.remoteWindow).topLeft() == want;
+    })) << testing::PrintToString(shownRect(orv.remoteWindow));
     orv.terminate();
     ASSERT_TRUE(orv.waitForExit());
-    EXPECT_EQ(StoredRemote(orv.home()), want);
+    EXPECT_EQ(storedRemote(orv.home()), want);
 }
 
 // Capture takes what the compositor shows under the hole: through the portal, on its own in
 // a Wayland session or when asked for, the native desktop pixel for pixel; the session's
 // clients paste it. Through XWayland's own pixels, when asked for, the desktop is black.
 TEST_F(WaylandDesktop, CaptureTakesTheNativeDesktopUnderTheHoleThroughThePortal) {
-    const QImage desktop = Background().copy(Hole);
-    QImage black(Hole.size(), QImage::Format_RGB32);
+    const QImage desktop = background().copy(m_hole);
+    QImage black(m_hole.size(), QImage::Format_RGB32);
     black.fill(Qt::black);
     struct Case {
         const char* source;
@@ -253,13 +255,13 @@ TEST_F(WaylandDesktop, CaptureTakesTheNativeDesktopUnderTheHoleThroughThePortal)
     } cases[] = {{"", desktop}, {"portal", desktop}, {"x11", black}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
-        SessionCopyText("none"); // so that a picture can only come from this capture
+        sessionCopyText("none"); // so that a picture can only come from this capture
         SessionOrv orv({QString("ORV_SCREEN_SOURCE=") + c.source});
         ASSERT_NO_FATAL_FAILURE(start(orv));
-        ASSERT_TRUE(Pointer->click(CaptureButton));
-        EXPECT_EQ(DifferentPixels(waitForPastedImage(Hole.size()), c.want), 0);
-        EXPECT_TRUE(WaitFor([&] { return IsViewable(orv.remoteWindow); }));
-        EXPECT_TRUE(IsViewable(orv.frameWindow));
+        ASSERT_TRUE(m_pointer->click(captureButton));
+        EXPECT_EQ(differentPixels(waitForPastedImage(m_hole.size()), c.want), 0);
+        EXPECT_TRUE(waitFor([&] { return isViewable(orv.remoteWindow); }));
+        EXPECT_TRUE(isViewable(orv.frameWindow));
         EXPECT_TRUE(messageBoxes(orv).isEmpty());
         // Ended as a user ends it, the program hands its picture on. Killed, it leaves the
         // clipboard to no one; GNOME's clipboard manager then puts its copy of the picture
@@ -277,8 +279,8 @@ TEST_F(WaylandDesktop, CaptureTakesTheNativeDesktopUnderTheHoleThroughThePortal)
 // of descriptors and XWayland died. So the manager has read the offer (it deletes the
 // property it asked the targets into) before the remote control is mapped again.
 TEST_F(WaylandDesktop, TheCompositorHasReadTheCapturesOfferBeforeTheWindowsComeBack) {
-    if (!OnSway()) GTEST_SKIP() << "sway's window manager only";
-    SessionCopyText("none"); // the clipboard a Wayland program's, as after a copy there
+    if (!onSway()) GTEST_SKIP() << "sway's window manager only";
+    sessionCopyText("none"); // the clipboard a Wayland program's, as after a copy there
     SessionOrv orv;
     ASSERT_NO_FATAL_FAILURE(start(orv));
 
@@ -308,7 +310,7 @@ TEST_F(WaylandDesktop, TheCompositorHasReadTheCapturesOfferBeforeTheWindowsComeB
     xcb_change_window_attributes(c, remote, XCB_CW_EVENT_MASK, &structure);
     free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); // both in effect
 
-    ASSERT_TRUE(Pointer->click(CaptureButton));
+    ASSERT_TRUE(m_pointer->click(captureButton));
     bool read = false, readBeforeMap = false, mapped = false;
     QElapsedTimer clock;
     clock.start();
@@ -332,38 +334,38 @@ TEST_F(WaylandDesktop, TheCompositorHasReadTheCapturesOfferBeforeTheWindowsComeB
     }
     EXPECT_TRUE(mapped) << "the remote control did not come back";
     EXPECT_TRUE(readBeforeMap) << (read ? "read after the remote control came back" : "not read");
-    EXPECT_EQ(DifferentPixels(waitForPastedImage(Hole.size()), Background().copy(Hole)), 0);
+    EXPECT_EQ(differentPixels(waitForPastedImage(m_hole.size()), background().copy(m_hole)), 0);
 }
 
 // The capture stays on the clipboard for the session's clients after the program ends.
 TEST_F(WaylandDesktop, TheCaptureStaysPasteableAfterTheProgramEnds) {
-    SessionCopyText("none");
+    sessionCopyText("none");
     SessionOrv orv;
     ASSERT_NO_FATAL_FAILURE(start(orv));
-    ASSERT_TRUE(Pointer->click(CaptureButton));
-    const QImage captured = waitForPastedImage(Hole.size());
-    ASSERT_EQ(DifferentPixels(captured, Background().copy(Hole)), 0);
+    ASSERT_TRUE(m_pointer->click(captureButton));
+    const QImage captured = waitForPastedImage(m_hole.size());
+    ASSERT_EQ(differentPixels(captured, background().copy(m_hole)), 0);
     orv.terminate();
     ASSERT_TRUE(orv.waitForExit());
-    EXPECT_EQ(DifferentPixels(SessionPastedImage(), captured), 0);
-    SessionCopyText("none"); // the keeper ends when another program takes the clipboard
+    EXPECT_EQ(differentPixels(sessionPastedImage(), captured), 0);
+    sessionCopyText("none"); // the keeper ends when another program takes the clipboard
 }
 
 // A full-screen capture is the compositor's picture of the screen, the pointer included
 // where the portal draws it (sway's). Below the desktop's bar: GNOME's shows the time and
 // the focused program's name.
 TEST_F(WaylandDesktop, AFullScreenCaptureIsWhatTheCompositorShows) {
-    Pointer->moveTo(CaptureButton, false);
-    const QImage screen = Screen(); // the desktop with the pointer where Capture is pressed
-    const int bar = DesktopBarRows(screen);
+    m_pointer->moveTo(captureButton, false);
+    const QImage screen = grabScreen(); // the desktop with the pointer where Capture is pressed
+    const int bar = desktopBarRows(screen);
     SessionOrv orv;
     ASSERT_NO_FATAL_FAILURE(start(orv));
-    ASSERT_TRUE(Pointer->click(FullScreenButton));
-    ASSERT_TRUE(WaitFor([&] { return !IsViewable(orv.frameWindow); }));
-    SessionCopyText("none");
-    ASSERT_TRUE(Pointer->click(CaptureButton));
+    ASSERT_TRUE(m_pointer->click(fullScreenButton));
+    ASSERT_TRUE(waitFor([&] { return !isViewable(orv.frameWindow); }));
+    sessionCopyText("none");
+    ASSERT_TRUE(m_pointer->click(captureButton));
     const QRect below(0, bar, screen.width(), screen.height() - bar);
-    EXPECT_EQ(DifferentPixels(waitForPastedImage(screen.size()).copy(below), screen.copy(below)),
+    EXPECT_EQ(differentPixels(waitForPastedImage(screen.size()).copy(below), screen.copy(below)),
               0);
 }
 
@@ -371,9 +373,9 @@ TEST_F(WaylandDesktop, AFullScreenCaptureIsWhatTheCompositorShows) {
 // screen (below the desktop's bar) or a region of it, pixel for pixel as the compositor
 // shows it.
 TEST_F(WaylandDesktop, TheCommandLineCapturesThroughThePortalToo) {
-    Pointer->moveTo({1270, 790}, false);
-    const QImage screen = Screen();
-    const int bar = DesktopBarRows(screen);
+    m_pointer->moveTo({1270, 790}, false);
+    const QImage screen = grabScreen();
+    const int bar = desktopBarRows(screen);
     const QRect below(0, bar, screen.width(), screen.height() - bar);
     SessionFolder out;
     QProcessEnvironment home;
@@ -392,10 +394,10 @@ TEST_F(WaylandDesktop, TheCommandLineCapturesThroughThePortalToo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = out.path() + "/" + c.name + ".png";
-        RunInSession(ORV_BINARY, QStringList{"capture"} + c.args + QStringList{file}, home);
+        runInSession(ORV_BINARY, QStringList{"capture"} + c.args + QStringList{file}, home);
         const QImage got = QImage(file).convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(got.size(), c.want.size());
-        EXPECT_EQ(DifferentPixels(got.copy(c.compared), c.want.copy(c.compared)), 0);
+        EXPECT_EQ(differentPixels(got.copy(c.compared), c.want.copy(c.compared)), 0);
     }
 }
 
@@ -405,10 +407,10 @@ TEST_F(WaylandDesktop, TheCommandLineCapturesThroughThePortalToo) {
 TEST_F(WaylandDesktop, WithoutAPortalCaptureSaysSoAndChangesNothing) {
     // A session bus of its own, with no service on it and none to start.
     SessionFolder busDir;
-    const QStringList busArguments = PrivateBusArguments(busDir.path());
+    const QStringList busArguments = privateBusArguments(busDir.path());
     ASSERT_FALSE(busArguments.isEmpty());
     QProcess bus;
-    PrepareInSession(bus, "dbus-daemon", busArguments, {});
+    prepareInSession(bus, "dbus-daemon", busArguments, {});
     bus.start();
     ASSERT_TRUE(bus.waitForReadyRead(10000));
     const QString emptyBus = QString::fromLocal8Bit(bus.readLine()).trimmed();
@@ -424,26 +426,27 @@ TEST_F(WaylandDesktop, WithoutAPortalCaptureSaysSoAndChangesNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SessionCopyText("before");
+        sessionCopyText("before");
         SessionOrv orv(c.environment);
         ASSERT_NO_FATAL_FAILURE(start(orv));
         // The thumbnail, Print and Save as: (10, 29) 80 x 80 and (10, 116) 80 x 22, above
         // where the Capture button's hint may show.
-        const QRect looks(Remote + QPoint(10, 29), QSize(80, 109));
-        Pointer->moveTo({1270, 790}, false);
-        const QImage before = Screen().copy(looks);
-        ASSERT_TRUE(Pointer->click(CaptureButton));
+        const QRect looks(remote + QPoint(10, 29), QSize(80, 109));
+        m_pointer->moveTo({1270, 790}, false);
+        const QImage before = grabScreen().copy(looks);
+        ASSERT_TRUE(m_pointer->click(captureButton));
         const QString box = waitForMessageBox(orv);
         ASSERT_FALSE(box.isEmpty());
-        EXPECT_EQ(PastedText(), "before");
-        XDo({"windowactivate", "--sync", box});
-        XDo({"key", "Return"});
-        ASSERT_TRUE(WaitFor([&] { return messageBoxes(orv).isEmpty(); }));
+        EXPECT_EQ(pastedText(), "before");
+        xDo({"windowactivate", "--sync", box});
+        xDo({"key", "Return"});
+        ASSERT_TRUE(waitFor([&] { return messageBoxes(orv).isEmpty(); }));
         // The remote control is back as it was: the black thumbnail, Save as and Print
         // still disabled.
-        Pointer->moveTo({1270, 790}, false);
-        EXPECT_TRUE(WaitFor([&] { return DifferentPixels(Screen().copy(looks), before) == 0; }));
-        EXPECT_EQ(PastedText(), "before");
+        m_pointer->moveTo({1270, 790}, false);
+        EXPECT_TRUE(
+            waitFor([&] { return differentPixels(grabScreen().copy(looks), before) == 0; }));
+        EXPECT_EQ(pastedText(), "before");
     }
     bus.terminate();
     bus.waitForFinished(5000);
@@ -463,7 +466,7 @@ public:
 private:
     static void store(QStringList args) {
         args[0] = "org.freedesktop.impl.portal.PermissionStore." + args[0];
-        RunInSession("gdbus", QStringList{"call", "--session", "-d",
+        runInSession("gdbus", QStringList{"call", "--session", "-d",
                                           "org.freedesktop.impl.portal.PermissionStore", "-o",
                                           "/org/freedesktop/impl/portal/PermissionStore", "-m"} +
                                   args);
@@ -484,24 +487,26 @@ TEST_F(WaylandDesktop, OnGnomeTheCaptureWaitsForTheUsersAnswerToGnomesQuestion) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const ForgottenScreenshotAnswer forgotten;
-        SessionCopyText("before");
+        sessionCopyText("before");
         SessionOrv orv;
         ASSERT_NO_FATAL_FAILURE(start(orv));
-        ASSERT_TRUE(Pointer->click(CaptureButton));
+        ASSERT_TRUE(m_pointer->click(captureButton));
         // The question dims the desktop around it.
-        const QImage desktop = Background();
-        ASSERT_TRUE(WaitFor([&] { return Screen().pixel(50, 700) != desktop.pixel(50, 700); }));
-        ASSERT_TRUE(Pointer->click(c.answer, 1, false));
+        const QImage desktop = background();
+        ASSERT_TRUE(waitFor([&] { return grabScreen().pixel(50, 700) != desktop.pixel(50, 700); }));
+        ASSERT_TRUE(m_pointer->click(c.answer, 1, false));
         if (c.answer == allow) {
-            EXPECT_EQ(DifferentPixels(waitForPastedImage(Hole.size()), desktop.copy(Hole)), 0);
+            EXPECT_EQ(differentPixels(waitForPastedImage(m_hole.size()), desktop.copy(m_hole)), 0);
             EXPECT_TRUE(messageBoxes(orv).isEmpty());
             continue;
         }
         const QString box = waitForMessageBox(orv);
         ASSERT_FALSE(box.isEmpty());
-        EXPECT_EQ(PastedText(), "before");
-        XDo({"windowactivate", "--sync", box});
-        XDo({"key", "Return"});
-        EXPECT_TRUE(WaitFor([&] { return messageBoxes(orv).isEmpty(); }));
+        EXPECT_EQ(pastedText(), "before");
+        xDo({"windowactivate", "--sync", box});
+        xDo({"key", "Return"});
+        EXPECT_TRUE(waitFor([&] { return messageBoxes(orv).isEmpty(); }));
     }
 }
+
+} // namespace orv

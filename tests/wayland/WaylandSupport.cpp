@@ -11,10 +11,12 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+namespace orv {
+
 namespace {
 
 QString sessionFile(const QString& name) {
-    QFile f(SessionDir() + '/' + name);
+    QFile f(sessionDir() + '/' + name);
     return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()).trimmed() : QString();
 }
 
@@ -30,59 +32,59 @@ QProcessEnvironment sessionFileEnvironment() {
 QProcessEnvironment clientEnvironment(const QProcessEnvironment& extra) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    env.insert(SessionEnvironment());
+    env.insert(sessionEnvironment());
     env.insert(extra);
     return env;
 }
 
 } // namespace
 
-QString SessionDir() {
+QString sessionDir() {
     return qEnvironmentVariable("ORV_TEST_WAYLAND_DIR", QStringLiteral(ORV_TEST_WAYLANDDIR));
 }
 
-QProcessEnvironment SessionEnvironment() {
+QProcessEnvironment sessionEnvironment() {
     QProcessEnvironment env = sessionFileEnvironment();
     env.remove(QStringLiteral("ORV_SESSION_USER"));
     env.remove(QStringLiteral("ORV_DESKTOP"));
     return env;
 }
 
-QString SessionUser() {
+QString sessionUser() {
     return sessionFileEnvironment().value(QStringLiteral("ORV_SESSION_USER"));
 }
 
-QString SessionDesktop() {
+QString sessionDesktop() {
     return sessionFileEnvironment().value(QStringLiteral("ORV_DESKTOP"));
 }
 
-bool OnSway() {
-    return SessionDesktop() == QLatin1String("sway");
+bool onSway() {
+    return sessionDesktop() == QLatin1String("sway");
 }
 
-QString SessionUnavailable() {
+QString sessionUnavailable() {
     return sessionFile(QStringLiteral("unavailable"));
 }
 
-void PrepareInSession(QProcess& process, const QString& program, const QStringList& args,
+void prepareInSession(QProcess& process, const QString& program, const QStringList& args,
                       const QProcessEnvironment& env) {
     process.setProcessEnvironment(clientEnvironment(env));
     if (geteuid() == 0) {
         // setpriv runs the program in its own place: its process id is the program's.
-        const QString user = QStringLiteral("--reuid=%1").arg(SessionUser());
+        const QString user = QStringLiteral("--reuid=%1").arg(sessionUser());
         process.setProgram(QStringLiteral("setpriv"));
         process.setArguments(
-            QStringList{user, "--regid=" + SessionUser(), "--init-groups", "--", program} + args);
+            QStringList{user, "--regid=" + sessionUser(), "--init-groups", "--", program} + args);
     } else {
         process.setProgram(program);
         process.setArguments(args);
     }
 }
 
-QByteArray RunInSession(const QString& program, const QStringList& args,
+QByteArray runInSession(const QString& program, const QStringList& args,
                         const QProcessEnvironment& extra, const QByteArray& input) {
     QProcess p;
-    PrepareInSession(p, program, args, extra);
+    prepareInSession(p, program, args, extra);
     p.start();
     if (!input.isEmpty()) p.write(input);
     p.closeWriteChannel();
@@ -92,20 +94,20 @@ QByteArray RunInSession(const QString& program, const QStringList& args,
 }
 
 SessionFolder::SessionFolder() {
-    give(Dir.path());
+    give(m_dir.path());
 }
 
 void SessionFolder::give(const QString& path) const {
     if (geteuid() != 0) return;
-    const passwd* user = getpwnam(SessionUser().toLocal8Bit().constData());
+    const passwd* user = getpwnam(sessionUser().toLocal8Bit().constData());
     if (user && chown(QFile::encodeName(path).constData(), user->pw_uid, user->pw_gid) != 0)
         perror("chown");
 }
 
-QImage Screen() {
-    if (!OnSway())
+QImage grabScreen() {
+    if (!onSway())
         return QImage::fromData(
-                   RunInSession(QStringLiteral(ORV_COMPOSITOR_SCREENSHOT), {SessionDesktop()}),
+                   runInSession(QStringLiteral(ORV_COMPOSITOR_SCREENSHOT), {sessionDesktop()}),
                    "PNG")
             .convertToFormat(QImage::Format_RGB32);
     QProcess grim;
@@ -116,21 +118,21 @@ QImage Screen() {
         .convertToFormat(QImage::Format_RGB32);
 }
 
-QImage Background() {
-    return QImage(SessionDir() + QStringLiteral("/run/background.png"))
+QImage background() {
+    return QImage(sessionDir() + QStringLiteral("/run/background.png"))
         .convertToFormat(QImage::Format_RGB32);
 }
 
-int DesktopBarRows(const QImage& screen) {
-    const QImage desktop = Background();
+int desktopBarRows(const QImage& screen) {
+    const QImage desktop = background();
     int rows = 0;
-    while (rows < screen.height() && DifferentPixels(screen.copy(0, rows, screen.width(), 1),
+    while (rows < screen.height() && differentPixels(screen.copy(0, rows, screen.width(), 1),
                                                      desktop.copy(0, rows, desktop.width(), 1)))
         ++rows;
     return rows;
 }
 
-QJsonObject SwayNode(const QString& window) {
+QJsonObject swayNode(const QString& window) {
     QProcess swaymsg;
     swaymsg.setProcessEnvironment(clientEnvironment({}));
     swaymsg.start(QStringLiteral("swaymsg"), {"-r", "-t", "get_tree"});
@@ -146,38 +148,38 @@ QJsonObject SwayNode(const QString& window) {
     return find(QJsonDocument::fromJson(swaymsg.readAllStandardOutput()).object());
 }
 
-QRect ShownRect(const QString& window) {
-    if (!OnSway()) return WindowGeometry(window);
-    const QJsonObject rect = SwayNode(window).value("rect").toObject();
+QRect shownRect(const QString& window) {
+    if (!onSway()) return windowGeometry(window);
+    const QJsonObject rect = swayNode(window).value("rect").toObject();
     return QRect(rect.value("x").toInt(), rect.value("y").toInt(), rect.value("width").toInt(),
                  rect.value("height").toInt());
 }
 
 namespace {
 QByteArray paste(const QString& type) {
-    if (SessionDesktop() == QLatin1String("gnome"))
-        return RunInSession(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", type, "-o"});
-    return RunInSession(QStringLiteral("wl-paste"), {"-n", "-t", type});
+    if (sessionDesktop() == QLatin1String("gnome"))
+        return runInSession(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", type, "-o"});
+    return runInSession(QStringLiteral("wl-paste"), {"-n", "-t", type});
 }
 } // namespace
 
-QImage SessionPastedImage() {
+QImage sessionPastedImage() {
     return QImage::fromData(paste(QStringLiteral("image/png")), "PNG")
         .convertToFormat(QImage::Format_RGB32);
 }
 
-QByteArray PastedText() {
+QByteArray pastedText() {
     return paste(QStringLiteral("text/plain"));
 }
 
-void SessionCopyText(const QByteArray& text) {
-    if (SessionDesktop() == QLatin1String("gnome"))
-        RunInSession(QStringLiteral("xclip"), {"-selection", "clipboard"}, {}, text);
+void sessionCopyText(const QByteArray& text) {
+    if (sessionDesktop() == QLatin1String("gnome"))
+        runInSession(QStringLiteral("xclip"), {"-selection", "clipboard"}, {}, text);
     else
-        RunInSession(QStringLiteral("wl-copy"), {}, {}, text);
+        runInSession(QStringLiteral("wl-copy"), {}, {}, text);
 }
 
-int DifferentPixels(const QImage& got, const QImage& want) {
+int differentPixels(const QImage& got, const QImage& want) {
     if (got.size() != want.size()) return -1;
     int wrong = 0;
     for (int y = 0; y < want.height(); ++y)
@@ -192,7 +194,7 @@ namespace {
 // Whether the X server has the pointer at `at` over one of its windows, not over the root.
 bool xPointerOverWindowAt(QPoint at) {
     xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(
-        XConnection(), xcb_query_pointer(XConnection(), XScreen()->root), nullptr);
+        xConnection(), xcb_query_pointer(xConnection(), xScreen()->root), nullptr);
     const bool over =
         reply && QPoint(reply->root_x, reply->root_y) == at && reply->child != XCB_WINDOW_NONE;
     free(reply);
@@ -205,42 +207,42 @@ QByteArray moveCommand(QPoint at) {
 } // namespace
 
 SessionPointer::SessionPointer() {
-    Proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    const QStringList size{QString::number(XScreen()->width_in_pixels),
-                           QString::number(XScreen()->height_in_pixels)};
+    m_proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const QStringList size{QString::number(xScreen()->width_in_pixels),
+                           QString::number(xScreen()->height_in_pixels)};
     // mutter has no Wayland protocol for it, but a remote desktop session on the session
     // bus, which admits the session's user only. kwin trusts the tests' pointer by its
     // desktop entry, which it finds through the process's executable: the session's user
     // runs it there too.
-    if (OnSway()) {
-        Proc.setProcessEnvironment(clientEnvironment({}));
-        Proc.start(QStringLiteral(ORV_VIRTUAL_POINTER), size);
+    if (onSway()) {
+        m_proc.setProcessEnvironment(clientEnvironment({}));
+        m_proc.start(QStringLiteral(ORV_VIRTUAL_POINTER), size);
     } else {
-        PrepareInSession(Proc,
-                         SessionDesktop() == QLatin1String("gnome")
+        prepareInSession(m_proc,
+                         sessionDesktop() == QLatin1String("gnome")
                              ? QStringLiteral(ORV_REMOTE_DESKTOP_POINTER)
                              : QStringLiteral(ORV_VIRTUAL_POINTER),
                          size, {});
-        Proc.start();
+        m_proc.start();
     }
-    Ready = Proc.waitForReadyRead(10000) && Proc.readLine().trimmed() == "ok";
+    m_ready = m_proc.waitForReadyRead(10000) && m_proc.readLine().trimmed() == "ok";
 }
 
 SessionPointer::~SessionPointer() {
-    Proc.closeWriteChannel();
-    if (!Proc.waitForFinished(5000)) Proc.kill();
+    m_proc.closeWriteChannel();
+    if (!m_proc.waitForFinished(5000)) m_proc.kill();
 }
 
 void SessionPointer::send(const QByteArray& commands) {
-    Proc.write(commands);
-    Proc.waitForBytesWritten(5000);
+    m_proc.write(commands);
+    m_proc.waitForBytesWritten(5000);
 }
 
 void SessionPointer::sync() {
     send("sync\n");
-    while (!Proc.canReadLine())
-        if (!Proc.waitForReadyRead(5000)) return;
-    Proc.readLine();
+    while (!m_proc.canReadLine())
+        if (!m_proc.waitForReadyRead(5000)) return;
+    m_proc.readLine();
 }
 
 bool SessionPointer::moveTo(QPoint at, bool overXWindow) {
@@ -260,10 +262,10 @@ bool SessionPointer::moveTo(QPoint at, bool overXWindow) {
     const auto followed = [&](QPoint to) {
         send(moveCommand(to));
         sync();
-        return WaitFor([&] { return xPointerOverWindowAt(to); }, 100);
+        return waitFor([&] { return xPointerOverWindowAt(to); }, 100);
     };
     int seen = 0; // polls in a row that found the pointer still there
-    return WaitFor(
+    return waitFor(
         [&] {
             if (seen == 0) {
                 const bool besideFollowed = followed(beside); // and on to `at` all the same
@@ -310,18 +312,18 @@ bool SessionPointer::drag(QPoint from, QPoint by, int steps, int button) {
 
 SessionOrv::SessionOrv(const QStringList& environment) {
     QProcessEnvironment env;
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), Home.path());
-    env.insert(QStringLiteral("HOME"), Home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.path());
+    env.insert(QStringLiteral("HOME"), m_home.path());
     for (const QString& setting : environment)
         env.insert(setting.section('=', 0, 0), setting.section('=', 1));
-    PrepareInSession(Proc, QStringLiteral(ORV_BINARY), {}, env);
-    Proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    prepareInSession(m_proc, QStringLiteral(ORV_BINARY), {}, env);
+    m_proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
 }
 
 SessionOrv::~SessionOrv() {
-    if (Proc.state() != QProcess::NotRunning) {
-        Proc.kill();
-        Proc.waitForFinished(5000);
+    if (m_proc.state() != QProcess::NotRunning) {
+        m_proc.kill();
+        m_proc.waitForFinished(5000);
     }
 }
 
@@ -334,64 +336,64 @@ void SessionOrv::writeStore(QRect frame, QPoint remote, const QStringList& extra
                             dword(frame.height()), dword(remote.x()), dword(remote.y()));
     for (const QString& line : extra)
         text += line + '\n';
-    const QString folder = Home.path() + "/Quenmark";
+    const QString folder = m_home.path() + "/Quenmark";
     QDir().mkpath(folder);
     QFile store(folder + "/orv.reg");
     store.open(QIODevice::WriteOnly);
     store.write(text.toLatin1());
     store.close();
-    Home.give(folder);
-    Home.give(store.fileName());
+    m_home.give(folder);
+    m_home.give(store.fileName());
 }
 
 QStringList SessionOrv::windows(const QString& title) const {
-    return XDo({"search", "--all", "--onlyvisible", "--pid", QString::number(Proc.processId()),
+    return xDo({"search", "--all", "--onlyvisible", "--pid", QString::number(m_proc.processId()),
                 "--name", title})
         .split('\n', Qt::SkipEmptyParts);
 }
 
 bool SessionOrv::start() {
-    Proc.start();
-    if (!Proc.waitForStarted(5000)) return false;
+    m_proc.start();
+    if (!m_proc.waitForStarted(5000)) return false;
     auto find = [&](const char* title, QString& id) {
         const QStringList ids = windows(QString("^%1$").arg(title));
         if (ids.isEmpty()) return false;
         id = ids.first();
-        return OnSway() ? !SwayNode(id).isEmpty() : IsViewable(id);
+        return onSway() ? !swayNode(id).isEmpty() : isViewable(id);
     };
-    return WaitFor(
+    return waitFor(
         [&] { return find("Orvilo!", remoteWindow) && find("ORV! Capture frame", frameWindow); },
         10000);
 }
 
 void SessionOrv::terminate() {
-    Proc.terminate();
+    m_proc.terminate();
 }
 
 bool SessionOrv::waitForExit(int ms) {
-    return Proc.state() == QProcess::NotRunning || Proc.waitForFinished(ms);
+    return m_proc.state() == QProcess::NotRunning || m_proc.waitForFinished(ms);
 }
 
 void SessionTest::SetUp() {
-    if (const QString why = SessionUnavailable(); !why.isEmpty())
+    if (const QString why = sessionUnavailable(); !why.isEmpty())
         GTEST_SKIP() << "No Wayland session on this machine: " << why.toStdString();
-    if (OnSway()) {
-        Lock = open("/tmp/orv-wayland-tests.lock", O_CREAT | O_RDONLY | O_CLOEXEC, 0644);
-        ASSERT_EQ(flock(Lock, LOCK_EX), 0);
+    if (onSway()) {
+        m_lock = open("/tmp/orv-wayland-tests.lock", O_CREAT | O_RDONLY | O_CLOEXEC, 0644);
+        ASSERT_EQ(flock(m_lock, LOCK_EX), 0);
     }
-    Pointer = std::make_unique<SessionPointer>();
-    ASSERT_TRUE(Pointer->ready()) << "no virtual pointer in the session";
+    m_pointer = std::make_unique<SessionPointer>();
+    ASSERT_TRUE(m_pointer->ready()) << "no virtual pointer in the session";
 }
 
 void SessionTest::TearDown() {
-    Pointer.reset();
-    if (Lock >= 0) close(Lock);
+    m_pointer.reset();
+    if (m_lock >= 0) close(m_lock);
 }
 
 void SessionTest::start(SessionOrv& orv) {
-    orv.writeStore(Frame, Remote);
+    orv.writeStore(frame, remote);
     ASSERT_TRUE(orv.start());
-    ASSERT_TRUE(WaitFor([&] { return ShownRect(orv.remoteWindow).topLeft() == Remote; }));
+    ASSERT_TRUE(waitFor([&] { return shownRect(orv.remoteWindow).topLeft() == remote; }));
 }
 
 QStringList SessionTest::messageBoxes(SessionOrv& orv) {
@@ -402,10 +404,12 @@ QStringList SessionTest::messageBoxes(SessionOrv& orv) {
 
 QString SessionTest::waitForMessageBox(SessionOrv& orv) {
     QString box;
-    WaitFor([&] {
+    waitFor([&] {
         const QStringList boxes = messageBoxes(orv);
         box = boxes.isEmpty() ? QString() : boxes.last();
         return !box.isEmpty();
     });
     return box;
 }
+
+} // namespace orv

@@ -10,68 +10,70 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace orv {
+
 // --- the headless Wayland session that the test fixture started ----------------------
 
 // Its folder, its clients' environment (DISPLAY, WAYLAND_DISPLAY, XDG_RUNTIME_DIR,
 // DBUS_SESSION_BUS_ADDRESS, SWAYSOCK, ...), its user and its desktop: sway, gnome or kde.
-QString SessionDir();
-QProcessEnvironment SessionEnvironment();
-QString SessionUser();
-QString SessionDesktop();
-bool OnSway();
+QString sessionDir();
+QProcessEnvironment sessionEnvironment();
+QString sessionUser();
+QString sessionDesktop();
+bool onSway();
 // Why there is no session on this machine ("" when there is one).
-QString SessionUnavailable();
+QString sessionUnavailable();
 
 // A command run as the session's user in the session (setpriv when the tests run as
 // root), to its end: its standard output, or nothing when it failed.
-QByteArray RunInSession(const QString& program, const QStringList& args,
+QByteArray runInSession(const QString& program, const QStringList& args,
                         const QProcessEnvironment& extra = {}, const QByteArray& input = {});
 // QProcess set up to start `program` as the session's user with `env`.
-void PrepareInSession(QProcess& process, const QString& program, const QStringList& args,
+void prepareInSession(QProcess& process, const QString& program, const QStringList& args,
                       const QProcessEnvironment& env);
 // A folder the session's user may write; removed with the object.
 class SessionFolder {
 public:
     SessionFolder();
-    QString path() const { return Dir.path(); }
+    QString path() const { return m_dir.path(); }
     // Makes a file or folder in it the session user's.
     void give(const QString& path) const;
 
 private:
-    QTemporaryDir Dir;
+    QTemporaryDir m_dir;
 };
 
 // What the compositor shows, the ground truth of the screen: grim's picture on sway, the
 // compositor's own screenshot elsewhere.
-QImage Screen();
+QImage grabScreen();
 // The desktop's own picture, the background the compositor shows.
-QImage Background();
+QImage background();
 // How many rows at the top of `screen` the desktop draws over its background (GNOME's top
 // bar, with its clock and the focused program's name): they change by themselves.
-int DesktopBarRows(const QImage& screen);
+int desktopBarRows(const QImage& screen);
 // sway's node of the X window `window` (decimal id): "type" (con or floating_con), "rect".
-QJsonObject SwayNode(const QString& window);
+QJsonObject swayNode(const QString& window);
 // Where the compositor shows an X window: sway's rectangle, or the X geometry on GNOME and
 // KDE, whose compositors are XWayland's window manager too.
-QRect ShownRect(const QString& window);
+QRect shownRect(const QString& window);
 // The clipboard as a Wayland client pastes it (wl-paste), as a picture; on GNOME, whose
 // headless seat has no keyboard to give a Wayland client the clipboard, as an X client
 // pastes it.
-QImage SessionPastedImage();
-QByteArray PastedText();
+QImage sessionPastedImage();
+QByteArray pastedText();
 // Puts text on the clipboard as a Wayland client copies it (wl-copy), on GNOME as an X
 // client does.
-void SessionCopyText(const QByteArray& text);
+void sessionCopyText(const QByteArray& text);
 
 // The pixels where two pictures of the same size differ (-1 when the sizes differ).
-int DifferentPixels(const QImage& got, const QImage& want);
+int differentPixels(const QImage& got, const QImage& want);
 
 // A mouse the compositor itself routes, as a user's: a virtual pointer of the session.
 class SessionPointer {
 public:
     SessionPointer();
     ~SessionPointer();
-    bool ready() const { return Ready; }
+    bool ready() const { return m_ready; }
     // Moves in a mouse's small steps. Over an X window it waits until XWayland has the
     // pointer there over that window, and keeps it there (false when it does not):
     // XWayland may count the step that enters a window twice, which steps inside it
@@ -88,8 +90,8 @@ public:
 private:
     void send(const QByteArray& commands);
     void sync();
-    QProcess Proc;
-    bool Ready = false;
+    QProcess m_proc;
+    bool m_ready = false;
 };
 
 // The real orv in the session, run as its user, with its settings in a folder of its own.
@@ -100,30 +102,31 @@ public:
     // Writes the store with the frame's outer rectangle and the remote control's place,
     // and `extra` lines of the settings key.
     void writeStore(QRect frame, QPoint remote, const QStringList& extra = {});
-    QString home() const { return Home.path(); }
+    QString home() const { return m_home.path(); }
     // Starts it and waits until both windows are mapped and sway has them.
     bool start();
     void terminate();
     bool waitForExit(int ms = 10000);
-    QProcess& process() { return Proc; }
+    QProcess& process() { return m_proc; }
     QString remoteWindow; // X window ids (decimal) of the two windows
     QString frameWindow;
     // The program's visible windows titled `title` (a regular expression), newest last.
     QStringList windows(const QString& title) const;
 
 private:
-    SessionFolder Home;
-    QProcess Proc;
+    SessionFolder m_home;
+    QProcess m_proc;
 };
 
 // A place for the windows where the remote control, and the pointer on its buttons, stay
 // clear of the hole: XWayland's pointer is part of the compositor's picture here.
-inline const QRect Frame(100, 100, 600, 400);
-inline const QPoint Remote(1000, 300);
-inline const QPoint CaptureButton = Remote + QPoint(50, 155);    // sbRecord: (10, 144) 80 x 22
-inline const QPoint FullScreenButton = Remote + QPoint(28, 183); // SpeedButton1: (10, 172) 36 x 22
-inline const QPoint PreferencesButton =
-    Remote + QPoint(72, 183); // sbPreferences: (54, 172) 36 x 22
+inline const QRect frame(100, 100, 600, 400);
+inline const QPoint remote(1000, 300);
+inline const QPoint captureButton = remote + QPoint(50, 155); // captureButton: (10, 144) 80 x 22
+inline const QPoint fullScreenButton =
+    remote + QPoint(28, 183); // fullScreenButton: (10, 172) 36 x 22
+inline const QPoint preferencesButton =
+    remote + QPoint(72, 183); // preferencesButton: (54, 172) 36 x 22
 
 // A test in the session: skipped where there is none, with the session's pointer, and on
 // sway one at a time on this machine, whichever build runs it (the wlroots portal writes
@@ -142,8 +145,10 @@ protected:
     // Waits for the program's newest message box; empty if none shows.
     static QString waitForMessageBox(SessionOrv& orv);
 
-    std::unique_ptr<SessionPointer> Pointer;
+    std::unique_ptr<SessionPointer> m_pointer;
 
 private:
-    int Lock = -1;
+    int m_lock = -1;
 };
+
+} // namespace orv

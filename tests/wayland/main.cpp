@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+using namespace orv;
+
 // The tests of the Wayland session run on its XWayland display, where the program runs.
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     if (testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
-    const QString display = SessionEnvironment().value(QStringLiteral("DISPLAY"));
-    if (display.isEmpty() && SessionUnavailable().isEmpty()) {
+    const QString display = sessionEnvironment().value(QStringLiteral("DISPLAY"));
+    if (display.isEmpty() && sessionUnavailable().isEmpty()) {
         fprintf(stderr, "no Wayland session: run the Wayland tests through ctest\n");
         return 1;
     }

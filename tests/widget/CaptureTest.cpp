@@ -13,73 +13,75 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+namespace orv {
+
 namespace {
 
 // Stands in for the X server: each grab is a new picture of the asked size with its own
 // colour, and it records what the program looked like when it was taken.
-class FakeScreen : public platform::ScreenSource {
+class FakeScreen : public ScreenSource {
 public:
     struct Grab {
-        QRect Rect;
-        bool RemoteVisible;
-        bool FrameVisible;
+        QRect rect;
+        bool remoteVisible;
+        bool frameVisible;
     };
-    QList<Grab> Grabs;
-    QString FailWith; // throw this instead of copying
+    QList<Grab> grabs;
+    QString failWith; // throw this instead of copying
     // Pictures handed out and not yet released, over all tests (the clipboard keeps one).
-    static inline int Alive = 0;
-    const QWidget* Remote = nullptr; // whose visibility each grab records
-    const QWidget* Frame = nullptr;
+    static inline int alive = 0;
+    const QWidget* remote = nullptr; // whose visibility each grab records
+    const QWidget* frame = nullptr;
 
     QImage grab(const QRect& r) override {
-        Grabs << Grab{r, Remote->isVisible(), Frame->isVisible()};
-        if (!FailWith.isEmpty()) throw Exception(FailWith);
+        grabs << Grab{r, remote->isVisible(), frame->isVisible()};
+        if (!failWith.isEmpty()) throw Exception(failWith);
         const qsizetype stride = qsizetype(r.width()) * 4;
         auto* bits = new uchar[size_t(stride) * size_t(r.height())];
-        ++Alive;
+        ++alive;
         QImage img(
             bits, r.width(), r.height(), stride, QImage::Format_RGB32,
             [](void* p) {
                 delete[] static_cast<uchar*>(p);
-                --Alive;
+                --alive;
             },
             bits);
-        img.fill(QColor::fromHsv(int(Grabs.size() * 37 % 360), 255, 255));
+        img.fill(QColor::fromHsv(int(grabs.size() * 37 % 360), 255, 255));
         return img;
     }
 };
 
 class Capture : public OrvTest {
 protected:
-    Capture() { Services.Screen = &screen; }
+    Capture() { services.screen = &m_screen; }
     void SetUp() override {
         OrvTest::SetUp();
-        screen.Remote = ControlForm;
-        screen.Frame = MainForm;
-        ControlForm->show(); // shows the frame as well
-        EXPECT_TRUE(MainForm->isVisible());
+        m_screen.remote = remote;
+        m_screen.frame = frame;
+        remote->show(); // shows the frame as well
+        EXPECT_TRUE(frame->isVisible());
     }
     // As the user presses the button: a failure reaches the application's error report.
-    void capture() { QTest::mouseClick(ControlForm->sbRecord, Qt::LeftButton); }
-    const QImage& current() { return App->capture().current(); }
+    void capture() { QTest::mouseClick(remote->captureButton, Qt::LeftButton); }
+    const QImage& current() { return app->capture().current(); }
     static QImage clipboard() { return QGuiApplication::clipboard()->image(); }
 
     // Places the frame's client area at (x, y) with the given size.
     void placeFrame(int x, int y, int w, int h) {
-        MainForm->move(x - MainForm->frameOffset(), y - MainForm->frameOffset());
-        MainForm->setClientWidth(w);
-        MainForm->setClientHeight(h);
+        frame->move(x - frame->frameOffset(), y - frame->frameOffset());
+        frame->setClientWidth(w);
+        frame->setClientHeight(h);
     }
 
-    FakeScreen screen;
-    RecordingDesktop& desktop = Services.Desktop;
+    FakeScreen m_screen;
+    RecordingDesktop& m_desktop = services.desktop;
 };
 
 } // namespace
 
 TEST_F(Capture, TakesTheHoleOrTheWholePrimaryScreen) {
     const QRect primary = QGuiApplication::primaryScreen()->geometry();
-    const int b = MainForm->bandWidth();
+    const int b = frame->bandWidth();
     ASSERT_EQ(b, 12);
     struct Case {
         const char* name;
@@ -95,55 +97,55 @@ TEST_F(Capture, TakesTheHoleOrTheWholePrimaryScreen) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         placeFrame(c.client.x(), c.client.y(), c.client.width(), c.client.height());
-        if (c.fullScreen) ControlForm->SpeedButton1->click();
-        screen.Grabs.clear();
+        if (c.fullScreen) remote->fullScreenButton->click();
+        m_screen.grabs.clear();
         capture();
-        ASSERT_EQ(screen.Grabs.size(), 1);
-        EXPECT_EQ(screen.Grabs[0].Rect, c.want);
+        ASSERT_EQ(m_screen.grabs.size(), 1);
+        EXPECT_EQ(m_screen.grabs[0].rect, c.want);
         EXPECT_EQ(current().size(), c.want.size());
         EXPECT_EQ(clipboard(), current());
-        EXPECT_TRUE(ControlForm->sbSave->isEnabled());
-        EXPECT_TRUE(ControlForm->sbPrint->isEnabled());
+        EXPECT_TRUE(remote->saveButton->isEnabled());
+        EXPECT_TRUE(remote->printButton->isEnabled());
         // The full-screen mode outlasts the capture, and so does the shown frame.
-        EXPECT_EQ(MainForm->isVisible(), !c.fullScreen);
-        EXPECT_EQ(ControlForm->SpeedButton1->isChecked(), c.fullScreen);
-        EXPECT_TRUE(ControlForm->isVisible());
-        if (c.fullScreen) ControlForm->SpeedButton1->click();
+        EXPECT_EQ(frame->isVisible(), !c.fullScreen);
+        EXPECT_EQ(remote->fullScreenButton->isChecked(), c.fullScreen);
+        EXPECT_TRUE(remote->isVisible());
+        if (c.fullScreen) remote->fullScreenButton->click();
     }
-    EXPECT_TRUE(desktop.Errors.isEmpty()) << desktop.Errors.join('\n').toStdString();
+    EXPECT_TRUE(m_desktop.errors.isEmpty()) << m_desktop.errors.join('\n').toStdString();
 }
 
 TEST_F(Capture, RemoteControlHidesDuringTheCopyOnlyWhenAsked) {
     for (bool hideRemote : {true, false}) {
         SCOPED_TRACE(hideRemote ? "HideRemote on" : "HideRemote off");
-        ControlForm->setHideRemote(hideRemote);
-        screen.Grabs.clear();
+        remote->setHideRemote(hideRemote);
+        m_screen.grabs.clear();
         capture();
-        ASSERT_EQ(screen.Grabs.size(), 1);
-        EXPECT_EQ(screen.Grabs[0].RemoteVisible, !hideRemote);
+        ASSERT_EQ(m_screen.grabs.size(), 1);
+        EXPECT_EQ(m_screen.grabs[0].remoteVisible, !hideRemote);
         EXPECT_TRUE(
-            screen.Grabs[0].FrameVisible); // the frame stays on screen; only its hole is copied
-        EXPECT_TRUE(ControlForm->isVisible());
-        EXPECT_TRUE(MainForm->isVisible());
+            m_screen.grabs[0].frameVisible); // the frame stays on screen; only its hole is copied
+        EXPECT_TRUE(remote->isVisible());
+        EXPECT_TRUE(frame->isVisible());
     }
 }
 
 TEST_F(Capture, FailedCopyShowsTheRemoteAgainAndKeepsTheOldCapture) {
     for (bool fullScreen : {false, true}) {
         SCOPED_TRACE(fullScreen ? "full screen" : "hole");
-        if (fullScreen) ControlForm->SpeedButton1->click();
+        if (fullScreen) remote->fullScreenButton->click();
         const QImage before = current();
         const QImage clipBefore = clipboard();
-        screen.FailWith = "Not enough memory for a capture of 176 x 126 pixels";
-        desktop.Errors.clear();
+        m_screen.failWith = "Not enough memory for a capture of 176 x 126 pixels";
+        m_desktop.errors.clear();
         capture();
-        EXPECT_EQ(desktop.Errors, QStringList{screen.FailWith});
-        EXPECT_TRUE(ControlForm->isVisible());
-        EXPECT_EQ(MainForm->isVisible(), !fullScreen);
+        EXPECT_EQ(m_desktop.errors, QStringList{m_screen.failWith});
+        EXPECT_TRUE(remote->isVisible());
+        EXPECT_EQ(frame->isVisible(), !fullScreen);
         EXPECT_EQ(current(), before);
         EXPECT_EQ(clipboard(), clipBefore);
-        EXPECT_FALSE(ControlForm->sbSave->isEnabled());
-        EXPECT_FALSE(ControlForm->sbPrint->isEnabled());
+        EXPECT_FALSE(remote->saveButton->isEnabled());
+        EXPECT_FALSE(remote->printButton->isEnabled());
     }
     // Before the first capture the current capture is the black picture.
     EXPECT_EQ(current().size(), QSize(102, 77));
@@ -154,46 +156,48 @@ TEST_F(Capture, OnlyTheLastCaptureStaysAlive) {
     capture();
     const QImage first = current().copy();
     capture();
-    EXPECT_EQ(FakeScreen::Alive, 1);
+    EXPECT_EQ(FakeScreen::alive, 1);
     EXPECT_NE(current(), first);
     EXPECT_EQ(clipboard(), current());
     for (int i = 0; i < 20; ++i)
         capture();
-    EXPECT_EQ(FakeScreen::Alive, 1);
+    EXPECT_EQ(FakeScreen::alive, 1);
 }
 
 // With the remote control left on screen, Capture can be pressed again during the wait:
 // that capture runs whole inside the first, which then finishes as usual.
 TEST_F(Capture, NestedCaptureRunsInsideTheWait) {
-    ControlForm->setHideRemote(false);
+    remote->setHideRemote(false);
     bool nestedDone = false;
-    QTimer::singleShot(10, ControlForm, [&] {
+    QTimer::singleShot(10, remote, [&] {
         capture();
         nestedDone = true;
     });
     capture();
     EXPECT_TRUE(nestedDone);
-    ASSERT_EQ(screen.Grabs.size(), 2);
-    EXPECT_EQ(FakeScreen::Alive, 1);
+    ASSERT_EQ(m_screen.grabs.size(), 2);
+    EXPECT_EQ(FakeScreen::alive, 1);
     EXPECT_EQ(current().pixel(0, 0), QColor::fromHsv(74, 255, 255).rgb());
 }
 
 // A frame the user hides during the wait makes the capture take the whole screen.
 TEST_F(Capture, FrameVisibilityIsReadAfterTheWait) {
-    ControlForm->setHideRemote(false);
-    QTimer::singleShot(10, ControlForm, [this] { ControlForm->SpeedButton1->click(); });
+    remote->setHideRemote(false);
+    QTimer::singleShot(10, remote, [this] { remote->fullScreenButton->click(); });
     capture();
-    ASSERT_EQ(screen.Grabs.size(), 1);
-    EXPECT_EQ(screen.Grabs[0].Rect, QGuiApplication::primaryScreen()->geometry());
+    ASSERT_EQ(m_screen.grabs.size(), 1);
+    EXPECT_EQ(m_screen.grabs[0].rect, QGuiApplication::primaryScreen()->geometry());
 }
 
 TEST_F(Capture, FullScreenTwiceReturnsToTheStart) {
-    QToolButton* button = ControlForm->SpeedButton1;
+    QToolButton* button = remote->fullScreenButton;
     EXPECT_FALSE(button->isChecked());
     button->click();
     EXPECT_TRUE(button->isChecked());
-    EXPECT_FALSE(MainForm->isVisible());
+    EXPECT_FALSE(frame->isVisible());
     button->click();
     EXPECT_FALSE(button->isChecked());
-    EXPECT_TRUE(MainForm->isVisible());
+    EXPECT_TRUE(frame->isVisible());
 }
+
+} // namespace orv

@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace orv {
+
 // These run at the screen's logical dpi, whatever it is: ctest runs them at 96, 120, 144
 // and 192 (QT_FONT_DPI), where the 8-point font grows with the dpi.
 namespace {
@@ -102,27 +104,27 @@ protected:
     void check(QDialog& dialog) {
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-        EXPECT_EQ(cutCaptions(&dialog), QStringList()) << "at " << ppi << " dpi";
+        EXPECT_EQ(cutCaptions(&dialog), QStringList()) << "at " << m_ppi << " dpi";
     }
-    const int ppi = platform::ScreenPixelsPerInch();
-    TempConfigHome home;
-    TestServices services;
-    QTemporaryDir out;
-    PdfPrinting printing{out.filePath("job.pdf")};
+    const int m_ppi = screenPixelsPerInch();
+    TempConfigHome m_home;
+    TestServices m_services;
+    QTemporaryDir m_out;
+    PdfPrinting m_printing{m_out.filePath("job.pdf")};
 };
 
 } // namespace
 
 TEST_F(DialogCaptions, PreferencesShowEveryCaptionWhole) {
-    TOptionsForm dialog(nullptr, *services.FileDialogs, services.Help);
+    PreferencesDialog dialog(nullptr, *m_services.fileDialogs, m_services.help);
     check(dialog);
 }
 
 TEST_F(DialogCaptions, PrintPreviewShowsEveryCaptionWhole) {
     for (bool inches : {true, false}) {
         SCOPED_TRACE(inches ? "inches" : "mm");
-        TPreviewForm dialog(nullptr, TestPicture(), printing, services.Desktop);
-        dialog.ComboBox1->setCurrentIndex(inches ? 0 : 1);
+        PrintPreview dialog(nullptr, testPicture(), m_printing, m_services.desktop);
+        dialog.unitsCombo->setCurrentIndex(inches ? 0 : 1);
         check(dialog);
         // Shrunk as far as it goes, the settings still show whole.
         dialog.resize(1, 1);
@@ -131,6 +133,8 @@ TEST_F(DialogCaptions, PrintPreviewShowsEveryCaptionWhole) {
 }
 
 TEST_F(DialogCaptions, AboutBoxShowsEveryCaptionWhole) {
-    TAboutBox dialog(nullptr, services.Desktop, services.Help);
+    AboutBox dialog(nullptr, m_services.desktop, m_services.help);
     check(dialog);
 }
+
+} // namespace orv

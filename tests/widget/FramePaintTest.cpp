@@ -9,10 +9,12 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+namespace orv {
+
 namespace {
-const QRgb Sentinel = qRgb(0, 255, 0); // never painted by the band
-const QRgb Black = qRgb(0, 0, 0);
-const int Margin = 3; // the band is painted through a translated painter, as in the window
+const QRgb sentinel = qRgb(0, 255, 0); // never painted by the band
+const QRgb black = qRgb(0, 0, 0);
+const int margin = 3; // the band is painted through a translated painter, as in the window
 
 BandColours paletteColours(const QPalette& pal) {
     return {pal.color(QPalette::Button), pal.color(QPalette::Dark), pal.color(QPalette::Light)};
@@ -23,27 +25,27 @@ class Band {
 public:
     Band(const RulerFrame& f, bool rulers, const QImage& pattern,
          const BandColours& colours = paletteColours(qApp->palette()))
-        : F(f), Colours(colours), Image(f.W + 2 * Margin, f.H + 2 * Margin, QImage::Format_RGB32) {
-        Image.fill(Sentinel);
-        QPainter p(&Image);
-        p.translate(Margin, Margin);
-        TCanvas canvas(p, platform::ScreenPixelsPerInch());
-        PaintBand(canvas, f, rulers, colours, pattern);
+        : f(f), colours(colours), image(f.w + 2 * margin, f.h + 2 * margin, QImage::Format_RGB32) {
+        image.fill(sentinel);
+        QPainter p(&image);
+        p.translate(margin, margin);
+        Canvas canvas(p, screenPixelsPerInch());
+        paintBand(canvas, f, rulers, colours, pattern);
     }
-    QRgb at(int x, int y) const { return Image.pixel(x + Margin, y + Margin); }
+    QRgb at(int x, int y) const { return image.pixel(x + margin, y + margin); }
     bool inBand(int x, int y) const {
-        return x >= 0 && y >= 0 && x < F.W && y < F.H &&
-               (x < F.b || y < F.b || x >= F.W - F.b || y >= F.H - F.b);
+        return x >= 0 && y >= 0 && x < f.w && y < f.h &&
+               (x < f.b || y < f.b || x >= f.w - f.b || y >= f.h - f.b);
     }
     // '#' black, '.' button face, 'x' anything else.
     char kind(int x, int y) const {
         const QRgb c = at(x, y);
-        return c == Black ? '#' : c == Colours.Face.rgb() ? '.' : 'x';
+        return c == black ? '#' : c == colours.face.rgb() ? '.' : 'x';
     }
     bool hasInk(const QRect& r) const {
         for (int y = r.top(); y <= r.bottom(); ++y)
             for (int x = r.left(); x <= r.right(); ++x)
-                if (at(x, y) != Colours.Face.rgb()) return true;
+                if (at(x, y) != colours.face.rgb()) return true;
         return false;
     }
     bool hasRedInk(const QRect& r) const {
@@ -57,15 +59,15 @@ public:
     // Every pixel outside the band, the hole and the margin, still the sentinel.
     int paintedOutside() const {
         int n = 0;
-        for (int y = -Margin; y < F.H + Margin; ++y)
-            for (int x = -Margin; x < F.W + Margin; ++x)
-                if (!inBand(x, y) && at(x, y) != Sentinel) ++n;
+        for (int y = -margin; y < f.h + margin; ++y)
+            for (int x = -margin; x < f.w + margin; ++x)
+                if (!inBand(x, y) && at(x, y) != sentinel) ++n;
         return n;
     }
 
-    RulerFrame F;
-    BandColours Colours;
-    QImage Image;
+    RulerFrame f;
+    BandColours colours;
+    QImage image;
 };
 
 // Widths as the rulers measure them: the upright 8-point font.
@@ -73,22 +75,22 @@ TextWidthFn rulerTextWidth() {
     return [](const QString& s) {
         QImage scratch(1, 1, QImage::Format_RGB32);
         QPainter p(&scratch);
-        TCanvas c(p, platform::ScreenPixelsPerInch());
-        c.SetFont(QStringLiteral("Arial"), 8);
-        return c.TextWidth(s);
+        Canvas c(p, screenPixelsPerInch());
+        c.setFont(QStringLiteral("Arial"), 8);
+        return c.textWidth(s);
     };
 }
 
 QStringList texts(const std::vector<RulerLabel>& labels) {
     QStringList t;
     for (const RulerLabel& l : labels)
-        t << l.Text;
+        t << l.text;
     return t;
 }
 
 bool covered(const std::vector<RulerLabel>& labels, int x, int y) {
     for (const RulerLabel& l : labels)
-        if (l.Clip.contains(x, y)) return true;
+        if (l.clip.contains(x, y)) return true;
     return false;
 }
 
@@ -120,10 +122,10 @@ TEST_F(FramePaint, TicksCornerLinesAndLabels) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const RulerFrame& f = c.f;
-        const int W = f.W, H = f.H, b = f.b;
-        const Band band(f, true, MainForm->patternBitmap());
-        const auto horizontal = HorizontalLabels(f, rulerTextWidth());
-        const auto vertical = VerticalLabels(f, rulerTextWidth());
+        const int W = f.w, H = f.h, b = f.b;
+        const Band band(f, true, frame->patternBitmap());
+        const auto horizontal = horizontalLabels(f, rulerTextWidth());
+        const auto vertical = verticalLabels(f, rulerTextWidth());
         EXPECT_EQ(texts(horizontal), c.horizontal);
         EXPECT_EQ(texts(vertical), c.vertical);
 
@@ -167,12 +169,12 @@ TEST_F(FramePaint, TicksCornerLinesAndLabels) {
             }
         }
         for (const RulerLabel& l : horizontal) {
-            EXPECT_TRUE(band.hasInk(l.Clip)) << l.Text.toStdString();
-            EXPECT_EQ(band.hasRedInk(l.Clip), l.Red) << l.Text.toStdString();
+            EXPECT_TRUE(band.hasInk(l.clip)) << l.text.toStdString();
+            EXPECT_EQ(band.hasRedInk(l.clip), l.red) << l.text.toStdString();
         }
         for (const RulerLabel& l : vertical) {
-            EXPECT_TRUE(band.hasInk(l.Clip)) << l.Text.toStdString();
-            EXPECT_EQ(band.hasRedInk(l.Clip), l.Red) << l.Text.toStdString();
+            EXPECT_TRUE(band.hasInk(l.clip)) << l.text.toStdString();
+            EXPECT_EQ(band.hasRedInk(l.clip), l.red) << l.text.toStdString();
         }
         EXPECT_EQ(band.paintedOutside(), 0);
     }
@@ -181,43 +183,43 @@ TEST_F(FramePaint, TicksCornerLinesAndLabels) {
 TEST_F(FramePaint, OuterEdgeIsShadowAtTopLeftAndHighlightAtBottomRight) {
     for (bool rulers : {true, false}) {
         const RulerFrame f{200, 150, 12, 100, 50};
-        const Band band(f, rulers, MainForm->patternBitmap());
-        const QRgb shadow = band.Colours.Shadow.rgb(), light = band.Colours.Highlight.rgb();
-        for (int x = 0; x < f.W - 1; ++x)
+        const Band band(f, rulers, frame->patternBitmap());
+        const QRgb shadow = band.colours.shadow.rgb(), light = band.colours.highlight.rgb();
+        for (int x = 0; x < f.w - 1; ++x)
             EXPECT_EQ(band.at(x, 0), shadow) << x;
-        for (int y = 0; y < f.H; ++y)
+        for (int y = 0; y < f.h; ++y)
             EXPECT_EQ(band.at(0, y), shadow) << y;
-        for (int y = 0; y < f.H; ++y)
-            EXPECT_EQ(band.at(f.W - 1, y), light) << y;
-        for (int x = 1; x < f.W; ++x)
-            EXPECT_EQ(band.at(x, f.H - 1), light) << x;
+        for (int y = 0; y < f.h; ++y)
+            EXPECT_EQ(band.at(f.w - 1, y), light) << y;
+        for (int x = 1; x < f.w; ++x)
+            EXPECT_EQ(band.at(x, f.h - 1), light) << x;
     }
 }
 
 // Rulers off: the stud tiled from the client origin, the caption at the hole's left edge,
 // a sunken bevel of two pixels just outside the hole.
 TEST_F(FramePaint, PlainBandShowsTheStudTheCaptionAndTheBevel) {
-    const QImage& stud = MainForm->patternBitmap();
+    const QImage& stud = frame->patternBitmap();
     for (const RulerFrame& f : {RulerFrame{200, 150, 12, 100, 50}, RulerFrame{25, 25, 12, 7, 3}}) {
-        SCOPED_TRACE(f.W);
-        const int W = f.W, H = f.H, b = f.b;
+        SCOPED_TRACE(f.w);
+        const int W = f.w, H = f.h, b = f.b;
         const Band band(f, false, stud);
         QImage scratch(1, 1, QImage::Format_RGB32);
         QPainter sp(&scratch);
-        TCanvas measure(sp, platform::ScreenPixelsPerInch());
-        measure.SetFont(QStringLiteral("Arial"), 7);
-        const QRect caption = Ltrb(b, 0, b + measure.TextWidth(" Drag and resize "), b);
-        const QRect bevel = Ltrb(b - 2, b - 2, W - b + 2, H - b + 2);
+        Canvas measure(sp, screenPixelsPerInch());
+        measure.setFont(QStringLiteral("Arial"), 7);
+        const QRect caption = ltrb(b, 0, b + measure.textWidth(" Drag and resize "), b);
+        const QRect bevel = ltrb(b - 2, b - 2, W - b + 2, H - b + 2);
         for (int y = 1; y < H - 1; ++y)
             for (int x = 1; x < W - 1; ++x) {
                 if (!band.inBand(x, y) || caption.contains(x, y) || bevel.contains(x, y)) continue;
                 ASSERT_EQ(band.at(x, y), stud.pixel(x % 8, y % 8)) << x << "," << y;
             }
         // The caption: text on button face from the hole's left edge, cut at the frame's edge.
-        EXPECT_TRUE(band.hasInk(caption.intersected(Ltrb(b, 1, W - 1, b - 2))));
+        EXPECT_TRUE(band.hasInk(caption.intersected(ltrb(b, 1, W - 1, b - 2))));
         EXPECT_EQ(band.kind(b, 4), '.'); // its leading blank
         EXPECT_EQ(band.paintedOutside(), 0);
-        const QRgb shadow = band.Colours.Shadow.rgb(), light = band.Colours.Highlight.rgb();
+        const QRgb shadow = band.colours.shadow.rgb(), light = band.colours.highlight.rgb();
         for (int d : {1, 2}) {
             EXPECT_EQ(band.at(b - d, H / 2), shadow);
             EXPECT_EQ(band.at(W / 2, b - d), shadow);
@@ -230,11 +232,11 @@ TEST_F(FramePaint, PlainBandShowsTheStudTheCaptionAndTheBevel) {
 // The window paints through the same function, at its own position, in the colours of
 // the moment; the stud keeps the colours it was made with.
 TEST_F(FramePaint, TheFrameWindowPaintsItsBandAtItsPosition) {
-    const int border = MainForm->frameOffset();
-    MainForm->setClientWidth(200);
-    MainForm->setClientHeight(150);
-    const QImage stud = MainForm->patternBitmap();
-    QPalette changed = MainForm->palette();
+    const int border = frame->frameOffset();
+    frame->setClientWidth(200);
+    frame->setClientHeight(150);
+    const QImage stud = frame->patternBitmap();
+    QPalette changed = frame->palette();
     changed.setColor(QPalette::Button, QColor(0xc0, 0xd0, 0xe0));
     struct Case {
         QPoint client;
@@ -245,15 +247,15 @@ TEST_F(FramePaint, TheFrameWindowPaintsItsBandAtItsPosition) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.client.x() << "," << c.client.y() << " rulers "
                                         << c.rulers << " palette " << c.changePalette);
-        MainForm->move(c.client - QPoint(border, border));
-        ControlForm->setShowRulers(c.rulers); // the frame is told
-        MainForm->setPalette(c.changePalette ? changed : qApp->palette());
-        const QImage shown = MainForm->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const RulerFrame f{200, 150, MainForm->bandWidth(), c.client.x(), c.client.y()};
-        const Band expected(f, c.rulers, stud, paletteColours(MainForm->palette()));
+        frame->move(c.client - QPoint(border, border));
+        remote->setShowRulers(c.rulers); // the frame is told
+        frame->setPalette(c.changePalette ? changed : qApp->palette());
+        const QImage shown = frame->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const RulerFrame f{200, 150, frame->bandWidth(), c.client.x(), c.client.y()};
+        const Band expected(f, c.rulers, stud, paletteColours(frame->palette()));
         int differ = 0;
-        for (int y = 0; y < f.H; ++y)
-            for (int x = 0; x < f.W; ++x)
+        for (int y = 0; y < f.h; ++y)
+            for (int x = 0; x < f.w; ++x)
                 if (expected.inBand(x, y) &&
                     shown.pixel(x + border, y + border) != expected.at(x, y))
                     ++differ;
@@ -269,7 +271,7 @@ TEST(FramePaintCanvas, LinesLeaveTheirEndOutAndChainsContinue) {
     struct Case {
         const char* what;
         int width;
-        std::vector<QPoint> chain; // MoveTo the first, LineTo the others
+        std::vector<QPoint> chain; // moveTo the first, lineTo the others
         std::vector<const char*> picture;
     } cases[] = {
         {"rightward", 1, {{1, 1}, {5, 1}}, {"......", ".####.", "......"}},
@@ -286,17 +288,17 @@ TEST(FramePaintCanvas, LinesLeaveTheirEndOutAndChainsContinue) {
         image.fill(Qt::white);
         {
             QPainter p(&image);
-            TCanvas canvas(p, 96);
-            canvas.PenWidth = c.width;
-            canvas.MoveTo(c.chain[0].x(), c.chain[0].y());
+            Canvas canvas(p, 96);
+            canvas.penWidth = c.width;
+            canvas.moveTo(c.chain[0].x(), c.chain[0].y());
             for (size_t i = 1; i < c.chain.size(); ++i)
-                canvas.LineTo(c.chain[i].x(), c.chain[i].y());
+                canvas.lineTo(c.chain[i].x(), c.chain[i].y());
         }
         std::vector<std::string> got;
         for (int y = 0; y < h; ++y) {
             std::string row;
             for (int x = 0; x < 6; ++x)
-                row += image.pixel(x, y) == Black ? '#' : '.';
+                row += image.pixel(x, y) == black ? '#' : '.';
             got.push_back(row);
         }
         EXPECT_EQ(got, std::vector<std::string>(c.picture.begin(), c.picture.end())) << c.what;
@@ -312,13 +314,13 @@ TEST(FramePaintCanvas, APatternBrushTilesFromTheCanvasOrigin) {
             for (int x = 0; x < size.width(); ++x)
                 pattern.setPixel(x, y, qRgb(x * 30, y * 30, 7));
         QImage image(300, 300, QImage::Format_RGB32);
-        image.fill(Sentinel);
+        image.fill(sentinel);
         {
             QPainter p(&image);
             p.translate(3, 5);
-            TCanvas canvas(p, 96);
-            canvas.SetBrushPattern(pattern);
-            canvas.FillRect(QRect(-2, -3, 290, 280));
+            Canvas canvas(p, 96);
+            canvas.setBrushPattern(pattern);
+            canvas.fillRect(QRect(-2, -3, 290, 280));
         }
         auto mod = [](int a, int n) { return (a % n + n) % n; };
         for (int y = 0; y < 300; ++y)
@@ -327,7 +329,7 @@ TEST(FramePaintCanvas, APatternBrushTilesFromTheCanvasOrigin) {
                 const bool inside = cx >= -2 && cx < 288 && cy >= -3 && cy < 277;
                 ASSERT_EQ(image.pixel(x, y),
                           inside ? pattern.pixel(mod(cx, size.width()), mod(cy, size.height()))
-                                 : Sentinel)
+                                 : sentinel)
                     << x << "," << y;
             }
     }
@@ -339,7 +341,7 @@ QRect inkBox(const QImage& image, QRgb background) {
     QRect box;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != background && image.pixel(x, y) != Sentinel)
+            if (image.pixel(x, y) != background && image.pixel(x, y) != sentinel)
                 box |= QRect(x, y, 1, 1);
     return box;
 }
@@ -353,13 +355,13 @@ QFontMetrics rulerFontMetrics() {
 
 QImage textImage(bool rotated, QRect clip, QPoint origin, const QString& text) {
     QImage image(60, 60, QImage::Format_RGB32);
-    image.fill(Sentinel);
+    image.fill(sentinel);
     QPainter p(&image);
-    TCanvas canvas(p, 96);
-    canvas.SetFont(QStringLiteral("Arial"), 8);
-    if (rotated) canvas.MakeRotatedFont();
-    canvas.BrushColor = Qt::white;
-    canvas.TextRect(clip, origin.x(), origin.y(), text);
+    Canvas canvas(p, 96);
+    canvas.setFont(QStringLiteral("Arial"), 8);
+    if (rotated) canvas.makeRotatedFont();
+    canvas.brushColor = Qt::white;
+    canvas.textRect(clip, origin.x(), origin.y(), text);
     return image;
 }
 } // namespace
@@ -373,7 +375,7 @@ TEST(FramePaintCanvas, TextRectFillsItsClipAndPlacesTheCellByItsTopLeft) {
     const QImage a = textImage(false, clip, {10, 10}, "88");
     for (int y = 0; y < 60; ++y)
         for (int x = 0; x < 60; ++x)
-            ASSERT_EQ(a.pixel(x, y) == Sentinel, !clip.contains(x, y)) << x << "," << y;
+            ASSERT_EQ(a.pixel(x, y) == sentinel, !clip.contains(x, y)) << x << "," << y;
     const QRect ink = inkBox(a, white);
     EXPECT_GE(ink.top(), 10);
     EXPECT_LT(ink.bottom(), 10 + fm.ascent());
@@ -382,7 +384,7 @@ TEST(FramePaintCanvas, TextRectFillsItsClipAndPlacesTheCellByItsTopLeft) {
     EXPECT_EQ(inkBox(textImage(false, clip, {10, 15}, "88"), white), ink.translated(0, 5));
     // Cut to a narrower clip, the text stops at its edge.
     const QImage cut = textImage(false, QRect(5, 5, 12, 30), {10, 10}, "88");
-    EXPECT_EQ(inkBox(cut, Sentinel), QRect(5, 5, 12, 30)); // nothing drawn beyond the clip
+    EXPECT_EQ(inkBox(cut, sentinel), QRect(5, 5, 12, 30)); // nothing drawn beyond the clip
     EXPECT_EQ(inkBox(cut, white).right(), 16);
 }
 
@@ -406,3 +408,5 @@ TEST(FramePaintCanvas, RotatedTextRunsUpFromItsOriginWithTopsFacingLeft) {
     EXPECT_GT(underscore.left(), eight.center().x());
     EXPECT_GT(eight.width(), underscore.width() * 2);
 }
+
+} // namespace orv

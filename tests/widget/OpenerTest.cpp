@@ -9,23 +9,25 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+namespace orv {
+
 namespace {
 
 // Sets environment variables (an empty value removes one) until it goes.
 class ScopedEnvironment {
 public:
     ~ScopedEnvironment() {
-        for (auto it = Saved.cbegin(); it != Saved.cend(); ++it)
+        for (auto it = m_saved.cbegin(); it != m_saved.cend(); ++it)
             it.value().isNull() ? qunsetenv(it.key()) : qputenv(it.key(), it.value());
     }
     void set(const char* name, const QString& value) {
-        if (!Saved.contains(name))
-            Saved[name] = qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray();
+        if (!m_saved.contains(name))
+            m_saved[name] = qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray();
         value.isEmpty() ? qunsetenv(name) : qputenv(name, value.toLocal8Bit());
     }
 
 private:
-    QMap<QByteArray, QByteArray> Saved;
+    QMap<QByteArray, QByteArray> m_saved;
 };
 
 void writeScript(const QString& path, const QByteArray& body) {
@@ -66,20 +68,20 @@ TEST(Opener, WhatTheUsersOpenerCannotOpenIsReportedWhenItEnds) {
     const QString path = qEnvironmentVariable("PATH");
 
     RecordingDesktop desktop;
-    desktop.RealOpener = true;
-    platform::HelpBook help(desktop);
-    TAboutBox box(nullptr, desktop, help);
-    const QString helpPage = platform::HelpPage(platform::HELP_CONTENTS, 0);
+    desktop.realOpener = true;
+    HelpBook help(desktop);
+    AboutBox box(nullptr, desktop, help);
+    const QString contentsPage = helpPage(helpContents, 0);
     struct Action {
         const char* what;
         std::function<void()> run;
         QString opens;   // what xdg-open is given
         QString failure; // the message when nothing opens it
     } actions[] = {
-        {"web site", [&] { box.WebButtonClick(); }, ORV_WEBSITE, "Can't execute default browser"},
-        {"mail", [&] { box.MailButtonClick(); }, "mailto:" ORV_EMAIL,
-         "Can't execute default emailer"},
-        {"help", [&] { help.showContents(); }, helpPage, "Cannot open the help page " + helpPage},
+        {"web site", [&] { box.openWebSite(); }, ORV_WEBSITE, "Can't execute default browser"},
+        {"mail", [&] { box.writeMail(); }, "mailto:" ORV_EMAIL, "Can't execute default emailer"},
+        {"help", [&] { help.showContents(); }, contentsPage,
+         "Cannot open the help page " + contentsPage},
     };
     struct Opener {
         const char* what;
@@ -96,20 +98,22 @@ TEST(Opener, WhatTheUsersOpenerCannotOpenIsReportedWhenItEnds) {
         env.set("PATH", o.path);
         for (const Action& a : actions) {
             SCOPED_TRACE(testing::Message() << o.what << ", " << a.what);
-            desktop.Messages.clear();
+            desktop.messages.clear();
             QFile::remove(opened);
             QFile::remove(go);
             a.run();
             if (o.waits) {
-                EXPECT_TRUE(desktop.Messages.isEmpty()); // the handler did not wait
+                EXPECT_TRUE(desktop.messages.isEmpty()); // the handler did not wait
             }
             QFile(go).open(QIODevice::WriteOnly);
             // The opener is gone once it has ended and been reported.
-            ASSERT_TRUE(WaitFor([] { return qApp->findChildren<QProcess*>().isEmpty(); }));
-            EXPECT_EQ(desktop.Messages, o.opens ? QStringList() : QStringList(a.failure));
+            ASSERT_TRUE(waitFor([] { return qApp->findChildren<QProcess*>().isEmpty(); }));
+            EXPECT_EQ(desktop.messages, o.opens ? QStringList() : QStringList(a.failure));
             QFile f(opened);
             EXPECT_EQ(f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString(),
                       o.opens ? a.opens + '\n' : QString());
         }
     }
 }
+
+} // namespace orv

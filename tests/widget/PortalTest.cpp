@@ -10,6 +10,8 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+namespace orv {
+
 namespace {
 
 // A session bus of the test's own, with no service on it but the fake portal the test
@@ -17,15 +19,15 @@ namespace {
 class PortalTest : public testing::Test {
 protected:
     void SetUp() override {
-        const QStringList arguments = PrivateBusArguments(BusDir.path());
+        const QStringList arguments = privateBusArguments(m_busDir.path());
         ASSERT_FALSE(arguments.isEmpty());
-        Bus.start("dbus-daemon", arguments);
-        ASSERT_TRUE(Bus.waitForReadyRead(10000));
-        Address = QString::fromLocal8Bit(Bus.readLine()).trimmed();
+        m_bus.start("dbus-daemon", arguments);
+        ASSERT_TRUE(m_bus.waitForReadyRead(10000));
+        m_address = QString::fromLocal8Bit(m_bus.readLine()).trimmed();
     }
     void TearDown() override {
-        QDBusConnection::disconnectFromBus(Name);
-        for (QProcess* p : {&Portal, &Bus}) {
+        QDBusConnection::disconnectFromBus(m_name);
+        for (QProcess* p : {&m_portal, &m_bus}) {
             p->terminate();
             p->waitForFinished(5000);
         }
@@ -34,23 +36,23 @@ protected:
     // Starts the fake portal with these arguments on the test's bus.
     void startPortal(const QStringList& args) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DBUS_SESSION_BUS_ADDRESS", Address);
-        Portal.setProcessEnvironment(env);
-        Portal.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        Portal.start(ORV_FAKE_PORTAL, args);
-        ASSERT_TRUE(Portal.waitForReadyRead(10000));
-        ASSERT_EQ(Portal.readLine().trimmed(), "ready");
+        env.insert("DBUS_SESSION_BUS_ADDRESS", m_address);
+        m_portal.setProcessEnvironment(env);
+        m_portal.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_portal.start(ORV_FAKE_PORTAL, args);
+        ASSERT_TRUE(m_portal.waitForReadyRead(10000));
+        ASSERT_EQ(m_portal.readLine().trimmed(), "ready");
     }
 
     // The portal's picture through the test's bus, or the message of its failure.
     QString screenshot(QImage* picture = nullptr, int timeoutMs = 5000) {
         try {
             const QImage got =
-                platform::PortalScreenshot(QDBusConnection::connectToBus(Address, Name), timeoutMs);
+                portalScreenshot(QDBusConnection::connectToBus(m_address, m_name), timeoutMs);
             if (picture) *picture = got;
             return {};
         } catch (const Exception& e) {
-            return e.Message;
+            return e.message;
         }
     }
 
@@ -60,14 +62,14 @@ protected:
         return QUrl::fromLocalFile(path).toString();
     }
 
-    QTemporaryDir BusDir;
-    QProcess Bus;
-    QProcess Portal;
-    QString Address;
-    const QString Name = QStringLiteral("portal-test");
+    QTemporaryDir m_busDir;
+    QProcess m_bus;
+    QProcess m_portal;
+    QString m_address;
+    const QString m_name = QStringLiteral("portal-test");
 };
 
-QImage Picture() {
+QImage picture() {
     QImage picture(64, 48, QImage::Format_RGB32);
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x)
@@ -106,15 +108,15 @@ TEST_F(PortalTest, EachFailureSaysWhatWentWrong) {
         const QString message = screenshot(nullptr, 1000);
         EXPECT_TRUE(message.startsWith("Cannot capture the screen: ")) << message.toStdString();
         EXPECT_TRUE(message.contains(c.message)) << message.toStdString();
-        Portal.terminate();
-        Portal.waitForFinished(5000);
-        QDBusConnection::disconnectFromBus(Name);
+        m_portal.terminate();
+        m_portal.waitForFinished(5000);
+        QDBusConnection::disconnectFromBus(m_name);
     }
     EXPECT_FALSE(QFile::exists(text.fileName()));
 }
 
 TEST_F(PortalTest, WithoutASessionBusItSaysSo) {
-    Address = "unix:path=" + BusDir.filePath("none");
+    m_address = "unix:path=" + m_busDir.filePath("none");
     const QString message = screenshot();
     EXPECT_TRUE(message.startsWith("Cannot capture the screen: there is no desktop session bus"))
         << message.toStdString();
@@ -138,14 +140,16 @@ TEST_F(PortalTest, ThePictureIsReadAndOnlyATemporaryCopyRemoved) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString uri = writePicture(c.path, Picture());
+        const QString uri = writePicture(c.path, picture());
         ASSERT_NO_FATAL_FAILURE(startPortal({c.when, "0", uri}));
         QImage got;
         EXPECT_EQ(screenshot(&got).toStdString(), "");
-        EXPECT_EQ(got, Picture());
+        EXPECT_EQ(got, picture());
         EXPECT_EQ(QFile::exists(c.path), !c.removed);
-        Portal.terminate();
-        Portal.waitForFinished(5000);
-        QDBusConnection::disconnectFromBus(Name);
+        m_portal.terminate();
+        m_portal.waitForFinished(5000);
+        QDBusConnection::disconnectFromBus(m_name);
     }
 }
+
+} // namespace orv

@@ -14,19 +14,21 @@
 #include <QToolTip>
 #include <gtest/gtest.h>
 
+namespace orv {
+
 namespace {
 
 // Records each browse and answers with a prepared choice instead of a modal dialog.
-class RecordingFileDialogs : public platform::FileDialogs {
+class RecordingFileDialogs : public FileDialogs {
 public:
     QString openPicture(QWidget*, const QString& folder, const QString& filter) override {
-        Folders << folder;
-        Filters << filter;
-        return Choice;
+        folders << folder;
+        filters << filter;
+        return choice;
     }
-    QStringList Folders;
-    QStringList Filters;
-    QString Choice; // "" stands for the user cancelling
+    QStringList folders;
+    QStringList filters;
+    QString choice; // "" stands for the user cancelling
 };
 
 enum class End { Ok, Enter, Cancel, Escape, CloseBox };
@@ -36,19 +38,19 @@ bool applies(End end) {
 }
 
 // How the user leaves the dialog; the keys go to a check box, as if it had the focus.
-void finish(TOptionsForm& dialog, End end) {
+void finish(PreferencesDialog& dialog, End end) {
     switch (end) {
     case End::Ok:
-        dialog.Button1->click();
+        dialog.okButton->click();
         break;
     case End::Enter:
-        QTest::keyClick(dialog.cbHints, Qt::Key_Return);
+        QTest::keyClick(dialog.hintsBox, Qt::Key_Return);
         break;
     case End::Cancel:
-        dialog.Button2->click();
+        dialog.cancelButton->click();
         break;
     case End::Escape:
-        QTest::keyClick(dialog.cbHints, Qt::Key_Escape);
+        QTest::keyClick(dialog.hintsBox, Qt::Key_Escape);
         break;
     case End::CloseBox:
         dialog.close();
@@ -76,38 +78,38 @@ bool near(QColor a, QColor b) {
 }
 
 struct Model {
-    bool ShowRulers, UpdateRulers, HideRemote, ShowHint;
+    bool showRulers, updateRulers, hideRemote, showHint;
     bool operator==(const Model&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& os, const Model& m) {
-    return os << "{rulers " << m.ShowRulers << ", update " << m.UpdateRulers << ", hide "
-              << m.HideRemote << ", hints " << m.ShowHint << "}";
+    return os << "{rulers " << m.showRulers << ", update " << m.updateRulers << ", hide "
+              << m.hideRemote << ", hints " << m.showHint << "}";
 }
 
 class Preferences : public OrvTest {
 protected:
-    Preferences() { Services.FileDialogs = &Dialogs; }
+    Preferences() { services.fileDialogs = &m_dialogs; }
     void SetUp() override {
         OrvTest::SetUp();
-        RedSkin = writePicture(Dir.filePath("red.bmp"), Qt::red);
-        BlueSkin = writePicture(Dir.filePath("blue.bmp"), Qt::blue);
-        ControlForm->show(); // shows the frame too
-        ASSERT_TRUE(MainForm->isVisible());
-        useSkin(RedSkin);
+        m_redSkin = writePicture(m_dir.filePath("red.bmp"), Qt::red);
+        m_blueSkin = writePicture(m_dir.filePath("blue.bmp"), Qt::blue);
+        remote->show(); // shows the frame too
+        ASSERT_TRUE(frame->isVisible());
+        useSkin(m_redSkin);
     }
 
     void useSkin(const QString& path) {
-        ControlForm->LoadSkin(path);
-        ControlForm->setSkin(path);
+        remote->loadSkin(path);
+        remote->setSkin(path);
     }
 
     // Opens the preferences as the Preferences button does; `use` acts on the open dialog
     // and ends it.
-    void runPreferences(const std::function<void(TOptionsForm&)>& use) {
+    void runPreferences(const std::function<void(PreferencesDialog&)>& use) {
         bool found = false;
         QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<TOptionsForm*>(QApplication::activeModalWidget());
+            auto* dialog = qobject_cast<PreferencesDialog*>(QApplication::activeModalWidget());
             found = dialog && dialog->isVisible();
             if (found) use(*dialog);
             if (QWidget* left = QApplication::activeModalWidget()) {
@@ -115,44 +117,44 @@ protected:
                 left->close();
             }
         });
-        ControlForm->sbPreferencesClick();
+        remote->requestPreferences();
         EXPECT_TRUE(found) << "no preferences dialog was shown";
     }
 
-    QColor skinColour() { return ControlForm->imBody->picture().pixelColor(50, 130); }
+    QColor skinColour() { return remote->body->picture().pixelColor(50, 130); }
 
     Model model() {
-        return {ControlForm->showRulers(), ControlForm->updateRulers(), ControlForm->hideRemote(),
-                ControlForm->ShowHint()};
+        return {remote->showRulers(), remote->updateRulers(), remote->hideRemote(),
+                remote->showHint()};
     }
 
     // The settings as the program starts with them: the frame drags as they say.
     void setModel(const Model& m, bool dragFullWindows) {
-        ControlForm->setShowRulers(m.ShowRulers);
-        ControlForm->setUpdateRulers(m.UpdateRulers);
-        ControlForm->setHideRemote(m.HideRemote);
-        ControlForm->SetShowHint(m.ShowHint);
-        ControlForm->setDragFullWindows(dragFullWindows);
+        remote->setShowRulers(m.showRulers);
+        remote->setUpdateRulers(m.updateRulers);
+        remote->setHideRemote(m.hideRemote);
+        remote->setShowHint(m.showHint);
+        remote->setDragFullWindows(dragFullWindows);
     }
 
-    RecordingFileDialogs Dialogs;
-    RecordingDesktop& Desktop = Services.Desktop;
-    QTemporaryDir Dir;
-    QString RedSkin, BlueSkin;
+    RecordingFileDialogs m_dialogs;
+    RecordingDesktop& m_desktop = services.desktop;
+    QTemporaryDir m_dir;
+    QString m_redSkin, m_blueSkin;
 };
 
 } // namespace
 
 TEST_F(Preferences, LayoutCaptionsAndStatesAsDesigned) {
-    TOptionsForm dialog(ControlForm, Dialogs, Services.Help);
-    EXPECT_EQ(dialog.parent(), ControlForm);
+    PreferencesDialog dialog(remote, m_dialogs, services.help);
+    EXPECT_EQ(dialog.parent(), remote);
     EXPECT_EQ(dialog.windowTitle(), "ORV! Preferences");
     EXPECT_EQ(dialog.minimumSize(), QSize(373, 241));
     EXPECT_EQ(dialog.maximumSize(), QSize(373, 241));
     EXPECT_EQ(dialog.font().pointSize(), 8);
     EXPECT_FALSE(dialog.windowFlags() &
                  (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
-    EXPECT_TRUE(dialog.Button1->isDefault());
+    EXPECT_TRUE(dialog.okButton->isDefault());
 
     struct Control {
         QWidget* widget;
@@ -162,20 +164,20 @@ TEST_F(Preferences, LayoutCaptionsAndStatesAsDesigned) {
         const char* caption;
         const char* state;
     };
-    QGroupBox* group = dialog.GroupBox2;
+    QGroupBox* group = dialog.optionsBox;
     // clang-format off
     const Control controls[] = {
-        {group, "GroupBox2", &dialog, {8, 8, 357, 185}, " Options ", ""},
-        {dialog.cbShowRulers, "cbShowRulers", group, {12, 28, 85, 17}, "Show rulers", "ticked"},
-        {dialog.cbUpdateRulers, "cbUpdateRulers", group, {40, 56, 161, 17}, "Update rulers while dragging", "ticked, disabled"},
-        {dialog.cbHide, "cbHide", group, {12, 84, 193, 17}, "Hide Remote Control while capture", "ticked"},
-        {dialog.cbHints, "cbHints", group, {12, 112, 133, 17}, "Show hints", "ticked"},
-        {dialog.Label1, "Label1", group, {12, 144, 24, 13}, "Skin:", ""},
-        {dialog.edSkin, "edSkin", group, {44, 140, 277, 21}, "", ""},
-        {dialog.Button4, "Button4", group, {324, 140, 21, 21}, "...", ""},
-        {dialog.Button1, "Button1", &dialog, {122, 206, 75, 25}, "OK", ""},
-        {dialog.Button2, "Button2", &dialog, {206, 206, 75, 25}, "Cancel", ""},
-        {dialog.Button3, "Button3", &dialog, {290, 206, 75, 25}, "Help", ""},
+        {group, "optionsBox", &dialog, {8, 8, 357, 185}, " Options ", ""},
+        {dialog.showRulersBox, "showRulersBox", group, {12, 28, 85, 17}, "Show rulers", "ticked"},
+        {dialog.updateRulersBox, "updateRulersBox", group, {40, 56, 161, 17}, "Update rulers while dragging", "ticked, disabled"},
+        {dialog.hideRemoteBox, "hideRemoteBox", group, {12, 84, 193, 17}, "Hide Remote Control while capture", "ticked"},
+        {dialog.hintsBox, "hintsBox", group, {12, 112, 133, 17}, "Show hints", "ticked"},
+        {dialog.skinLabel, "skinLabel", group, {12, 144, 24, 13}, "Skin:", ""},
+        {dialog.skinEdit, "skinEdit", group, {44, 140, 277, 21}, "", ""},
+        {dialog.browseSkinButton, "browseSkinButton", group, {324, 140, 21, 21}, "...", ""},
+        {dialog.okButton, "okButton", &dialog, {122, 206, 75, 25}, "OK", ""},
+        {dialog.cancelButton, "cancelButton", &dialog, {206, 206, 75, 25}, "Cancel", ""},
+        {dialog.helpButton, "helpButton", &dialog, {290, 206, 75, 25}, "Help", ""},
     };
     // clang-format on
     for (const Control& c : controls) {
@@ -203,20 +205,21 @@ TEST_F(Preferences, LayoutCaptionsAndStatesAsDesigned) {
         if (!w->isEnabled()) state << "disabled";
         EXPECT_EQ(state.join(", "), c.state);
     }
-    EXPECT_LT(dialog.Label1->geometry().right(), dialog.edSkin->x());
+    EXPECT_LT(dialog.skinLabel->geometry().right(), dialog.skinEdit->x());
 
     QStringList chain;
-    QWidget* w = dialog.Button1;
+    QWidget* w = dialog.okButton;
     do {
         if (w->focusPolicy() & Qt::TabFocus) chain << w->objectName();
         w = w->nextInFocusChain();
-    } while (w != dialog.Button1 && chain.size() < 20);
-    EXPECT_EQ(chain, QStringList({"Button1", "Button2", "Button3", "cbHints", "cbHide", "edSkin",
-                                  "Button4", "cbShowRulers", "cbUpdateRulers"}));
+    } while (w != dialog.okButton && chain.size() < 20);
+    EXPECT_EQ(chain,
+              QStringList({"okButton", "cancelButton", "helpButton", "hintsBox", "hideRemoteBox",
+                           "skinEdit", "browseSkinButton", "showRulersBox", "updateRulersBox"}));
 
-    ControlForm->move(0, 0); // centred on the screen, not on its owner
+    remote->move(0, 0); // centred on the screen, not on its owner
     dialog.show();
-    EXPECT_EQ(dialog.focusWidget(), dialog.Button1);
+    EXPECT_EQ(dialog.focusWidget(), dialog.okButton);
     // The offscreen platform's pretend frame shifts the window by a pixel.
     const QPoint offCentre =
         dialog.geometry().center() - QGuiApplication::primaryScreen()->geometry().center();
@@ -252,39 +255,39 @@ TEST_F(Preferences, FillsFromTheModelAndAppliesOnlyOnOk) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         setModel(c.before, c.dragFullWindows);
-        useSkin(RedSkin);
-        MainForm->setVisible(c.frameVisible);
+        useSkin(m_redSkin);
+        frame->setVisible(c.frameVisible);
 
-        runPreferences([&](TOptionsForm& dialog) {
-            EXPECT_FALSE(MainForm->isVisible());
-            EXPECT_EQ(dialog.parent(), ControlForm);
-            EXPECT_EQ(dialog.cbShowRulers->isChecked(), c.before.ShowRulers);
-            EXPECT_EQ(dialog.cbUpdateRulers->isEnabled(), c.updateBoxEnabled);
-            EXPECT_EQ(dialog.cbUpdateRulers->isChecked(),
-                      c.updateBoxEnabled ? c.before.UpdateRulers : true);
-            EXPECT_EQ(dialog.cbHide->isChecked(), c.before.HideRemote);
-            EXPECT_EQ(dialog.cbHints->isChecked(), c.before.ShowHint);
-            EXPECT_EQ(dialog.edSkin->text(), RedSkin);
+        runPreferences([&](PreferencesDialog& dialog) {
+            EXPECT_FALSE(frame->isVisible());
+            EXPECT_EQ(dialog.parent(), remote);
+            EXPECT_EQ(dialog.showRulersBox->isChecked(), c.before.showRulers);
+            EXPECT_EQ(dialog.updateRulersBox->isEnabled(), c.updateBoxEnabled);
+            EXPECT_EQ(dialog.updateRulersBox->isChecked(),
+                      c.updateBoxEnabled ? c.before.updateRulers : true);
+            EXPECT_EQ(dialog.hideRemoteBox->isChecked(), c.before.hideRemote);
+            EXPECT_EQ(dialog.hintsBox->isChecked(), c.before.showHint);
+            EXPECT_EQ(dialog.skinEdit->text(), m_redSkin);
             if (c.changeEverything) {
-                for (QCheckBox* box :
-                     {dialog.cbShowRulers, dialog.cbUpdateRulers, dialog.cbHide, dialog.cbHints})
+                for (QCheckBox* box : {dialog.showRulersBox, dialog.updateRulersBox,
+                                       dialog.hideRemoteBox, dialog.hintsBox})
                     box->click();
-                dialog.edSkin->setText(BlueSkin);
+                dialog.skinEdit->setText(m_blueSkin);
             }
             finish(dialog, c.end);
         });
 
         EXPECT_EQ(model(), c.after);
-        EXPECT_EQ(MainForm->dragMode(),
-                  c.after.UpdateRulers ? TMainForm::DragMode::Live : TMainForm::DragMode::System);
-        EXPECT_EQ(MainForm->showRulers(), c.after.ShowRulers);
+        EXPECT_EQ(frame->dragMode(), c.after.updateRulers ? CaptureFrame::DragMode::Live
+                                                          : CaptureFrame::DragMode::System);
+        EXPECT_EQ(frame->showRulers(), c.after.showRulers);
         const bool newSkin = c.changeEverything && applies(c.end);
-        EXPECT_EQ(ControlForm->skin(), newSkin ? BlueSkin : RedSkin);
+        EXPECT_EQ(remote->skin(), newSkin ? m_blueSkin : m_redSkin);
         EXPECT_EQ(skinColour(), newSkin ? QColor(Qt::blue) : QColor(Qt::red));
-        EXPECT_EQ(MainForm->isVisible(), c.frameVisible);
-        EXPECT_TRUE(ControlForm->findChildren<TOptionsForm*>().isEmpty()) << "not released";
+        EXPECT_EQ(frame->isVisible(), c.frameVisible);
+        EXPECT_TRUE(remote->findChildren<PreferencesDialog*>().isEmpty()) << "not released";
     }
-    EXPECT_TRUE(Desktop.Errors.isEmpty()) << Desktop.Errors.join('\n').toStdString();
+    EXPECT_TRUE(m_desktop.errors.isEmpty()) << m_desktop.errors.join('\n').toStdString();
 }
 
 // The skin is read on every OK; one that cannot be read leaves skin and path as they were.
@@ -297,37 +300,37 @@ TEST_F(Preferences, OkLoadsTheSkinAndKeepsTheOldOneWhenItCannotBeRead) {
     };
     // clang-format off
     const Case cases[] = {
-        {"an emptied box", [] { return QString(); }, RedSkin, Qt::red},
-        {"a missing file", [&] { return Dir.filePath("missing.bmp"); }, RedSkin, Qt::red},
-        {"not a picture", [&] { return writeNotes(Dir.filePath("notes.txt")); }, RedSkin, Qt::red},
-        {"the same path, changed on disk", [&] { return writePicture(RedSkin, Qt::yellow); }, RedSkin, Qt::yellow},
+        {"an emptied box", [] { return QString(); }, m_redSkin, Qt::red},
+        {"a missing file", [&] { return m_dir.filePath("missing.bmp"); }, m_redSkin, Qt::red},
+        {"not a picture", [&] { return writeNotes(m_dir.filePath("notes.txt")); }, m_redSkin, Qt::red},
+        {"the same path, changed on disk", [&] { return writePicture(m_redSkin, Qt::yellow); }, m_redSkin, Qt::yellow},
     };
     // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        useSkin(writePicture(RedSkin, Qt::red));
-        runPreferences([&](TOptionsForm& dialog) {
-            dialog.edSkin->setText(c.text());
-            dialog.Button1->click();
+        useSkin(writePicture(m_redSkin, Qt::red));
+        runPreferences([&](PreferencesDialog& dialog) {
+            dialog.skinEdit->setText(c.text());
+            dialog.okButton->click();
         });
-        EXPECT_EQ(ControlForm->skin(), c.skinAfter);
+        EXPECT_EQ(remote->skin(), c.skinAfter);
         EXPECT_EQ(skinColour(), c.colourAfter);
     }
-    EXPECT_TRUE(Desktop.Errors.isEmpty()) << Desktop.Errors.join('\n').toStdString();
+    EXPECT_TRUE(m_desktop.errors.isEmpty()) << m_desktop.errors.join('\n').toStdString();
 }
 
 TEST_F(Preferences, AJpegSkinIsAcceptedAndStoredAtExit) {
-    const QString jpeg = writePicture(Dir.filePath("green.jpg"), QColor(0, 160, 0));
-    runPreferences([&](TOptionsForm& dialog) {
-        dialog.edSkin->setText(jpeg);
-        dialog.Button1->click();
+    const QString jpeg = writePicture(m_dir.filePath("green.jpg"), QColor(0, 160, 0));
+    runPreferences([&](PreferencesDialog& dialog) {
+        dialog.skinEdit->setText(jpeg);
+        dialog.okButton->click();
     });
-    EXPECT_EQ(ControlForm->skin(), jpeg);
+    EXPECT_EQ(remote->skin(), jpeg);
     EXPECT_TRUE(near(skinColour(), QColor(0, 160, 0))) << skinColour().name().toStdString();
-    EXPECT_FALSE(Home.readStore().contains("green.jpg")); // stored only at the end
+    EXPECT_FALSE(home.readStore().contains("green.jpg")); // stored only at the end
     stop();
-    EXPECT_TRUE(Home.readStore().contains("\"Skin\"=\"" + jpeg.toUtf8() + "\""))
-        << Home.readStore().toStdString();
+    EXPECT_TRUE(home.readStore().contains("\"Skin\"=\"" + jpeg.toUtf8() + "\""))
+        << home.readStore().toStdString();
 }
 
 // Browsing only fills the box; the skin changes on OK and never on Cancel.
@@ -341,39 +344,39 @@ TEST_F(Preferences, BrowseStartsInTheSkinsFolderAndOnlyFillsTheBox) {
         QString boxAfter;
     };
     const Case cases[] = {
-        {"a path", RedSkin, Dir.path() + "/", BlueSkin, BlueSkin},
-        {"an empty box", "", programFolder, BlueSkin, BlueSkin},
-        {"a bare name", "red.bmp", programFolder, BlueSkin, BlueSkin},
-        {"the browser cancelled", RedSkin, Dir.path() + "/", "", RedSkin},
+        {"a path", m_redSkin, m_dir.path() + "/", m_blueSkin, m_blueSkin},
+        {"an empty box", "", programFolder, m_blueSkin, m_blueSkin},
+        {"a bare name", "red.bmp", programFolder, m_blueSkin, m_blueSkin},
+        {"the browser cancelled", m_redSkin, m_dir.path() + "/", "", m_redSkin},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Dialogs.Choice = c.choice;
-        runPreferences([&](TOptionsForm& dialog) {
-            dialog.edSkin->setText(c.text);
-            dialog.Button4->click();
-            EXPECT_EQ(Dialogs.Folders.value(0), c.folder);
-            EXPECT_EQ(Dialogs.Filters.value(0), "Bitmaps (*.bmp *.BMP)");
-            EXPECT_EQ(dialog.edSkin->text(), c.boxAfter);
+        m_dialogs.choice = c.choice;
+        runPreferences([&](PreferencesDialog& dialog) {
+            dialog.skinEdit->setText(c.text);
+            dialog.browseSkinButton->click();
+            EXPECT_EQ(m_dialogs.folders.value(0), c.folder);
+            EXPECT_EQ(m_dialogs.filters.value(0), "Bitmaps (*.bmp *.BMP)");
+            EXPECT_EQ(dialog.skinEdit->text(), c.boxAfter);
             EXPECT_EQ(skinColour(), QColor(Qt::red)); // nothing loaded yet
-            dialog.Button2->click();
+            dialog.cancelButton->click();
         });
-        EXPECT_EQ(ControlForm->skin(), RedSkin);
+        EXPECT_EQ(remote->skin(), m_redSkin);
         EXPECT_EQ(skinColour(), QColor(Qt::red));
-        Dialogs.Folders.clear();
-        Dialogs.Filters.clear();
+        m_dialogs.folders.clear();
+        m_dialogs.filters.clear();
     }
 }
 
 TEST_F(Preferences, HelpOpensThePreferencesTopicWithTheDialogStillOpen) {
-    runPreferences([&](TOptionsForm& dialog) {
-        dialog.Button3->click();
-        ASSERT_FALSE(Desktop.Urls.isEmpty());
-        EXPECT_TRUE(Desktop.Urls.last().toLocalFile().endsWith("/preferences.html"))
-            << Desktop.Urls.last().toString().toStdString();
+    runPreferences([&](PreferencesDialog& dialog) {
+        dialog.helpButton->click();
+        ASSERT_FALSE(m_desktop.urls.isEmpty());
+        EXPECT_TRUE(m_desktop.urls.last().toLocalFile().endsWith("/preferences.html"))
+            << m_desktop.urls.last().toString().toStdString();
         EXPECT_EQ(QApplication::activeModalWidget(), &dialog);
         EXPECT_TRUE(dialog.isVisible());
-        dialog.Button2->click();
+        dialog.cancelButton->click();
     });
 }
 
@@ -381,16 +384,16 @@ TEST_F(Preferences, HintsOffAfterOkShowNoHintOnTheButtons) {
     auto restOnCapture = [this] {
         QToolTip::hideText();
         QHelpEvent rest(QEvent::ToolTip, QPoint(5, 5),
-                        ControlForm->sbRecord->mapToGlobal(QPoint(5, 5)));
-        QApplication::sendEvent(ControlForm->sbRecord, &rest);
+                        remote->captureButton->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(remote->captureButton, &rest);
         return QToolTip::isVisible() ? QToolTip::text() : QString();
     };
     ASSERT_EQ(restOnCapture(), "Capture");
-    runPreferences([&](TOptionsForm& dialog) {
-        dialog.cbHints->click();
-        dialog.Button1->click();
+    runPreferences([&](PreferencesDialog& dialog) {
+        dialog.hintsBox->click();
+        dialog.okButton->click();
     });
-    EXPECT_FALSE(ControlForm->ShowHint());
+    EXPECT_FALSE(remote->showHint());
     EXPECT_EQ(restOnCapture(), "");
 }
 
@@ -405,7 +408,7 @@ TEST(PictureDialog, ListsBitmapsOfEitherCaseAndPreviewsTheSelection) {
     QDir(dir.path()).mkdir("folder");
 
     std::unique_ptr<QFileDialog> dialog(
-        platform::CreatePictureDialog(nullptr, dir.path(), "Bitmaps (*.bmp *.BMP)"));
+        createPictureDialog(nullptr, dir.path(), "Bitmaps (*.bmp *.BMP)"));
     dialog->show();
     auto* list = dialog->findChild<QListView*>("listView");
     ASSERT_TRUE(list);
@@ -420,7 +423,7 @@ TEST(PictureDialog, ListsBitmapsOfEitherCaseAndPreviewsTheSelection) {
         return names;
     };
     const QStringList expected = {"Mixed.Bmp", "WIDE.BMP", "folder", "small.bmp"};
-    EXPECT_TRUE(WaitFor([&] { return listed() == expected; })) << listed().join(' ').toStdString();
+    EXPECT_TRUE(waitFor([&] { return listed() == expected; })) << listed().join(' ').toStdString();
 
     auto* picture = dialog->findChild<QLabel*>("previewPicture");
     auto* caption = dialog->findChild<QLabel*>("previewCaption");
@@ -459,7 +462,9 @@ TEST(PictureDialog, OpenPictureReturnsTheChosenPathOrNothing) {
             }
         });
         const QString chosen =
-            platform::FileDialogs().openPicture(nullptr, dir.path(), "Bitmaps (*.bmp *.BMP)");
+            FileDialogs().openPicture(nullptr, dir.path(), "Bitmaps (*.bmp *.BMP)");
         EXPECT_EQ(chosen, choose ? file : QString());
     }
 }
+
+} // namespace orv

@@ -16,11 +16,13 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+namespace orv {
+
 namespace {
 
 // A picture whose columns alternate red and blue and whose rows alternate in brightness,
 // so that each pixel of a stretched copy tells which source pixel it came from.
-QImage Stripes(int w, int h) {
+QImage stripes(int w, int h) {
     QImage img(w, h, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
@@ -30,43 +32,43 @@ QImage Stripes(int w, int h) {
     return img;
 }
 
-class Viewer : public OrvTest {
+class ViewerTest : public OrvTest {
 protected:
     void SetUp() override {
         OrvTest::SetUp();
-        ControlForm->show();
+        remote->show();
     }
-    void setCapture(const QImage& picture) { App->capture().setCurrent(picture); }
+    void setCapture(const QImage& picture) { app->capture().setCurrent(picture); }
 
     // The thumbnail as the paint box paints itself.
     QImage paintThumbnail() {
-        QImage canvas(ControlForm->PaintBox1->size(), QImage::Format_RGB32);
+        QImage canvas(remote->thumbnail->size(), QImage::Format_RGB32);
         canvas.fill(Qt::white);
-        ControlForm->PaintBox1->render(&canvas);
+        remote->thumbnail->render(&canvas);
         return canvas;
     }
 
     // Opens the viewer and runs `inspect` on it while it is open.
-    void openViewer(const std::function<void(TViewForm&)>& inspect) {
+    void openViewer(const std::function<void(Viewer&)>& inspect) {
         bool seen = false;
         QTimer::singleShot(0, [&] {
-            auto* view = qobject_cast<TViewForm*>(QApplication::activeModalWidget());
+            auto* view = qobject_cast<Viewer*>(QApplication::activeModalWidget());
             if (view) {
                 seen = true;
                 inspect(*view);
                 view->close();
             }
         });
-        ControlForm->PaintBox1DblClick();
+        remote->requestView();
         EXPECT_TRUE(seen) << "no modal viewer";
     }
 
-    RecordingDesktop& desktop = Services.Desktop;
+    RecordingDesktop& m_desktop = services.desktop;
 };
 
 } // namespace
 
-TEST_F(Viewer, ThumbnailFitsTheCaptureOnBlackWithWholePixels) {
+TEST_F(ViewerTest, ThumbnailFitsTheCaptureOnBlackWithWholePixels) {
     struct Case {
         QSize capture, box;
         QRect want; // (left, top, width, height)
@@ -79,8 +81,8 @@ TEST_F(Viewer, ThumbnailFitsTheCaptureOnBlackWithWholePixels) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.capture.width() << "x" << c.capture.height() << " in "
                                         << c.box.width() << "x" << c.box.height());
-        ControlForm->PaintBox1->resize(c.box);
-        const QImage picture = Stripes(c.capture.width(), c.capture.height());
+        remote->thumbnail->resize(c.box);
+        const QImage picture = stripes(c.capture.width(), c.capture.height());
         setCapture(picture);
         const QImage shown = paintThumbnail();
         const QRect r = c.want;
@@ -102,14 +104,14 @@ TEST_F(Viewer, ThumbnailFitsTheCaptureOnBlackWithWholePixels) {
     }
 }
 
-TEST_F(Viewer, StartsOnTheBlackPicture) {
+TEST_F(ViewerTest, StartsOnTheBlackPicture) {
     const QImage shown = paintThumbnail();
     for (QPoint p : {QPoint(0, 0), QPoint(40, 40), QPoint(79, 79)})
         EXPECT_EQ(shown.pixel(p), qRgb(0, 0, 0));
-    openViewer([](TViewForm& view) { EXPECT_EQ(view.SimpleText->text(), "Image size: 102 x 77"); });
+    openViewer([](Viewer& view) { EXPECT_EQ(view.sizeText->text(), "Image size: 102 x 77"); });
 }
 
-TEST_F(Viewer, ShowsTheCaptureAtFullSizeWithItsSize) {
+TEST_F(ViewerTest, ShowsTheCaptureAtFullSizeWithItsSize) {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     struct Case {
         QSize capture;
@@ -120,22 +122,22 @@ TEST_F(Viewer, ShowsTheCaptureAtFullSizeWithItsSize) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
-        setCapture(Stripes(c.capture.width(), c.capture.height()));
-        openViewer([&](TViewForm& view) {
-            EXPECT_FALSE(MainForm->isVisible());
+        setCapture(stripes(c.capture.width(), c.capture.height()));
+        openViewer([&](Viewer& view) {
+            EXPECT_FALSE(frame->isVisible());
             EXPECT_EQ(view.windowTitle(), "ORV! View");
-            EXPECT_EQ(view.SimpleText->text(), c.status);
-            const int bar = view.StatusBar1->height();
+            EXPECT_EQ(view.sizeText->text(), c.status);
+            const int bar = view.statusBar->height();
             EXPECT_GT(bar, 0);
-            EXPECT_EQ(view.size(), ViewerClientSize(c.capture.width(), c.capture.height(), bar));
-            EXPECT_EQ(view.StatusBar1->geometry().top(), c.capture.height() + 2);
+            EXPECT_EQ(view.size(), viewerClientSize(c.capture.width(), c.capture.height(), bar));
+            EXPECT_EQ(view.statusBar->geometry().top(), c.capture.height() + 2);
             // The picture at 1:1 from the top-left corner, and nothing to scroll.
-            EXPECT_EQ(view.Image1->geometry(), QRect(QPoint(0, 0), c.capture));
-            EXPECT_EQ(view.Image1->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
-                      App->capture().current());
-            EXPECT_FALSE(view.ScrollBox1->horizontalScrollBar()->isVisible());
-            EXPECT_FALSE(view.ScrollBox1->verticalScrollBar()->isVisible());
-            EXPECT_EQ(view.ScrollBox1->frameShape(), QFrame::NoFrame);
+            EXPECT_EQ(view.picture->geometry(), QRect(QPoint(0, 0), c.capture));
+            EXPECT_EQ(view.picture->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
+                      app->capture().current());
+            EXPECT_FALSE(view.scrollArea->horizontalScrollBar()->isVisible());
+            EXPECT_FALSE(view.scrollArea->verticalScrollBar()->isVisible());
+            EXPECT_EQ(view.scrollArea->frameShape(), QFrame::NoFrame);
             // The whole window centred on the screen.
             const QRect window = view.frameGeometry();
             EXPECT_TRUE(screen.contains(window)) << window.x() << "," << window.y();
@@ -145,63 +147,65 @@ TEST_F(Viewer, ShowsTheCaptureAtFullSizeWithItsSize) {
                       1);
         });
     }
-    EXPECT_TRUE(desktop.Errors.isEmpty()) << desktop.Errors.join('\n').toStdString();
+    EXPECT_TRUE(m_desktop.errors.isEmpty()) << m_desktop.errors.join('\n').toStdString();
 }
 
 // The window with its frame stays on the screen; the picture keeps its size and scrolls.
-TEST_F(Viewer, ALargerCaptureScrollsWithinTheScreen) {
+TEST_F(ViewerTest, ALargerCaptureScrollsWithinTheScreen) {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     for (QSize capture : {screen.size() + QSize(224, 168), QSize(screen.width() * 2, 100),
                           QSize(100, screen.height() * 2)}) {
         SCOPED_TRACE(testing::Message() << capture.width() << "x" << capture.height());
-        setCapture(Stripes(capture.width(), capture.height()));
-        openViewer([&](TViewForm& view) {
+        setCapture(stripes(capture.width(), capture.height()));
+        openViewer([&](Viewer& view) {
             const QRect window = view.frameGeometry();
             EXPECT_TRUE(screen.contains(window)) << window.x() << "," << window.y() << " "
                                                  << window.width() << "x" << window.height();
             const bool wide = capture.width() + 2 > view.width();
-            const bool high = capture.height() + 2 + view.StatusBar1->height() > view.height();
+            const bool high = capture.height() + 2 + view.statusBar->height() > view.height();
             EXPECT_TRUE(wide || high);
             // The long way fills the screen.
             EXPECT_EQ(window.width() == screen.width(), wide);
             EXPECT_EQ(window.height() == screen.height(), high);
-            EXPECT_EQ(view.Image1->size(), capture);
+            EXPECT_EQ(view.picture->size(), capture);
             // At least the scroll bar of the way it is cut, once the scroll box has settled.
-            const QScrollBar* h = view.ScrollBox1->horizontalScrollBar();
-            const QScrollBar* v = view.ScrollBox1->verticalScrollBar();
+            const QScrollBar* h = view.scrollArea->horizontalScrollBar();
+            const QScrollBar* v = view.scrollArea->verticalScrollBar();
             EXPECT_TRUE(QTest::qWaitFor(
                 [&] { return (!wide || h->isVisible()) && (!high || v->isVisible()); }));
             // The status bar whole at the bottom of the window.
-            EXPECT_EQ(view.StatusBar1->geometry().bottom(), view.height() - 1);
-            EXPECT_TRUE(view.SimpleText->isVisible());
+            EXPECT_EQ(view.statusBar->geometry().bottom(), view.height() - 1);
+            EXPECT_TRUE(view.sizeText->isVisible());
         });
     }
 }
 
-TEST_F(Viewer, ATinyCaptureLeavesRoomForTheStatusText) {
+TEST_F(ViewerTest, ATinyCaptureLeavesRoomForTheStatusText) {
     for (QSize capture : {QSize(1, 1), QSize(3, 2), QSize(40, 1)}) {
         SCOPED_TRACE(testing::Message() << capture.width() << "x" << capture.height());
-        setCapture(Stripes(capture.width(), capture.height()));
-        openViewer([&](TViewForm& view) {
-            const QString text = view.SimpleText->text();
+        setCapture(stripes(capture.width(), capture.height()));
+        openViewer([&](Viewer& view) {
+            const QString text = view.sizeText->text();
             EXPECT_EQ(text,
                       QString("Image size: %1 x %2").arg(capture.width()).arg(capture.height()));
-            EXPECT_LE(view.SimpleText->fontMetrics().horizontalAdvance(text),
-                      view.SimpleText->contentsRect().width());
-            EXPECT_TRUE(view.StatusBar1->rect().contains(view.SimpleText->geometry()));
-            EXPECT_EQ(view.StatusBar1->width(), view.width());
-            EXPECT_EQ(view.Image1->geometry(), QRect(QPoint(0, 0), capture));
+            EXPECT_LE(view.sizeText->fontMetrics().horizontalAdvance(text),
+                      view.sizeText->contentsRect().width());
+            EXPECT_TRUE(view.statusBar->rect().contains(view.sizeText->geometry()));
+            EXPECT_EQ(view.statusBar->width(), view.width());
+            EXPECT_EQ(view.picture->geometry(), QRect(QPoint(0, 0), capture));
         });
     }
 }
 
-TEST_F(Viewer, ClosingRestoresTheFramesVisibility) {
+TEST_F(ViewerTest, ClosingRestoresTheFramesVisibility) {
     for (bool fullScreen : {false, true}) {
         SCOPED_TRACE(fullScreen ? "full screen" : "frame shown");
-        ControlForm->SpeedButton1->setChecked(fullScreen);
-        MainForm->setVisible(!fullScreen);
-        openViewer([this](TViewForm&) { EXPECT_FALSE(MainForm->isVisible()); });
-        EXPECT_EQ(MainForm->isVisible(), !fullScreen);
-        EXPECT_TRUE(ControlForm->findChildren<TViewForm*>().isEmpty()) << "viewer not freed";
+        remote->fullScreenButton->setChecked(fullScreen);
+        frame->setVisible(!fullScreen);
+        openViewer([this](Viewer&) { EXPECT_FALSE(frame->isVisible()); });
+        EXPECT_EQ(frame->isVisible(), !fullScreen);
+        EXPECT_TRUE(remote->findChildren<Viewer*>().isEmpty()) << "viewer not freed";
     }
 }
+
+} // namespace orv

@@ -34,7 +34,7 @@ struct PictureDecoder {
     int cpuSeconds = 4;
     // Address space; none (0) in AddressSanitizer builds, whose shadow takes terabytes.
 #ifdef ORV_ADDRESS_SANITIZER
-    qint64 MemoryBytes = 0;
+    qint64 memoryBytes = 0;
 #else
     qint64 memoryBytes = qint64(1) << 30;
 #endif

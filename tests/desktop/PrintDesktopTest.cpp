@@ -110,7 +110,7 @@ private:
 class OwnCups {
 public:
     OwnCups() {
-        runCommand(ORV_SOURCE_DIR "/scripts/test-cups", {"start", m_dir.path()});
+        runCommand(ORV_SOURCE_DIR "/tests/sessions/test-cups", {"start", m_dir.path()});
         server = fileIn("server");
         output = fileIn("output");
         qputenv("CUPS_SERVER", server.toLocal8Bit());
@@ -118,7 +118,7 @@ public:
         qunsetenv("LPDEST");
     }
     ~OwnCups() { stop(); }
-    void stop() { runCommand(ORV_SOURCE_DIR "/scripts/test-cups", {"stop", m_dir.path()}); }
+    void stop() { runCommand(ORV_SOURCE_DIR "/tests/sessions/test-cups", {"stop", m_dir.path()}); }
     QString server, output;
 
 private:

@@ -155,7 +155,7 @@ void mouseDrag(QPoint from, QPoint by, int steps, int button = 1,
 // all, as a fast mouse reports them, and lets go at the last.
 void mouseSweep(const QList<QPoint>& path, int button = 1);
 
-// An X server with openbox of one test's own (scripts/test-xserver), which the test may
+// An X server with openbox of one test's own (tests/sessions/test-xserver), which the test may
 // kill. While it lives, the programs the test starts (orv, xdotool, xwininfo, xclip) use it;
 // the test program's own connection stays with the fixture's server.
 class PrivateXServer {

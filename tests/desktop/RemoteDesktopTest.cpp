@@ -21,7 +21,7 @@ QStringList visibleWindows(OrvProcess& orv) {
 
 // The window manager moves the window for a left press on the body, or on a disabled
 // button; other buttons and enabled controls leave it where it is.
-TEST(RemoteDesktop, LeftPressesOnTheBodyOrOnDisabledSbSaveMoveTheWindow) {
+TEST(RemoteDesktop, LeftPressesOnTheBodyOrOnTheDisabledSaveButtonMoveTheWindow) {
     QTemporaryDir home;
     OrvProcess orv(home.path());
     ASSERT_TRUE(orv.start());
@@ -34,7 +34,7 @@ TEST(RemoteDesktop, LeftPressesOnTheBodyOrOnDisabledSbSaveMoveTheWindow) {
         {"left on the body", {50, 226}, 1, true},
         {"right on the body", {50, 226}, 3, false},
         {"middle on the body", {50, 226}, 2, false},
-        {"left on disabled sbSave", {72, 127}, 1, true},
+        {"left on the disabled save button", {72, 127}, 1, true},
         {"left on the thumbnail", {50, 70}, 1, false},
     };
     const QPoint by(60, -40);
@@ -54,7 +54,7 @@ TEST(RemoteDesktop, LeftPressesOnTheBodyOrOnDisabledSbSaveMoveTheWindow) {
     EXPECT_TRUE(orv.waitForExit());
 }
 
-TEST(RemoteDesktop, SbCloseOpensTheMenuAtTheWindowsLeftPlus80AndTopPlus10) {
+TEST(RemoteDesktop, TheCloseButtonOpensTheMenuAtTheWindowsLeftPlus80AndTopPlus10) {
     QTemporaryDir home;
     OrvProcess orv(home.path());
     ASSERT_TRUE(orv.start());

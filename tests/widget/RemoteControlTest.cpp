@@ -201,10 +201,10 @@ TEST_F(RemoteControlTest, PressesOnTheBodyOrADisabledButtonMoveTheWindowOthersDo
         {"left on the body", remote->body, Qt::LeftButton, true},
         {"right on the body", remote->body, Qt::RightButton, false},
         {"middle on the body", remote->body, Qt::MiddleButton, false},
-        {"left on disabled sbSave", remote->saveButton, Qt::LeftButton, true},
-        {"left on disabled sbPrint", remote->printButton, Qt::LeftButton, true},
-        {"left on sbClose", remote->closeButton, Qt::LeftButton, false},
-        {"right on sbRecord", remote->captureButton, Qt::RightButton, false},
+        {"left on the disabled save button", remote->saveButton, Qt::LeftButton, true},
+        {"left on the disabled print button", remote->printButton, Qt::LeftButton, true},
+        {"left on the close button", remote->closeButton, Qt::LeftButton, false},
+        {"right on the capture button", remote->captureButton, Qt::RightButton, false},
         {"left on the thumbnail", remote->thumbnail, Qt::LeftButton, false},
     };
     showAt({300, 200});
@@ -230,7 +230,7 @@ TEST_F(RemoteControlTest, SpeedButton1GoesDownAndUpOnClicks) {
     }
 }
 
-TEST_F(RemoteControlTest, SbCloseOpensTheMenuBesideItWithItsItemsInOrder) {
+TEST_F(RemoteControlTest, TheCloseButtonOpensTheMenuBesideItWithItsItemsInOrder) {
     showAt({462, 254});
     QPoint menuAt;
     QStringList items;

@@ -231,7 +231,8 @@ PrivateXServer::PrivateXServer(const QString& screen) : m_previousDisplay(qgeten
     for (const char* name : {"ORV_TEST_DPI", "ORV_TEST_WM"})
         env.remove(name);
     start.setProcessEnvironment(env);
-    start.start(QStringLiteral(ORV_SOURCE_DIR "/tests/sessions/test-xserver"), {"start", m_dir.path()});
+    start.start(QStringLiteral(ORV_SOURCE_DIR "/tests/sessions/test-xserver"),
+                {"start", m_dir.path()});
     if (!start.waitForFinished(30000) || start.exitCode() != 0) return;
     QFile f(m_dir.path() + "/display");
     if (!f.open(QIODevice::ReadOnly)) return;
@@ -376,7 +377,8 @@ TestServices::~TestServices() {
 
 Services& TestServices::services() {
     if (!m_services)
-        m_services.emplace(Services{*screen, desktop, *fileDialogs, *saveDialogs, *printing, help});
+        m_services.emplace(
+            Services{*screen, *session, desktop, *fileDialogs, *saveDialogs, *printing, help});
     return *m_services;
 }
 

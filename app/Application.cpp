@@ -3,6 +3,7 @@
 #include "app/Orv.h"
 #include "clipboard/ClipboardKeeper.h"
 #include "core/Signals.h"
+#include "desktop/DesktopSession.h"
 #include "desktop/FileDialogs.h"
 #include "desktop/Guard.h"
 #include "desktop/HelpBook.h"
@@ -36,12 +37,13 @@ namespace {
 // The platform as it really is.
 struct RealServices {
     SessionScreenSource screen;
+    std::unique_ptr<DesktopSession> session = chooseDesktopSession();
     DesktopShell desktop;
     FileDialogs fileDialogs;
     SaveDialogs saveDialogs;
     Printing printing;
     HelpBook help{desktop};
-    Services services{screen, desktop, fileDialogs, saveDialogs, printing, help};
+    Services services{screen, *session, desktop, fileDialogs, saveDialogs, printing, help};
 };
 } // namespace
 

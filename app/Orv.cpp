@@ -25,13 +25,14 @@ Orv* running = nullptr;
 Orv::Orv(Services& services) : m_services(services) {
     const Settings stored = loadSettings(primaryScreenGeometry());
     m_remote = std::make_unique<RemoteControl>(services, stored.remote);
-    m_frame = std::make_unique<CaptureFrame>(stored.frame, stored.remote.showRulers,
-                                             stored.remote.updateRulers);
+    m_frame = std::make_unique<CaptureFrame>(services.session, stored.frame,
+                                             stored.remote.showRulers, stored.remote.updateRulers);
     m_remote->setFrame(*m_frame);
-    m_capture = std::make_unique<CaptureFlow>(services.screen, *m_frame, *m_remote);
+    m_capture =
+        std::make_unique<CaptureFlow>(services.screen, services.session, *m_frame, *m_remote);
     m_save = std::make_unique<SaveAs>(services.saveDialogs, *m_remote, *m_frame);
-    m_print =
-        std::make_unique<PrintCapture>(services.printing, services.desktop, *m_remote, *m_frame);
+    m_print = std::make_unique<PrintCapture>(services.printing, services.desktop, services.session,
+                                             *m_remote, *m_frame);
     m_options = std::make_unique<EditPreferences>(services, *m_remote, *m_frame);
 
     RemoteControl* remote = m_remote.get();
@@ -39,8 +40,9 @@ Orv::Orv(Services& services) : m_services(services) {
     QObject::connect(remote, &RemoteControl::captureRequested, m_capture.get(), &CaptureFlow::run);
     QObject::connect(m_capture.get(), &CaptureFlow::captureChanged, remote,
                      &RemoteControl::setCapture);
-    QObject::connect(remote, &RemoteControl::viewRequested, remote,
-                     [this] { viewCapture(*m_remote, *m_frame, m_capture->current()); });
+    QObject::connect(remote, &RemoteControl::viewRequested, remote, [this] {
+        viewCapture(m_services.session, *m_remote, *m_frame, m_capture->current());
+    });
     QObject::connect(remote, &RemoteControl::saveRequested, remote,
                      [this] { m_save->run(m_capture->current()); });
     QObject::connect(remote, &RemoteControl::printRequested, remote,

@@ -2,6 +2,7 @@
 // their ratio (the paint grows with W + H), and live-drag moves a second on a real X
 // server (move, repaint, flush, and a round trip so the server has done it all). The
 // live drag needs the X display named by DISPLAY and is skipped without one.
+#include "desktop/DesktopSession.h"
 #include "desktop/Screen.h"
 #include "frame/CaptureFrame.h"
 #include "frame/FrameGeometry.h"
@@ -135,7 +136,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
     QApplication app(argc, argv);
     const QRect place = defaultFrameRect(primaryScreenGeometry());
-    CaptureFrame frame({place.x(), place.y(), place.width(), place.height()}, true, true);
+    const std::unique_ptr<DesktopSession> session = chooseDesktopSession();
+    CaptureFrame frame(*session, {place.x(), place.y(), place.width(), place.height()}, true, true);
     theFrame = &frame;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -2,6 +2,7 @@
 // the page bitmap and the paint box's repaint) for a 3840 x 2160 capture, at the dialog's
 // design size and at a large size. The counter budget is the time over the 5 ms within
 // which typing never lags; the peer is Qt scaling the same capture to the page's size.
+#include "desktop/DesktopSession.h"
 #include "desktop/DesktopShell.h"
 #include "print/PrintPreview.h"
 #include "print/Printer.h"
@@ -52,9 +53,11 @@ const QImage& theCapture() {
 
 LetterPrinting* letterPrinting = nullptr;
 DesktopShell* shell = nullptr;
+DesktopSession* session = nullptr;
 
 std::unique_ptr<PrintPreview> openPreview(int width, int height) {
-    auto form = std::make_unique<PrintPreview>(nullptr, theCapture(), *letterPrinting, *shell);
+    auto form =
+        std::make_unique<PrintPreview>(nullptr, theCapture(), *letterPrinting, *shell, *session);
     form->setOuterBounds(0, 0, width, height);
     form->show();
     QCoreApplication::processEvents();
@@ -108,8 +111,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     LetterPrinting printing;
     DesktopShell desktop;
+    const std::unique_ptr<DesktopSession> desktopSession = chooseDesktopSession();
     letterPrinting = &printing;
     shell = &desktop;
+    session = desktopSession.get();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -3,9 +3,9 @@
 #include "capture/CaptureMath.h"
 #include "capture/ImageFiles.h"
 #include "clipboard/ClipboardPicture.h"
+#include "desktop/DesktopSession.h"
 #include "desktop/Screen.h"
-#include "desktop/Windows.h"
-#include "x11/ScreenGrabber.h"
+#include "desktop/ScreenSources.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -31,8 +31,9 @@ void waitDispatching(int ms) {
 
 } // namespace
 
-CaptureFlow::CaptureFlow(ScreenSource& screen, FrameHole& frame, QWidget& remote)
-    : m_screen(screen), m_frame(frame), m_remote(remote) {
+CaptureFlow::CaptureFlow(ScreenSource& screen, DesktopSession& session, FrameHole& frame,
+                         QWidget& remote)
+    : m_screen(screen), m_session(session), m_frame(frame), m_remote(remote) {
     static const bool resources = (initResources(), true);
     Q_UNUSED(resources);
     m_current = QImage(QStringLiteral(":/black.bmp"));
@@ -72,7 +73,7 @@ void CaptureFlow::run(bool hideRemote) {
     setCurrent(std::move(shot));
     putOnClipboard(m_current, &writePng, [&] {
         restoreRemote();
-        if (hadFocus) takeFocusBack(m_remote);
+        if (hadFocus) m_session.takeFocusBack(m_remote);
     });
 }
 

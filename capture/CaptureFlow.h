@@ -8,6 +8,7 @@ class QWidget;
 
 namespace orv {
 
+class DesktopSession;
 class ScreenSource;
 
 // What a capture needs of the capture frame: its window, and the hole it copies.
@@ -27,7 +28,7 @@ class CaptureFlow : public QObject {
     Q_OBJECT
 public:
     // `remote` is the remote control, which steps aside during the copy when asked.
-    CaptureFlow(ScreenSource& screen, FrameHole& frame, QWidget& remote);
+    CaptureFlow(ScreenSource& screen, DesktopSession& session, FrameHole& frame, QWidget& remote);
 
     // The current capture: a black 102 x 77 picture before the first capture.
     const QImage& current() const { return m_current; }
@@ -42,6 +43,7 @@ signals:
 
 private:
     ScreenSource& m_screen;
+    DesktopSession& m_session;
     FrameHole& m_frame;
     QWidget& m_remote;
     QImage m_current;

@@ -19,9 +19,9 @@ void paintThumbnail(QPainter& canvas, const QRect& clip, QSize box, const QImage
     canvas.drawImage(target, capture);
 }
 
-void viewCapture(QWidget& owner, QWidget& frame, const QImage& capture) {
+void viewCapture(DesktopSession& session, QWidget& owner, QWidget& frame, const QImage& capture) {
     const ScopedHide hidden(frame); // first: it ends after the viewer is gone
-    Viewer viewer(&owner);
+    Viewer viewer(&owner, session);
     const int w = capture.width(), h = capture.height();
     viewer.resize(viewerClientSize(w, h, viewer.statusBar->sizeHint().height()));
     viewer.picture->setPixmap(QPixmap::fromImage(capture));

@@ -1,8 +1,8 @@
 #include "capture/Viewer.h"
 
 #include "capture/CaptureMath.h"
+#include "desktop/DesktopSession.h"
 #include "desktop/Screen.h"
-#include "desktop/Windows.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -12,13 +12,14 @@
 
 namespace orv {
 
-Viewer::Viewer(QWidget* owner)
+Viewer::Viewer(QWidget* owner, DesktopSession& session)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                         Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint) {
+                         Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
+      m_session(session) {
     setObjectName(QStringLiteral("viewer"));
     setWindowTitle(QStringLiteral("ORV! View"));
     // Fitted again where the frame is known only once the window is mapped (sway).
-    floatAtOwnGeometry(this, [this](const QMargins& frame) { return placeIn(frame); });
+    m_session.floatAtOwnGeometry(this, [this](const QMargins& frame) { return placeIn(frame); });
     setFont(QFont(QStringLiteral("Sans Serif"), 8));
     resize(200, 200);
 
@@ -47,7 +48,7 @@ Viewer::Viewer(QWidget* owner)
 void Viewer::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
-    setGeometry(placeIn(windowFrameMargins(this)));
+    setGeometry(placeIn(m_session.windowFrameMargins(this)));
 }
 
 QRect Viewer::placeIn(const QMargins& frame) const {

@@ -8,11 +8,13 @@ class QStatusBar;
 
 namespace orv {
 
+class DesktopSession;
+
 // The viewer: the current capture at full size, scrollable, with its size below.
 class Viewer : public QDialog {
     Q_OBJECT
 public:
-    explicit Viewer(QWidget* owner);
+    Viewer(QWidget* owner, DesktopSession& session);
 
     QScrollArea* scrollArea = nullptr;
     QLabel* picture = nullptr; // the picture at 1:1 from the scroll box's top-left corner
@@ -24,6 +26,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    DesktopSession& m_session;
+
     // The client rectangle in the window manager's `frame`.
     QRect placeIn(const QMargins& frame) const;
 };

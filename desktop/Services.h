@@ -2,6 +2,7 @@
 
 namespace orv {
 
+class DesktopSession;
 class DesktopShell;
 class FileDialogs;
 class HelpBook;
@@ -14,6 +15,7 @@ class ScreenSource;
 // would block; either hands them to each window and feature in its constructor.
 struct Services {
     ScreenSource& screen;
+    DesktopSession& session;
     DesktopShell& desktop;
     FileDialogs& fileDialogs;
     SaveDialogs& saveDialogs;

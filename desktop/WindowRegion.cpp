@@ -1,6 +1,5 @@
 #include "desktop/WindowRegion.h"
 
-#include "wayland/SessionType.h"
 #include "x11/Xcb.h"
 
 #include <QEvent>
@@ -47,13 +46,12 @@ bool seeThrough(const QWidget* window) {
 }
 } // namespace
 
-void seeThroughWhereShapesAreIgnored(QWidget* window) {
-    if (!inWaylandSession()) return;
+void seeThroughByAlpha(QWidget* window) {
     window->setAttribute(Qt::WA_TranslucentBackground);
     window->installEventFilter(new InputRegionOnShow(window));
 }
 
-void setWindowRegion(QWidget* window, const QRegion& region) {
+void applyWindowRegion(QWidget* window, const QRegion& region) {
     window->setMask(region);
     if (seeThrough(window)) setInputRegion(window, region);
 }

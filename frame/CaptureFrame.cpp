@@ -1,8 +1,7 @@
 #include "frame/CaptureFrame.h"
 
+#include "desktop/DesktopSession.h"
 #include "desktop/Screen.h"
-#include "desktop/WindowRegion.h"
-#include "desktop/Windows.h"
 #include "frame/FrameGeometry.h"
 #include "frame/Rulers.h"
 #include "widgets/Canvas.h"
@@ -14,12 +13,13 @@
 
 namespace orv {
 
-CaptureFrame::CaptureFrame(const FrameSettings& stored, bool showRulers, bool updateRulers)
+CaptureFrame::CaptureFrame(DesktopSession& session, const FrameSettings& stored, bool showRulers,
+                           bool updateRulers)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      m_showRulers(showRulers), m_updateRulers(updateRulers) {
+      m_session(session), m_showRulers(showRulers), m_updateRulers(updateRulers) {
     setWindowTitle(QStringLiteral("ORV! Capture frame"));
-    floatAtOwnGeometry(this);
-    seeThroughWhereShapesAreIgnored(this);
+    m_session.floatAtOwnGeometry(this);
+    m_session.seeThroughWhereShapesAreIgnored(this);
     setAttribute(Qt::WA_OpaquePaintEvent); // every paint covers the window: no erase
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true); // resize cursors over the sizing border
@@ -68,7 +68,7 @@ void CaptureFrame::setShowRulers(bool on) {
 }
 
 void CaptureFrame::moveTo(QPoint topLeft) {
-    moveWindow(this, topLeft);
+    m_session.moveWindow(this, topLeft);
 }
 
 QRect CaptureFrame::holeScreenRect() const {
@@ -78,7 +78,7 @@ QRect CaptureFrame::holeScreenRect() const {
 void CaptureFrame::rebuildFrameRegion() {
     const QRect hole(m_border + m_bandWidth, m_border + m_bandWidth,
                      clientWidth() - 2 * m_bandWidth, clientHeight() - 2 * m_bandWidth);
-    setWindowRegion(this, QRegion(0, 0, width(), height()) - QRegion(hole));
+    m_session.setWindowRegion(this, QRegion(0, 0, width(), height()) - QRegion(hole));
 }
 
 void CaptureFrame::keepMinimumSize() {
@@ -109,7 +109,8 @@ void CaptureFrame::reportClosed() {
 void CaptureFrame::updateDragMode() {
     // Where the frame's own moves overshoot, the platform's move takes it in both modes,
     // live: the rulers follow each step.
-    m_dragMode = m_updateRulers && !underWlrootsWindowManager() ? DragMode::Live : DragMode::System;
+    m_dragMode =
+        m_updateRulers && m_session.ownMovesFollowPointer() ? DragMode::Live : DragMode::System;
 }
 
 void CaptureFrame::dragPress(Qt::MouseButton button, int clientX, int clientY) {
@@ -133,7 +134,7 @@ void CaptureFrame::dragRelease(Qt::MouseButton, int clientX, int clientY) {
 
 void CaptureFrame::startSystemDrag(Qt::MouseButton button, int clientX, int clientY) {
     const QPoint press = mapToGlobal(QPoint(clientX + m_border, clientY + m_border));
-    if (startSystemMoveResize(this, press, {}, button)) return;
+    if (m_session.startSystemMoveResize(this, press, {}, button)) return;
     // No move from the window manager: this drag is the frame's own, for any button.
     m_fallbackDrag = true;
     dragPress(Qt::LeftButton, clientX, clientY);
@@ -168,7 +169,7 @@ void CaptureFrame::mousePressEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
     if (const Qt::Edges edges = edgesAt(p)) {
         if (event->button() != Qt::LeftButton) return;
-        if (startSystemMoveResize(this, event->globalPosition().toPoint(), edges)) return;
+        if (m_session.startSystemMoveResize(this, event->globalPosition().toPoint(), edges)) return;
         m_ownResizeEdges = edges;
         m_ownResizeStart = geometry();
         m_ownResizePointer = event->globalPosition().toPoint();
@@ -233,7 +234,7 @@ void CaptureFrame::closeEvent(QCloseEvent* event) {
 }
 
 void CaptureFrame::showEvent(QShowEvent* event) {
-    skipTaskbar(this);
+    m_session.skipTaskbar(this);
     QWidget::showEvent(event);
 }
 

@@ -10,6 +10,8 @@ class QPainter;
 
 namespace orv {
 
+class DesktopSession;
+
 // The frame's stored rectangle: its outer bounds on the screen.
 struct FrameSettings {
     int cropLeft = 0, cropTop = 0, cropWidth = 0, cropHeight = 0;
@@ -26,7 +28,8 @@ public:
 
     // Placed at `stored`; shows the rulers or the plain band, and drags in the mode that
     // `updateRulers` gives.
-    CaptureFrame(const FrameSettings& stored, bool showRulers, bool updateRulers);
+    CaptureFrame(DesktopSession& session, const FrameSettings& stored, bool showRulers,
+                 bool updateRulers);
     ~CaptureFrame() override;
 
     // What is stored when the program ends.
@@ -95,6 +98,7 @@ private:
     QPoint clientPoint(const QMouseEvent* event) const;
     void paintSizingBorder(QPainter& p);
 
+    DesktopSession& m_session;
     bool m_showRulers = true;
     bool m_updateRulers = true;
     DragMode m_dragMode = DragMode::Live;

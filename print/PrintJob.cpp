@@ -9,9 +9,10 @@
 
 namespace orv {
 
-PrintCapture::PrintCapture(Printing& printing, DesktopShell& desktop, QWidget& owner,
-                           QWidget& frame)
-    : m_printing(printing), m_desktop(desktop), m_owner(owner), m_frame(frame) {}
+PrintCapture::PrintCapture(Printing& printing, DesktopShell& desktop, DesktopSession& session,
+                           QWidget& owner, QWidget& frame)
+    : m_printing(printing), m_desktop(desktop), m_session(session), m_owner(owner), m_frame(frame) {
+}
 
 void PrintCapture::run(const QImage& capture) {
     const auto repaint = qScopeGuard([this] { m_owner.update(); });
@@ -21,7 +22,7 @@ void PrintCapture::run(const QImage& capture) {
         return;
     }
     // Printing, if any, happens inside the dialog; closing it saves the settings.
-    PrintPreview preview(&m_owner, capture, m_printing, m_desktop);
+    PrintPreview preview(&m_owner, capture, m_printing, m_desktop, m_session);
     preview.exec();
 }
 

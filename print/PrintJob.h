@@ -6,6 +6,7 @@ class QWidget;
 
 namespace orv {
 
+class DesktopSession;
 class DesktopShell;
 class Printing;
 
@@ -14,7 +15,8 @@ class Printing;
 class PrintCapture {
 public:
     // `owner` is the remote control: the preview's parent, repainted when it ends.
-    PrintCapture(Printing& printing, DesktopShell& desktop, QWidget& owner, QWidget& frame);
+    PrintCapture(Printing& printing, DesktopShell& desktop, DesktopSession& session, QWidget& owner,
+                 QWidget& frame);
 
     // Opens the print preview. Throws when the printing platform fails.
     void run(const QImage& capture);
@@ -22,6 +24,7 @@ public:
 private:
     Printing& m_printing;
     DesktopShell& m_desktop;
+    DesktopSession& m_session;
     QWidget& m_owner;
     QWidget& m_frame;
 };

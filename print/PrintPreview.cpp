@@ -2,9 +2,9 @@
 
 #include "core/Exception.h"
 #include "core/Numbers.h"
+#include "desktop/DesktopSession.h"
 #include "desktop/Guard.h"
 #include "desktop/Screen.h"
-#include "desktop/Windows.h"
 #include "print/NumberForms.h"
 #include "print/Printer.h"
 #include "settings/IniFile.h"
@@ -99,13 +99,13 @@ void StatusBar::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 PrintPreview::PrintPreview(QWidget* owner, const QImage& capture, Printing& printing,
-                           DesktopShell& desktop)
+                           DesktopShell& desktop, DesktopSession& session)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                          Qt::WindowCloseButtonHint),
-      m_printing(printing), m_desktop(desktop), m_capture(capture) {
+      m_printing(printing), m_desktop(desktop), m_session(session), m_capture(capture) {
     setWindowTitle(QStringLiteral("ORV! Print Preview"));
-    floatAtOwnGeometry(this);
+    m_session.floatAtOwnGeometry(this);
     // Arial's metrics, closest to the narrow system font the side panel's 155 pixels were
     // laid out for; the default sans is too wide for "Print color background".
     setFont(QFont(QStringLiteral("Liberation Sans"), 8));
@@ -283,7 +283,7 @@ void PrintPreview::savePrintSettings() {
     file.settings = m_settings;
     file.settings.centerVert = centerVerticallyBox->isChecked();
     file.settings.centerHorz = centerHorizontallyBox->isChecked();
-    const QPoint corner = framePosition(this);
+    const QPoint corner = m_session.framePosition(this);
     file.left = corner.x();
     file.top = corner.y();
     file.width = outerWidth();

@@ -18,6 +18,7 @@ class QSpinBox;
 
 namespace orv {
 
+class DesktopSession;
 class DesktopShell;
 class Printing;
 
@@ -58,7 +59,8 @@ public:
     static constexpr int minWidth = 375, minHeight = 375;
 
     // `desktop` reports a settings file that cannot be written when the dialog goes.
-    PrintPreview(QWidget* owner, const QImage& capture, Printing& printing, DesktopShell& desktop);
+    PrintPreview(QWidget* owner, const QImage& capture, Printing& printing, DesktopShell& desktop,
+                 DesktopSession& session);
     ~PrintPreview() override;
 
     // Components.
@@ -91,7 +93,7 @@ public:
     const QImage& pageBitmap() const { return m_pageBitmap; }
 
     // The outer size in the classic frame (see frameWidth); the position is the corner of
-    // the frame this window manager draws (framePosition).
+    // the frame this window manager draws (DesktopSession::framePosition).
     int outerWidth() const { return width() + frameWidth; }
     int outerHeight() const { return height() + frameHeight; }
     void setOuterBounds(int left, int top, int width, int height);
@@ -129,6 +131,7 @@ private:
 
     Printing& m_printing;
     DesktopShell& m_desktop;
+    DesktopSession& m_session;
     QImage m_capture; // the current capture, shared, never changed
     PrintSettings m_settings;
     PrinterMetrics m_metrics;

@@ -1,8 +1,8 @@
 #include "remote/AboutBox.h"
 
+#include "desktop/DesktopSession.h"
 #include "desktop/DesktopShell.h"
 #include "desktop/HelpBook.h"
-#include "desktop/Windows.h"
 
 #include <QFont>
 #include <QHBoxLayout>
@@ -28,13 +28,13 @@ QPushButton* linkButton(const QString& text, QWidget* parent) {
 
 } // namespace
 
-AboutBox::AboutBox(QWidget* owner, DesktopShell& desktop, HelpBook& help)
+AboutBox::AboutBox(QWidget* owner, DesktopSession& session, DesktopShell& desktop, HelpBook& help)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint),
       m_desktop(desktop), m_help(help) {
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("About ") + programTitle);
-    floatAtOwnGeometry(this);
+    session.floatAtOwnGeometry(this);
 
     programIcon = new QLabel(this);
     programIcon->setPixmap(QPixmap(QStringLiteral(":/logo.png")));

@@ -7,6 +7,7 @@ class QPushButton;
 
 namespace orv {
 
+class DesktopSession;
 class DesktopShell;
 class HelpBook;
 
@@ -15,7 +16,7 @@ class HelpBook;
 class AboutBox : public QDialog {
     Q_OBJECT
 public:
-    AboutBox(QWidget* owner, DesktopShell& desktop, HelpBook& help);
+    AboutBox(QWidget* owner, DesktopSession& session, DesktopShell& desktop, HelpBook& help);
 
     QLabel* programIcon = nullptr;
     QLabel* productName = nullptr;

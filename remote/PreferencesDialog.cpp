@@ -1,10 +1,10 @@
 #include "remote/PreferencesDialog.h"
 
+#include "desktop/DesktopSession.h"
 #include "desktop/FileDialogs.h"
 #include "desktop/HelpBook.h"
 #include "desktop/Screen.h"
 #include "desktop/Services.h"
-#include "desktop/Windows.h"
 #include "remote/RemoteControl.h"
 #include "widgets/ScopedHide.h"
 
@@ -28,13 +28,14 @@ T* place(QWidget* parent, const char* name, const QString& caption, QRect geomet
 }
 } // namespace
 
-PreferencesDialog::PreferencesDialog(QWidget* owner, FileDialogs& dialogs, HelpBook& help)
+PreferencesDialog::PreferencesDialog(QWidget* owner, DesktopSession& session, FileDialogs& dialogs,
+                                     HelpBook& help)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                          Qt::WindowCloseButtonHint),
       m_dialogs(dialogs), m_help(help) {
     setObjectName(QStringLiteral("preferencesDialog"));
     setWindowTitle(QStringLiteral("ORV! Preferences"));
-    floatAtOwnGeometry(this);
+    session.floatAtOwnGeometry(this);
     setFont(QFont(QStringLiteral("Sans Serif"), 8));
     const int ppi = screenPixelsPerInch();
     setFixedSize(scaleToPpi(373, ppi), scaleToPpi(241, ppi));
@@ -108,8 +109,8 @@ EditPreferences::EditPreferences(Services& services, RemoteControl& remote, QWid
 
 void EditPreferences::run() {
     const ScopedHide hidden(m_frame); // first: it ends after the dialog is gone
-    const auto dialog =
-        std::make_unique<PreferencesDialog>(&m_remote, m_services.fileDialogs, m_services.help);
+    const auto dialog = std::make_unique<PreferencesDialog>(
+        &m_remote, m_services.session, m_services.fileDialogs, m_services.help);
     const bool dragFullWindows = m_remote.dragFullWindows();
     dialog->showRulersBox->setChecked(m_remote.showRulers());
     // The system drags whole windows: the rulers follow anyway, so the choice is moot.

@@ -11,6 +11,7 @@ namespace orv {
 
 class RemoteControl;
 
+class DesktopSession;
 class FileDialogs;
 class HelpBook;
 struct Services;
@@ -20,7 +21,8 @@ struct Services;
 class PreferencesDialog : public QDialog {
     Q_OBJECT
 public:
-    PreferencesDialog(QWidget* owner, FileDialogs& dialogs, HelpBook& help);
+    PreferencesDialog(QWidget* owner, DesktopSession& session, FileDialogs& dialogs,
+                      HelpBook& help);
 
     QPushButton* okButton;     // OK
     QPushButton* cancelButton; // Cancel

@@ -1,11 +1,10 @@
 #include "remote/RemoteControl.h"
 
 #include "capture/Thumbnail.h"
+#include "desktop/DesktopSession.h"
 #include "desktop/DesktopShell.h"
 #include "desktop/HelpBook.h"
 #include "desktop/Services.h"
-#include "desktop/WindowRegion.h"
-#include "desktop/Windows.h"
 #include "pictures/PictureLoader.h"
 #include "remote/AboutBox.h"
 #include "settings/StartupSkinMark.h"
@@ -59,8 +58,8 @@ RemoteControl::RemoteControl(Services& services, const RemoteSettings& stored)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       m_services(services) {
     setWindowTitle(programTitle); // what the task bar shows
-    floatAtOwnGeometry(this);
-    seeThroughWhereShapesAreIgnored(this);
+    m_services.session.floatAtOwnGeometry(this);
+    m_services.session.seeThroughWhereShapesAreIgnored(this);
     setObjectName(QStringLiteral("remoteControl"));
     setContextMenuPolicy(Qt::NoContextMenu);  // the menu opens from closeButton only
     m_services.desktop.setMessageOwner(this); // the program's message boxes belong here
@@ -152,14 +151,15 @@ RemoteControl::~RemoteControl() = default;
 
 void RemoteControl::applySettings(const RemoteSettings& stored) {
     // The capsule: straight sides with a flat top cap and a longer bottom cap.
-    setWindowRegion(this, QRegion(0, 31, 100, 148) | QRegion(0, 0, 100, 62, QRegion::Ellipse) |
-                              QRegion(0, 98, 100, 162, QRegion::Ellipse));
+    m_services.session.setWindowRegion(this, QRegion(0, 31, 100, 148) |
+                                                 QRegion(0, 0, 100, 62, QRegion::Ellipse) |
+                                                 QRegion(0, 98, 100, 162, QRegion::Ellipse));
     setFixedSize(100, 260);
 
     m_frameWasVisible = true;
 
-    moveWindow(this, QPoint(stored.left, y()));
-    moveWindow(this, QPoint(x(), stored.top));
+    m_services.session.moveWindow(this, QPoint(stored.left, y()));
+    m_services.session.moveWindow(this, QPoint(x(), stored.top));
     m_updateRulers = stored.updateRulers;
     m_showRulers = stored.showRulers;
     m_hideRemote = stored.hideRemote;
@@ -247,7 +247,7 @@ void RemoteControl::changeEvent(QEvent* event) {
     const bool minimized = windowState() & Qt::WindowMinimized;
     if (minimized == m_wasMinimized) return;
     m_wasMinimized = minimized;
-    if (!minimized) mapNormally(this); // for the hide and show of every capture
+    if (!minimized) m_services.session.mapNormally(this); // for the hide and show of every capture
     minimized ? hideFrameWhenMinimized() : restoreFrame();
 }
 
@@ -277,7 +277,7 @@ void RemoteControl::bodyPressed(QMouseEvent* event) {
 
 void RemoteControl::startMove(Qt::MouseButton button) {
     if (button != Qt::LeftButton) return;
-    if (startSystemMoveResize(this, pos() + m_ownMoveGrip)) return;
+    if (m_services.session.startSystemMoveResize(this, pos() + m_ownMoveGrip)) return;
     m_ownMove = true;
 }
 
@@ -298,7 +298,7 @@ void RemoteControl::minimize() {
 
 void RemoteControl::showAbout() {
     const ScopedHide hidden(*m_frame); // first: it ends after the box is gone
-    AboutBox box(this, m_services.desktop, m_services.help);
+    AboutBox box(this, m_services.session, m_services.desktop, m_services.help);
     box.exec();
 }
 

@@ -237,8 +237,8 @@ TEST(PrintDesktop, AJobCupsRefusesIsReportedAndThePreviewStaysOpen) {
     TestServices services;
     RecordingDesktop& desktop = services.desktop;
     auto open = [&] {
-        auto form =
-            std::make_unique<PrintPreview>(nullptr, testPicture(), *services.printing, desktop);
+        auto form = std::make_unique<PrintPreview>(nullptr, testPicture(), *services.printing,
+                                                   desktop, *services.session);
         form->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         return form;
@@ -298,7 +298,7 @@ TEST(PrintDesktop, TheDialogsBoundsComeBackUnchanged) {
         f.close();
         for (int round = 0; round < 2; ++round) {
             auto form = std::make_unique<PrintPreview>(nullptr, testPicture(), *services.printing,
-                                                       services.desktop);
+                                                       services.desktop, *services.session);
             form->show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
             // Once the window manager has framed it, the frame stands at the stored place.
@@ -326,14 +326,14 @@ TEST(PrintDesktop, AMaximizedDialogReopensWithinTheScreen) {
     RecordingDesktop& desktop = services.desktop;
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     {
-        auto form =
-            std::make_unique<PrintPreview>(nullptr, testPicture(), *services.printing, desktop);
+        auto form = std::make_unique<PrintPreview>(nullptr, testPicture(), *services.printing,
+                                                   desktop, *services.session);
         form->showMaximized();
         ASSERT_TRUE(waitFor([&] { return form->isMaximized() && form->frameGeometry() == area; }));
     }
     for (int round = 0; round < 2; ++round) {
-        auto form =
-            std::make_unique<PrintPreview>(nullptr, testPicture(), *services.printing, desktop);
+        auto form = std::make_unique<PrintPreview>(nullptr, testPicture(), *services.printing,
+                                                   desktop, *services.session);
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         ASSERT_TRUE(waitFor([&] { return form->frameGeometry() != form->geometry(); }));

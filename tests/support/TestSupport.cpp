@@ -377,7 +377,8 @@ TestServices::~TestServices() {
 
 Services& TestServices::services() {
     if (!m_services)
-        m_services.emplace(Services{*screen, desktop, *fileDialogs, *saveDialogs, *printing, help});
+        m_services.emplace(
+            Services{*screen, *session, desktop, *fileDialogs, *saveDialogs, *printing, help});
     return *m_services;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Orv.h"
+#include "desktop/DesktopSession.h"
 #include "desktop/DesktopShell.h"
 #include "desktop/FileDialogs.h"
 #include "desktop/HelpBook.h"
@@ -17,6 +18,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <utility>
@@ -60,7 +62,8 @@ public:
 };
 
 // The platform services of a test: the recording desktop, and the real services elsewhere
-// until the test points one at a double of its own, before the windows are made.
+// (the desktop session chosen as the program chooses it) until the test points one at a
+// double of its own, before the windows are made.
 class TestServices {
 public:
     TestServices(); // the application's error report goes to Desktop while this lives
@@ -70,6 +73,7 @@ public:
 
     RecordingDesktop desktop;
     HelpBook help{desktop};
+    std::unique_ptr<DesktopSession> session = chooseDesktopSession();
     ScreenSource* screen = &m_realScreen;
     FileDialogs* fileDialogs = &m_realFileDialogs;
     SaveDialogs* saveDialogs = &m_realSaveDialogs;

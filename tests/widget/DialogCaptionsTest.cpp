@@ -116,14 +116,16 @@ protected:
 } // namespace
 
 TEST_F(DialogCaptions, PreferencesShowEveryCaptionWhole) {
-    PreferencesDialog dialog(nullptr, *m_services.fileDialogs, m_services.help);
+    PreferencesDialog dialog(nullptr, *m_services.session, *m_services.fileDialogs,
+                             m_services.help);
     check(dialog);
 }
 
 TEST_F(DialogCaptions, PrintPreviewShowsEveryCaptionWhole) {
     for (bool inches : {true, false}) {
         SCOPED_TRACE(inches ? "inches" : "mm");
-        PrintPreview dialog(nullptr, testPicture(), m_printing, m_services.desktop);
+        PrintPreview dialog(nullptr, testPicture(), m_printing, m_services.desktop,
+                            *m_services.session);
         dialog.unitsCombo->setCurrentIndex(inches ? 0 : 1);
         check(dialog);
         // Shrunk as far as it goes, the settings still show whole.
@@ -133,7 +135,7 @@ TEST_F(DialogCaptions, PrintPreviewShowsEveryCaptionWhole) {
 }
 
 TEST_F(DialogCaptions, AboutBoxShowsEveryCaptionWhole) {
-    AboutBox dialog(nullptr, m_services.desktop, m_services.help);
+    AboutBox dialog(nullptr, *m_services.session, m_services.desktop, m_services.help);
     check(dialog);
 }
 

@@ -70,7 +70,8 @@ TEST(Opener, WhatTheUsersOpenerCannotOpenIsReportedWhenItEnds) {
     RecordingDesktop desktop;
     desktop.realOpener = true;
     HelpBook help(desktop);
-    AboutBox box(nullptr, desktop, help);
+    const std::unique_ptr<DesktopSession> session = chooseDesktopSession();
+    AboutBox box(nullptr, *session, desktop, help);
     const QString contentsPage = helpPage(helpContents, 0);
     struct Action {
         const char* what;

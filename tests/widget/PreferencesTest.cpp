@@ -146,7 +146,7 @@ protected:
 } // namespace
 
 TEST_F(Preferences, LayoutCaptionsAndStatesAsDesigned) {
-    PreferencesDialog dialog(remote, m_dialogs, services.help);
+    PreferencesDialog dialog(remote, *services.session, m_dialogs, services.help);
     EXPECT_EQ(dialog.parent(), remote);
     EXPECT_EQ(dialog.windowTitle(), "ORV! Preferences");
     EXPECT_EQ(dialog.minimumSize(), QSize(373, 241));

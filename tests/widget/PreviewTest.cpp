@@ -43,7 +43,8 @@ protected:
     }
 
     std::unique_ptr<PrintPreview> make(const QImage& capture = testPicture()) {
-        return std::make_unique<PrintPreview>(nullptr, capture, m_printing, m_desktop);
+        return std::make_unique<PrintPreview>(nullptr, capture, m_printing, m_desktop,
+                                              *services.session);
     }
     std::unique_ptr<PrintPreview> open(const QImage& capture = testPicture()) {
         auto form = make(capture);

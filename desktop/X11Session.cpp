@@ -1,0 +1,275 @@
+#include "desktop/X11Session.h"
+
+#include "desktop/WindowRegion.h"
+#include "x11/Xcb.h"
+
+#include <QDeadlineTimer>
+#include <QEvent>
+#include <QMargins>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+#include <cstdlib>
+#include <initializer_list>
+#include <xcb/xcb.h>
+
+namespace orv {
+
+namespace {
+bool windowManagerSupports(xcb_connection_t* c, xcb_atom_t atom) {
+    const xcb_atom_t supported = internAtom(c, "_NET_SUPPORTED");
+    auto cookie = xcb_get_property(c, 0, rootWindow(c), supported, XCB_ATOM_ATOM, 0, 4096);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+    const auto* atoms =
+        reply ? static_cast<const xcb_atom_t*>(xcb_get_property_value(reply)) : nullptr;
+    const int count = reply ? xcb_get_property_value_length(reply) / 4 : 0;
+    const bool found = std::find(atoms, atoms + count, atom) != atoms + count;
+    free(reply);
+    return found;
+}
+
+// Adds the named atoms that a window's atom-list property lacks.
+void appendMissingAtoms(xcb_connection_t* c, xcb_window_t window, const char* property,
+                        std::initializer_list<const char*> names) {
+    const xcb_atom_t list = internAtom(c, property);
+    auto cookie = xcb_get_property(c, 0, window, list, XCB_ATOM_ATOM, 0, 64);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+    const auto* present =
+        reply ? static_cast<const xcb_atom_t*>(xcb_get_property_value(reply)) : nullptr;
+    const int count = reply ? xcb_get_property_value_length(reply) / 4 : 0;
+    for (const char* name : names) {
+        const xcb_atom_t atom = internAtom(c, name);
+        if (std::find(present, present + count, atom) == present + count)
+            xcb_change_property(c, XCB_PROP_MODE_APPEND, window, list, XCB_ATOM_ATOM, 32, 1, &atom);
+    }
+    free(reply);
+    xcb_flush(c);
+}
+
+// The direction codes of _NET_WM_MOVERESIZE.
+uint32_t moveResizeDirection(Qt::Edges edges) {
+    const bool left = edges & Qt::LeftEdge, right = edges & Qt::RightEdge;
+    const bool top = edges & Qt::TopEdge, bottom = edges & Qt::BottomEdge;
+    if (top) return left ? 0 : right ? 2 : 1;
+    if (bottom) return right ? 4 : left ? 6 : 5;
+    if (right) return 3;
+    if (left) return 7;
+    return 8; // move
+}
+
+// Marks a floating window for the window manager and places it each time it is shown.
+class FloatingWindow : public QObject {
+public:
+    FloatingWindow(QWidget* window, std::function<void(QWidget*)> placeShown)
+        : QObject(window), m_placeShown(std::move(placeShown)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show) return false;
+        auto* window = static_cast<QWidget*>(watched);
+        // Tiling window managers float a window whose types include a utility window's;
+        // the others take the first type they know, which stays Qt's own.
+        appendMissingAtoms(programXConnection(), xcb_window_t(window->winId()),
+                           "_NET_WM_WINDOW_TYPE", {"_NET_WM_WINDOW_TYPE_UTILITY"});
+        m_placeShown(window);
+        return false;
+    }
+
+private:
+    const std::function<void(QWidget*)> m_placeShown;
+};
+} // namespace
+
+X11Session::AskedGeometry X11Session::askedGeometry(QWidget* window) {
+    enum { UserPosition = 1, UserSize = 2, ProgramPosition = 4, ProgramSize = 8, Gravity = 512 };
+    xcb_connection_t* c = programXConnection();
+    auto cookie = xcb_get_property(c, 0, xcb_window_t(window->winId()), XCB_ATOM_WM_NORMAL_HINTS,
+                                   XCB_ATOM_WM_SIZE_HINTS, 0, 18);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+    AskedGeometry asked;
+    if (reply && xcb_get_property_value_length(reply) == 18 * 4) {
+        const auto* hints = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+        asked.positioned = hints[0] & (UserPosition | ProgramPosition);
+        asked.sized = hints[0] & (UserSize | ProgramSize);
+        asked.clientPosition = window->windowFlags() & Qt::FramelessWindowHint ||
+                               (hints[0] & Gravity && hints[17] == XCB_GRAVITY_STATIC);
+        asked.geometry =
+            QRect(int32_t(hints[1]), int32_t(hints[2]), int32_t(hints[3]), int32_t(hints[4]));
+    }
+    free(reply);
+    return asked;
+}
+
+void X11Session::floatAtOwnGeometry(QWidget* window,
+                                    std::function<QRect(const QMargins& frame)> fit) {
+    if (!programXConnection()) return;
+    window->installEventFilter(new FloatingWindow(
+        window, [this, fit = std::move(fit)](QWidget* shown) { placeShown(shown, fit); }));
+}
+
+void X11Session::placeShown(QWidget* window, const std::function<QRect(const QMargins&)>&) {
+    // i3 puts a new floating window's outer frame (with its own title bar and border, even
+    // where it then drops them) at the place asked for, and centres one asked for at 0, 0;
+    // but it puts the client area where a floating window's request says. So once the
+    // window is mapped, which comes right after its show event, ask again where the place
+    // asked for was the client area's.
+    QTimer::singleShot(0, window, [window] {
+        if (!window->isVisible()) return;
+        xcb_connection_t* c = programXConnection();
+        const AskedGeometry asked = askedGeometry(window);
+        if (!asked.positioned || !asked.clientPosition) return;
+        const QRect& g = asked.geometry;
+        const uint32_t values[] = {uint32_t(g.x()), uint32_t(g.y()), uint32_t(g.width()),
+                                   uint32_t(g.height())};
+        const uint16_t mask =
+            XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y |
+            (asked.sized ? XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT : 0);
+        xcb_configure_window(c, xcb_window_t(window->winId()), mask, values);
+        xcb_flush(c);
+    });
+}
+
+bool X11Session::offersMoveResize() {
+    xcb_connection_t* c = programXConnection();
+    return c && windowManagerSupports(c, internAtom(c, "_NET_WM_MOVERESIZE"));
+}
+
+void X11Session::sendMoveResize(QWidget* window, QPoint globalPress, Qt::Edges edges,
+                                Qt::MouseButton button) {
+    xcb_connection_t* c = programXConnection();
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = xcb_window_t(window->winId());
+    message.type = internAtom(c, "_NET_WM_MOVERESIZE");
+    message.data.data32[0] = uint32_t(globalPress.x());
+    message.data.data32[1] = uint32_t(globalPress.y());
+    message.data.data32[2] = moveResizeDirection(edges);
+    message.data.data32[3] = button == Qt::MiddleButton  ? XCB_BUTTON_INDEX_2
+                             : button == Qt::RightButton ? XCB_BUTTON_INDEX_3
+                                                         : XCB_BUTTON_INDEX_1;
+    message.data.data32[4] = 1; // from a normal application
+    // The press's implicit grab would keep the pointer from the window manager.
+    xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
+    xcb_send_event(c, 0, rootWindow(c),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(c);
+}
+
+bool X11Session::startSystemMoveResize(QWidget* window, QPoint globalPress, Qt::Edges edges,
+                                       Qt::MouseButton button) {
+    // Qt's own start sends the latest pointer position and the left button instead, so a
+    // pointer already moving when the press is handled would lose its grip point.
+    if (!offersMoveResize()) return false;
+    sendMoveResize(window, globalPress, edges, button);
+    return true;
+}
+
+bool X11Session::ownMovesFollowPointer() const {
+    return true;
+}
+
+QPoint X11Session::clampedPosition(QPoint p) {
+    return QPoint(std::clamp(p.x(), -32768, 32767), std::clamp(p.y(), -32768, 32767));
+}
+
+void X11Session::moveWindow(QWidget* window, QPoint topLeft) {
+    // Qt would otherwise keep a requested place the window manager limited, and skip a
+    // request that matches a report it had not yet caught up with.
+    const QPoint p = clampedPosition(topLeft);
+    xcb_connection_t* c = programXConnection();
+    if (!c || !window->isVisible()) {
+        window->move(p);
+        return;
+    }
+    const uint32_t values[] = {uint32_t(p.x()), uint32_t(p.y())};
+    xcb_configure_window(c, xcb_window_t(window->winId()),
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+    xcb_flush(c);
+}
+
+QMargins X11Session::windowFrameMargins(QWidget* window) {
+    xcb_connection_t* c = programXConnection();
+    const xcb_atom_t request = c ? internAtom(c, "_NET_REQUEST_FRAME_EXTENTS") : 0;
+    if (!c || !windowManagerSupports(c, request))
+        return window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+    const xcb_window_t id = xcb_window_t(window->winId());
+    const xcb_atom_t extents = internAtom(c, "_NET_FRAME_EXTENTS");
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = request;
+    xcb_send_event(c, 0, rootWindow(c),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(c);
+    // The answer is the property, set by the window manager; Qt's reader takes the events,
+    // so the property is polled.
+    const QDeadlineTimer deadline(500);
+    do {
+        auto cookie = xcb_get_property(c, 0, id, extents, XCB_ATOM_CARDINAL, 0, 4);
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+        const bool answered = reply && reply->format == 32 && reply->value_len == 4;
+        QMargins margins;
+        if (answered) {
+            // left, right, top, bottom
+            const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+            margins = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+        }
+        free(reply);
+        if (answered) return margins;
+        QThread::msleep(5);
+    } while (!deadline.hasExpired());
+    return {};
+}
+
+QPoint X11Session::framePosition(QWidget* window) {
+    return window->pos();
+}
+
+void X11Session::mapNormally(QWidget* window) {
+    // Qt marks a window iconic when it minimizes it and keeps the mark when the window
+    // manager restores it, so that every later show would map it minimized again.
+    xcb_connection_t* c = programXConnection();
+    if (!c) return;
+    const xcb_window_t id = xcb_window_t(window->winId());
+    auto cookie = xcb_get_property(c, 0, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+    // WM_HINTS: flags, input, initial_state, ...; StateHint is flag 2, NormalState is 1.
+    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 12) {
+        auto* hints = static_cast<uint32_t*>(xcb_get_property_value(reply));
+        hints[0] |= 2;
+        hints[2] = 1;
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32,
+                            uint32_t(xcb_get_property_value_length(reply) / 4), hints);
+        xcb_flush(c);
+    }
+    free(reply);
+}
+
+void X11Session::skipTaskbar(QWidget* window) {
+    xcb_connection_t* c = programXConnection();
+    if (!c) return;
+    // Qt merges its own states (above) with what it finds on the window when it maps it;
+    // the window manager reads them at map time.
+    appendMissingAtoms(c, xcb_window_t(window->winId()), "_NET_WM_STATE",
+                       {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
+}
+
+void X11Session::seeThroughWhereShapesAreIgnored(QWidget*) {
+    // The X shape alone opens the window.
+}
+
+void X11Session::setWindowRegion(QWidget* window, const QRegion& region) {
+    applyWindowRegion(window, region);
+}
+
+void X11Session::takeFocusBack(QWidget&) {
+    // The clipboard reaches the other programs without it.
+}
+
+} // namespace orv

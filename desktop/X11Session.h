@@ -1,0 +1,53 @@
+#pragma once
+
+#include "desktop/DesktopSession.h"
+
+#include <QRect>
+
+namespace orv {
+
+// A plain EWMH window manager on an X server of its own. Without an X connection (Qt's
+// offscreen platform) windows are placed by Qt alone.
+class X11Session : public DesktopSession {
+public:
+    void floatAtOwnGeometry(QWidget* window,
+                            std::function<QRect(const QMargins& frame)> fit = {}) override;
+    bool startSystemMoveResize(QWidget* window, QPoint globalPress, Qt::Edges edges = {},
+                               Qt::MouseButton button = Qt::LeftButton) override;
+    bool ownMovesFollowPointer() const override;
+    void moveWindow(QWidget* window, QPoint topLeft) override;
+    QMargins windowFrameMargins(QWidget* window) override;
+    QPoint framePosition(QWidget* window) override;
+    void mapNormally(QWidget* window) override;
+    void skipTaskbar(QWidget* window) override;
+    void seeThroughWhereShapesAreIgnored(QWidget* window) override;
+    void setWindowRegion(QWidget* window, const QRegion& region) override;
+    void takeFocusBack(QWidget& window) override;
+
+protected:
+    // What a floating window does each time it is shown, once it is marked to float: asks
+    // again for the place it asked for, where the window manager put its frame there.
+    virtual void placeShown(QWidget* window, const std::function<QRect(const QMargins&)>& fit);
+
+    // Where a window asked to be put when it was mapped, as Qt wrote it into
+    // WM_NORMAL_HINTS.
+    struct AskedGeometry {
+        bool positioned = false;
+        bool sized = false;
+        // With north-west gravity the position is the window manager's frame's, unless
+        // there is none.
+        bool clientPosition = false;
+        QRect geometry;
+    };
+    static AskedGeometry askedGeometry(QWidget* window);
+
+    // X11 positions are signed 16-bit values.
+    static QPoint clampedPosition(QPoint p);
+
+    // Whether the window manager takes _NET_WM_MOVERESIZE, and sending it one.
+    static bool offersMoveResize();
+    static void sendMoveResize(QWidget* window, QPoint globalPress, Qt::Edges edges,
+                               Qt::MouseButton button);
+};
+
+} // namespace orv

@@ -12,8 +12,9 @@ std::unique_ptr<DesktopSession> chooseDesktopSession() {
     xcb_connection_t* c = programXConnection();
     if (underWlrootsWindowManager(c)) return std::make_unique<SwaySession>();
     if (inWaylandSession()) return std::make_unique<XWaylandSession>();
-    if (c && windowManagerName(c) == QByteArrayLiteral("i3")) return std::make_unique<I3Session>();
-    return std::make_unique<X11Session>();
+    const QByteArray windowManager = c ? windowManagerName(c) : QByteArray();
+    if (windowManager == "i3") return std::make_unique<I3Session>();
+    return std::make_unique<X11Session>(windowManager);
 }
 
 } // namespace orv

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
+#include <vector>
 #include <xcb/xcb.h>
 
 namespace orv {
@@ -59,28 +60,91 @@ uint32_t moveResizeDirection(Qt::Edges edges) {
     return 8; // move
 }
 
+// What a window manager needs beyond the standard hints to leave an undecorated window
+// floating, unbordered and unshadowed where it asks to be: a window type ahead of Qt's own
+// (some read only the first type they know; dwm only the first of all), and, where the
+// compositor draws a shadow round every window that does not say it draws its own, zero
+// frame extents of the client's own.
+struct FloatingHints {
+    const char* firstType = nullptr;
+    bool ownFrameExtents = false;
+    // The type leaves the window unmanaged: no move or resize of the window manager's.
+    bool unmanaged = false;
+};
+
+FloatingHints floatingHintsFor(const QByteArray& windowManager) {
+    // bspwm and dwm tile all but dialogs and fixed-size windows; herbstluftwm's and fvwm's
+    // default rules frame every managed window (and herbstluftwm's loses its shape) but leave
+    // notifications alone; mutter fades a normal or dialog window out when it hides, and the
+    // fading one would show in the capture that hid it.
+    static const struct {
+        const char* name;
+        FloatingHints hints;
+    } table[] = {
+        {"bspwm", {"_NET_WM_WINDOW_TYPE_DIALOG"}},
+        {"dwm", {"_NET_WM_WINDOW_TYPE_DIALOG"}},
+        {"herbstluftwm", {"_NET_WM_WINDOW_TYPE_NOTIFICATION", false, true}},
+        {"FVWM", {"_NET_WM_WINDOW_TYPE_NOTIFICATION", false, true}},
+        {"Mutter", {"_NET_WM_WINDOW_TYPE_UTILITY", true}},
+    };
+    for (const auto& entry : table)
+        if (windowManager == entry.name) return entry.hints;
+    return {};
+}
+
+// Puts the named atom first in a window's atom-list property.
+void putAtomFirst(xcb_connection_t* c, xcb_window_t window, const char* property,
+                  const char* name) {
+    const xcb_atom_t list = internAtom(c, property), atom = internAtom(c, name);
+    auto cookie = xcb_get_property(c, 0, window, list, XCB_ATOM_ATOM, 0, 64);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+    const auto* present =
+        reply ? static_cast<const xcb_atom_t*>(xcb_get_property_value(reply)) : nullptr;
+    std::vector<xcb_atom_t> atoms{atom};
+    for (int i = 0, count = reply ? xcb_get_property_value_length(reply) / 4 : 0; i < count; ++i)
+        if (present[i] != atom) atoms.push_back(present[i]);
+    free(reply);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, list, XCB_ATOM_ATOM, 32,
+                        uint32_t(atoms.size()), atoms.data());
+    xcb_flush(c);
+}
+
 // Marks a floating window for the window manager and places it each time it is shown.
 class FloatingWindow : public QObject {
 public:
-    FloatingWindow(QWidget* window, std::function<void(QWidget*)> placeShown)
-        : QObject(window), m_placeShown(std::move(placeShown)) {}
+    FloatingWindow(QWidget* window, FloatingHints hints, std::function<void(QWidget*)> placeShown)
+        : QObject(window), m_hints(hints), m_placeShown(std::move(placeShown)) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::Show) return false;
         auto* window = static_cast<QWidget*>(watched);
+        xcb_connection_t* c = programXConnection();
+        const xcb_window_t id = xcb_window_t(window->winId());
         // Tiling window managers float a window whose types include a utility window's;
-        // the others take the first type they know, which stays Qt's own.
-        appendMissingAtoms(programXConnection(), xcb_window_t(window->winId()),
-                           "_NET_WM_WINDOW_TYPE", {"_NET_WM_WINDOW_TYPE_UTILITY"});
+        // the others take the first type they know, which stays Qt's own but where the
+        // window manager needs another.
+        appendMissingAtoms(c, id, "_NET_WM_WINDOW_TYPE", {"_NET_WM_WINDOW_TYPE_UTILITY"});
+        const bool undecorated = window->windowFlags() & Qt::FramelessWindowHint;
+        if (undecorated && m_hints.firstType)
+            putAtomFirst(c, id, "_NET_WM_WINDOW_TYPE", m_hints.firstType);
+        if (undecorated && m_hints.ownFrameExtents) {
+            const uint32_t none[4] = {0, 0, 0, 0};
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, internAtom(c, "_GTK_FRAME_EXTENTS"),
+                                XCB_ATOM_CARDINAL, 32, 4, none);
+            xcb_flush(c);
+        }
         m_placeShown(window);
         return false;
     }
 
 private:
+    const FloatingHints m_hints;
     const std::function<void(QWidget*)> m_placeShown;
 };
 } // namespace
+
+X11Session::X11Session(QByteArray windowManager) : m_windowManager(std::move(windowManager)) {}
 
 X11Session::AskedGeometry X11Session::askedGeometry(QWidget* window) {
     enum { UserPosition = 1, UserSize = 2, ProgramPosition = 4, ProgramSize = 8, Gravity = 512 };
@@ -106,7 +170,8 @@ void X11Session::floatAtOwnGeometry(QWidget* window,
                                     std::function<QRect(const QMargins& frame)> fit) {
     if (!programXConnection()) return;
     window->installEventFilter(new FloatingWindow(
-        window, [this, fit = std::move(fit)](QWidget* shown) { placeShown(shown, fit); }));
+        window, floatingHintsFor(m_windowManager),
+        [this, fit = std::move(fit)](QWidget* shown) { placeShown(shown, fit); }));
 }
 
 void X11Session::placeShown(QWidget* window, const std::function<QRect(const QMargins&)>&) {
@@ -114,19 +179,27 @@ void X11Session::placeShown(QWidget* window, const std::function<QRect(const QMa
     // where it then drops them) at the place asked for, and centres one asked for at 0, 0;
     // but it puts the client area where a floating window's request says. So once the
     // window is mapped, which comes right after its show event, ask again where the place
-    // asked for was the client area's.
+    // asked for was the client area's. Window managers that border every window (awesome,
+    // bspwm, dwm) take a request for no border then: the border would move the client
+    // area off the place the rulers and the capture count from.
     QTimer::singleShot(0, window, [window] {
         if (!window->isVisible()) return;
         xcb_connection_t* c = programXConnection();
+        const xcb_window_t id = xcb_window_t(window->winId());
         const AskedGeometry asked = askedGeometry(window);
-        if (!asked.positioned || !asked.clientPosition) return;
-        const QRect& g = asked.geometry;
-        const uint32_t values[] = {uint32_t(g.x()), uint32_t(g.y()), uint32_t(g.width()),
-                                   uint32_t(g.height())};
-        const uint16_t mask =
-            XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y |
-            (asked.sized ? XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT : 0);
-        xcb_configure_window(c, xcb_window_t(window->winId()), mask, values);
+        if (window->windowFlags() & Qt::FramelessWindowHint) {
+            const uint32_t noBorder = 0;
+            xcb_configure_window(c, id, XCB_CONFIG_WINDOW_BORDER_WIDTH, &noBorder);
+        }
+        if (asked.positioned && asked.clientPosition) {
+            const QRect& g = asked.geometry;
+            const uint32_t values[] = {uint32_t(g.x()), uint32_t(g.y()), uint32_t(g.width()),
+                                       uint32_t(g.height())};
+            const uint16_t mask =
+                XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y |
+                (asked.sized ? XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT : 0);
+            xcb_configure_window(c, id, mask, values);
+        }
         xcb_flush(c);
     });
 }
@@ -163,7 +236,7 @@ bool X11Session::startSystemMoveResize(QWidget* window, QPoint globalPress, Qt::
                                        Qt::MouseButton button) {
     // Qt's own start sends the latest pointer position and the left button instead, so a
     // pointer already moving when the press is handled would lose its grip point.
-    if (!offersMoveResize()) return false;
+    if (floatingHintsFor(m_windowManager).unmanaged || !offersMoveResize()) return false;
     sendMoveResize(window, globalPress, edges, button);
     return true;
 }
@@ -182,7 +255,13 @@ void X11Session::moveWindow(QWidget* window, QPoint topLeft) {
     const QPoint p = clampedPosition(topLeft);
     xcb_connection_t* c = programXConnection();
     if (!c || !window->isVisible()) {
-        window->move(p);
+        // An undecorated window asks for its client area's place (Qt writes static gravity
+        // for a geometry): a window manager that frames it all the same (fvwm) then puts
+        // the frame round that place, not at it.
+        if (window->windowFlags() & Qt::FramelessWindowHint)
+            window->setGeometry(QRect(p, window->size()));
+        else
+            window->move(p);
         return;
     }
     const uint32_t values[] = {uint32_t(p.x()), uint32_t(p.y())};

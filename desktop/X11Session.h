@@ -2,6 +2,7 @@
 
 #include "desktop/DesktopSession.h"
 
+#include <QByteArray>
 #include <QRect>
 
 namespace orv {
@@ -10,6 +11,10 @@ namespace orv {
 // offscreen platform) windows are placed by Qt alone.
 class X11Session : public DesktopSession {
 public:
+    // `windowManager`: the name the window manager gives itself, for what some of them need
+    // beyond the standard hints.
+    explicit X11Session(QByteArray windowManager = {});
+
     void floatAtOwnGeometry(QWidget* window,
                             std::function<QRect(const QMargins& frame)> fit = {}) override;
     bool startSystemMoveResize(QWidget* window, QPoint globalPress, Qt::Edges edges = {},
@@ -48,6 +53,9 @@ protected:
     static bool offersMoveResize();
     static void sendMoveResize(QWidget* window, QPoint globalPress, Qt::Edges edges,
                                Qt::MouseButton button);
+
+private:
+    const QByteArray m_windowManager;
 };
 
 } // namespace orv

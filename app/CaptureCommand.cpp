@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <unistd.h>
 
 namespace orv {
 
@@ -53,14 +54,24 @@ QRect regionToCapture(const CommandLine& line, const DisplayConnection& display,
     return captureRect(true, storedHole(screens.first(), display.pixelsPerInch()), screens.first());
 }
 
+// A request that cannot be carried out as asked: the command's bad usage.
+class UsageError : public Exception {
+public:
+    using Exception::Exception;
+};
+
 QString describe(const QRect& r) {
     return QStringLiteral("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
 void writeToStandardOutput(const QImage& shot) {
+    // On the descriptor itself: through stdio a write that fails (a full disk, a file size
+    // limit, a closed descriptor) would only show at a flush nobody checks.
     QFile out;
-    if (!out.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw Exception(QStringLiteral("cannot write to standard output"));
+    if (!out.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                  QFileDevice::DontCloseHandle))
+        throw Exception(
+            QStringLiteral("cannot write to standard output: %1").arg(out.errorString()));
     try {
         writePng(shot, out);
     } catch (const Exception& e) {
@@ -87,6 +98,16 @@ void capture(const CommandLine& line) {
                      [&](const QRect& screen) { return screen.intersects(rect); }))
         throw Exception(
             QStringLiteral("the region %1 lies outside every screen").arg(describe(rect)));
+    // A region larger than all the screens together shows nothing more than they do, and
+    // its picture would take memory out of all proportion to them.
+    QRect desktop;
+    for (const QRect& screen : screens)
+        desktop |= screen;
+    if (rect.width() > desktop.width() || rect.height() > desktop.height())
+        throw UsageError(QStringLiteral("the region %1 is larger than the screens (%2 x %3)")
+                             .arg(describe(rect))
+                             .arg(desktop.width())
+                             .arg(desktop.height()));
     // Qt's application is made for the clipboard, and for the portal's answer.
     static char name[] = "orv";
     int argc = 1;
@@ -98,9 +119,6 @@ void capture(const CommandLine& line) {
     QImage shot;
     if (portal) {
         app.emplace(argc, argv);
-        QRect desktop;
-        for (const QRect& screen : screens)
-            desktop |= screen;
         shot = cropDesktopPicture(portalScreenshot(),
                                   QSize(desktop.right() + 1, desktop.bottom() + 1), rect);
     } else {
@@ -131,6 +149,9 @@ int runCaptureCommand(const CommandLine& line) {
     try {
         capture(line);
         return 0;
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "orv: %s\n", qPrintable(e.message));
+        return 2;
     } catch (const Exception& e) {
         std::fprintf(stderr, "orv: %s\n", qPrintable(e.message));
         return 1;

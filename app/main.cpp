@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <unistd.h>
 
@@ -34,9 +35,30 @@ int runWindows(char** argv) {
     return 1;
 }
 
+// A standard descriptor that was closed is held open on /dev/null, so that nothing this
+// program opens takes its number (a picture for standard output would go down the X
+// connection). Standard output is held read-only: what is written to it fails as it would
+// have, with EBADF.
+void holdClosedStandardDescriptors() {
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+        if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF)
+            ::open("/dev/null", fd == STDERR_FILENO ? O_WRONLY : O_RDONLY); // takes `fd`
+}
+
+// Writes `text` to standard output; a pipe or file that does not take all of it is a
+// failure of the program, reported as such.
+int printOut(const QByteArray& text) {
+    if (std::fwrite(text.constData(), 1, size_t(text.size()), stdout) == size_t(text.size()) &&
+        std::fflush(stdout) == 0)
+        return 0;
+    std::fprintf(stderr, "orv: cannot write to standard output: %s\n", std::strerror(errno));
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    holdClosedStandardDescriptors();
     if (const std::optional<int> status = startProgram(argc, argv)) return *status;
 
     QStringList arguments;
@@ -45,11 +67,9 @@ int main(int argc, char** argv) {
     const CommandLine line = parseCommandLine(arguments);
     switch (line.action) {
     case CommandLine::Action::Help:
-        std::fputs(qPrintable(usageText()), stdout);
-        return 0;
+        return printOut(usageText().toLocal8Bit());
     case CommandLine::Action::Version:
-        std::printf("orv %s\n", ORV_VERSION);
-        return 0;
+        return printOut(QByteArrayLiteral("orv " ORV_VERSION "\n"));
     case CommandLine::Action::BadUsage:
         std::fprintf(stderr, "orv: %s\nTry 'orv --help'.\n", qPrintable(line.problem));
         return 2;

@@ -16,8 +16,10 @@ struct Result {
     QByteArray out, err;
 };
 
-// The real program, run to its end with its settings in `configHome`.
-Result orvCommand(const QStringList& args, const QString& configHome, bool display = true) {
+// The real program, run to its end with its settings in `configHome`; through `shell`, a
+// script for sh that runs the program as "$0" "$@", where given.
+Result orvCommand(const QStringList& args, const QString& configHome, bool display = true,
+                  const QString& shell = {}) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_CONFIG_HOME", configHome);
     env.remove("QT_QPA_PLATFORM");
@@ -27,7 +29,10 @@ Result orvCommand(const QStringList& args, const QString& configHome, bool displ
         env.remove("DISPLAY");
     QProcess p;
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(ORV_BINARY), args);
+    if (shell.isEmpty())
+        p.start(QStringLiteral(ORV_BINARY), args);
+    else
+        p.start("sh", QStringList{"-c", shell, QStringLiteral(ORV_BINARY)} + args);
     Result r;
     if (!p.waitForFinished(30000)) return r;
     r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
@@ -179,17 +184,23 @@ TEST_F(CommandLineDesktop, FailuresSayWhatWentWrongInOneLineAndLeaveOldFilesAlon
         QStringList args;
         bool display;
         const char* says;
+        int exitCode = 1;
     } cases[] = {
         {{"capture", "--region", "5000,5000,10,10", path("old.png")}, true, "outside every screen"},
         {{"capture", "--region", "0,0,10,10", path("old.gif")}, true, "unknown file type"},
         {{"capture", "--region", "0,0,10,10", "/nonexistent/x.png"}, true, "Cannot create file"},
         {{"capture", "--region", "0,0,10,10", path("folder.png")}, true, "Cannot create file"},
         {{"capture", "--region", "0,0,10,10", path("old.png")}, false, "cannot connect"},
+        // Far beyond the screens: refused before a picture of 8 GB is made.
+        {{"capture", "--region", "0,0,46000,46000", path("huge.png")},
+         true,
+         "the region 0,0,46000,46000 is larger than the screens",
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.says);
         const Result r = orvCommand(c.args, m_home.path(), c.display);
-        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.exitCode, c.exitCode);
         EXPECT_TRUE(r.err.startsWith("orv: ")) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(c.says)) << r.err.toStdString();
         EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
@@ -197,6 +208,30 @@ TEST_F(CommandLineDesktop, FailuresSayWhatWentWrongInOneLineAndLeaveOldFilesAlon
     EXPECT_EQ(readFile(path("old.png")), "old contents");
     EXPECT_EQ(QDir(m_files.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
               QStringList({"folder.png", "old.png"}));
+}
+
+TEST_F(CommandLineDesktop, AStandardOutputThatTakesNothingFailsWithItsReason) {
+    const QStringList capture = {"capture", "--region", "0,0,300,200", "-"};
+    struct Case {
+        QStringList args;
+        const char* shell;
+        const char* reason;
+    } cases[] = {
+        {capture, R"(exec "$0" "$@" >/dev/full)", "No space left on device"},
+        {{"--help"}, R"(exec "$0" "$@" >/dev/full)", "No space left on device"},
+        {{"--version"}, R"(exec "$0" "$@" >/dev/full)", "No space left on device"},
+        {capture, R"(exec "$0" "$@" >&-)", "Bad file descriptor"},
+        {{"--version"}, R"(exec "$0" "$@" >&-)", "Bad file descriptor"},
+        {capture, R"(ulimit -f 0; exec "$0" "$@" >"$ORV_OUT")", "File too large"},
+    };
+    qputenv("ORV_OUT", path("out.png").toLocal8Bit());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.shell) + " " + c.args.join(' ').toStdString());
+        const Result r = orvCommand(c.args, m_home.path(), true, QString::fromLatin1(c.shell));
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, QByteArray("orv: cannot write to standard output: ") + c.reason + "\n");
+    }
+    qunsetenv("ORV_OUT");
 }
 
 TEST_F(CommandLineDesktop, ClipboardOutlivesTheCommand) {

@@ -77,7 +77,7 @@ TEST_F(IniFileTest, ReadsWithTheProfileRules) {
     write(sample);
     IniFile ini(path());
     struct StringCase {
-        const char *Section, *Key, *Expected;
+        const char *section, *key, *expected;
     };
     const StringCase strings[] = {
         {"Print", "xoffset", "0.17"},
@@ -101,11 +101,11 @@ TEST_F(IniFileTest, ReadsWithTheProfileRules) {
         {"Missing", "Inches", "default"},
     };
     for (const StringCase& c : strings)
-        EXPECT_EQ(ini.readString(c.Section, c.Key, "default"), c.Expected) << c.Key;
+        EXPECT_EQ(ini.readString(c.section, c.key, "default"), c.expected) << c.key;
 
     struct IntCase {
-        const char* Key;
-        int Expected;
+        const char* key;
+        int expected;
     };
     const IntCase integers[] = {
         {"Inches", 0},    {"Hex", 512},       {"HexUpper", 31},   {"Neg", -12},
@@ -115,7 +115,7 @@ TEST_F(IniFileTest, ReadsWithTheProfileRules) {
         {"Width", 500},   {"Unmatched", -99},
     };
     for (const IntCase& c : integers)
-        EXPECT_EQ(ini.readInteger("Print", c.Key, -99), c.Expected) << c.Key;
+        EXPECT_EQ(ini.readInteger("Print", c.key, -99), c.expected) << c.key;
 
     EXPECT_FALSE(ini.readBool("Print", "Inches", true));
     EXPECT_TRUE(ini.readBool("Print", "Neg", false));

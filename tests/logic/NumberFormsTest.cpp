@@ -17,8 +17,8 @@ const QLocale german(QLocale::German, QLocale::Germany);
 
 TEST(NumberForms, RndGoesToEvenOnHalves) {
     struct Case {
-        double X;
-        int Expected;
+        double x;
+        int expected;
     };
     const Case cases[] = {
         {2.5, 2},         {3.5, 4},        {-2.5, -2},       {-3.5, -4},        {0.5, 0},
@@ -26,7 +26,7 @@ TEST(NumberForms, RndGoesToEvenOnHalves) {
         {-1000.0, -1000}, {1e20, INT_MAX}, {-1e20, INT_MIN}, {std::nan(""), 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(rnd(c.X), c.Expected) << c.X;
+        EXPECT_EQ(rnd(c.x), c.expected) << c.x;
 }
 
 TEST(NumberForms, HalfTruncatesTowardZero) {
@@ -37,9 +37,9 @@ TEST(NumberForms, HalfTruncatesTowardZero) {
 
 TEST(NumberForms, OffsetTextUsesTheLocaleSeparators) {
     struct Case {
-        double V;
-        const char* English;
-        const char* German;
+        double v;
+        const char* english;
+        const char* german;
     };
     const Case cases[] = {
         {1.0 / 6, "0.17", "0,17"},
@@ -54,16 +54,16 @@ TEST(NumberForms, OffsetTextUsesTheLocaleSeparators) {
         {-0.001, "0.00", "0,00"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(offsetText(c.V, english), c.English) << c.V;
-        EXPECT_EQ(offsetText(c.V, german), c.German) << c.V;
+        EXPECT_EQ(offsetText(c.v, english), c.english) << c.v;
+        EXPECT_EQ(offsetText(c.v, german), c.german) << c.v;
     }
 }
 
 TEST(NumberForms, ParseOffsetFollowsTheLocaleForm) {
     struct Case {
-        const char* Text;
-        std::optional<double> English;
-        std::optional<double> German;
+        const char* text;
+        std::optional<double> english;
+        std::optional<double> german;
     };
     const std::nullopt_t bad = std::nullopt;
     const Case cases[] = {
@@ -80,8 +80,8 @@ TEST(NumberForms, ParseOffsetFollowsTheLocaleForm) {
         {"1e400", bad, bad},    {"inf", bad, bad},     {"nan", bad, bad},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(parseOffset(c.Text, english), c.English) << '"' << c.Text << '"';
-        EXPECT_EQ(parseOffset(c.Text, german), c.German) << '"' << c.Text << '"';
+        EXPECT_EQ(parseOffset(c.text, english), c.english) << '"' << c.text << '"';
+        EXPECT_EQ(parseOffset(c.text, german), c.german) << '"' << c.text << '"';
     }
 }
 

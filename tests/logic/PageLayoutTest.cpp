@@ -26,14 +26,14 @@ const QLocale german(QLocale::German, QLocale::Germany);
 
 TEST(PageLayout, ImageRectOnPaper) {
     struct Case {
-        const char* Name;
-        bool Centre;
-        bool Inches;
-        QSize Image;
-        const char *X, *Y;
-        double PreviousX;
-        IntRect Expected;
-        double OffsetX, OffsetY; // after clamping
+        const char* name;
+        bool centre;
+        bool inches;
+        QSize image;
+        const char *x, *y;
+        double previousX;
+        IntRect expected;
+        double offsetX, offsetY; // after clamping
     };
     const double third = 10.0 / 3, sixth = 1.0 / 6;
     // clang-format off
@@ -53,17 +53,17 @@ TEST(PageLayout, ImageRectOnPaper) {
     // clang-format on
     for (const Case& c : cases) {
         PrintSettings p;
-        p.inches = c.Inches;
-        p.centerHorz = p.centerVert = c.Centre;
-        p.offsetX = c.PreviousX;
+        p.inches = c.inches;
+        p.centerHorz = p.centerVert = c.centre;
+        p.offsetX = c.previousX;
         IntRect r =
-            imageRectOnPage(p, letter, ppi, c.Image, 1, letter.pw, letter.ph, c.X, c.Y, english);
-        EXPECT_EQ(r, c.Expected) << c.Name;
-        EXPECT_DOUBLE_EQ(p.offsetX, c.OffsetX) << c.Name;
-        EXPECT_DOUBLE_EQ(p.offsetY, c.OffsetY) << c.Name;
-        if (c.Image == capture) {
-            EXPECT_EQ(r.width(), 3000) << c.Name;
-            EXPECT_EQ(r.height(), 2250) << c.Name;
+            imageRectOnPage(p, letter, ppi, c.image, 1, letter.pw, letter.ph, c.x, c.y, english);
+        EXPECT_EQ(r, c.expected) << c.name;
+        EXPECT_DOUBLE_EQ(p.offsetX, c.offsetX) << c.name;
+        EXPECT_DOUBLE_EQ(p.offsetY, c.offsetY) << c.name;
+        if (c.image == capture) {
+            EXPECT_EQ(r.width(), 3000) << c.name;
+            EXPECT_EQ(r.height(), 2250) << c.name;
         }
     }
 }
@@ -91,9 +91,9 @@ TEST(PageLayout, FitScaleTakesTheWidthRatioOnlyWhenSmaller) {
     PrinterMetrics landscape = letter;
     std::swap(landscape.pw, landscape.ph);
     struct Case {
-        int W, H;
-        PrinterMetrics M;
-        double Expected;
+        int w, h;
+        PrinterMetrics m;
+        double expected;
     };
     const Case cases[] = {
         {311, 311, letter, 303.0 / 6600},
@@ -102,7 +102,7 @@ TEST(PageLayout, FitScaleTakesTheWidthRatioOnlyWhenSmaller) {
         {608, 208, landscape, 200.0 / 5100},
     };
     for (const Case& c : cases)
-        EXPECT_DOUBLE_EQ(fitScale(c.W, c.H, c.M), c.Expected) << c.W << 'x' << c.H;
+        EXPECT_DOUBLE_EQ(fitScale(c.w, c.h, c.m), c.expected) << c.w << 'x' << c.h;
     EXPECT_EQ(pageBitmapSize(landscape, 303.0 / 6600), QSize(303, 234));
 }
 
@@ -111,9 +111,9 @@ TEST(PageLayout, FitBoundsKeepsTheWindowInTheAvailableArea) {
     const QRect right(1024, 0, 1280, 1024);
     const QSize minimum(375, 375);
     struct Case {
-        const char* Name;
-        int Left, Top, Width, Height;
-        QRect Area, Expected;
+        const char* name;
+        int left, top, width, height;
+        QRect area, expected;
     };
     const Case cases[] = {
         {"fits", 266, 196, 492, 375, area, QRect(266, 196, 492, 375)},
@@ -130,16 +130,16 @@ TEST(PageLayout, FitBoundsKeepsTheWindowInTheAvailableArea) {
         {"on a screen to the right", 2000, 900, 492, 375, right, QRect(1812, 649, 492, 375)},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(fitBounds(c.Left, c.Top, c.Width, c.Height, c.Area, minimum), c.Expected)
-            << c.Name;
+        EXPECT_EQ(fitBounds(c.left, c.top, c.width, c.height, c.area, minimum), c.expected)
+            << c.name;
 }
 
 TEST(PageLayout, UnitSwitchTexts) {
     struct Case {
-        double X, Y;
-        bool Inches;
-        const QLocale& Locale;
-        const char *TextY, *TextX;
+        double x, y;
+        bool inches;
+        const QLocale& locale;
+        const char *textY, *textX;
     };
     const Case cases[] = {
         {1.0 / 6, 0.5, false, english, "12.70", "4.23"},
@@ -148,9 +148,9 @@ TEST(PageLayout, UnitSwitchTexts) {
         {40, -1.25, false, english, "-31.75", "1,016.00"},
     };
     for (const Case& c : cases) {
-        OffsetTexts t = unitSwitchTexts(c.X, c.Y, c.Inches, c.Locale);
-        EXPECT_EQ(t.y, c.TextY);
-        EXPECT_EQ(t.x, c.TextX);
+        OffsetTexts t = unitSwitchTexts(c.x, c.y, c.inches, c.locale);
+        EXPECT_EQ(t.y, c.textY);
+        EXPECT_EQ(t.x, c.textX);
     }
 }
 

@@ -333,7 +333,11 @@ void writePng(const QImage& img, QIODevice& out) {
 
 void saveImageFile(const QImage& img, const QString& path, ImageFormat format) {
     AtomicFile file(path); // discards its temporary file unless committed
-    const auto createError = [&] { return Exception(QString("Cannot create file %1").arg(path)); };
+    // The reason (a missing folder, no permission, not a regular file) is what the user
+    // can act on.
+    const auto createError = [&] {
+        return Exception(QString("Cannot create file %1: %2").arg(path, file.errorString()));
+    };
     if (!file.open(QIODevice::WriteOnly)) throw createError();
     const auto writeError = [&](const QString& reason) {
         return Exception(QString("Cannot write file %1: %2").arg(path, reason));

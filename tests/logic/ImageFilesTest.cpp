@@ -309,15 +309,15 @@ QByteArray magickRgb(const QByteArray& png) {
 }
 
 const struct {
-    ImageFormat Format;
-    const char* Name;
+    ImageFormat format;
+    const char* name;
 } formats[] = {
     {ImageFormat::Bmp, "a.bmp"}, {ImageFormat::Jpeg, "a.jpg"}, {ImageFormat::Png, "a.png"}};
 
 // Pixel formats the writers take besides a capture's RGB32, as a loaded picture may have.
 const struct {
-    const char* Name;
-    QImage::Format Format;
+    const char* name;
+    QImage::Format format;
 } otherPixelFormats[] = {
     {"RGB888", QImage::Format_RGB888},
     {"ARGB32", QImage::Format_ARGB32},
@@ -356,8 +356,8 @@ TEST(ImageFiles, BmpHeaderRowsAndPadding) {
 
 TEST(ImageFiles, BmpFromOtherPixelFormats) {
     for (const auto& f : otherPixelFormats) {
-        SCOPED_TRACE(f.Name);
-        const QImage input = pattern(13, 7).convertToFormat(f.Format);
+        SCOPED_TRACE(f.name);
+        const QImage input = pattern(13, 7).convertToFormat(f.format);
         expectBmpOf(toBytes(input, ImageFormat::Bmp), input.convertToFormat(QImage::Format_RGB32));
     }
 }
@@ -451,8 +451,8 @@ TEST(ImageFiles, PngReadsBackAsTheCapture) {
 
 TEST(ImageFiles, PngFromOtherPixelFormats) {
     for (const auto& f : otherPixelFormats) {
-        SCOPED_TRACE(f.Name);
-        const QImage input = pattern(13, 7).convertToFormat(f.Format);
+        SCOPED_TRACE(f.name);
+        const QImage input = pattern(13, 7).convertToFormat(f.format);
         EXPECT_EQ(QImage::fromData(toBytes(input, ImageFormat::Png), "PNG")
                       .convertToFormat(QImage::Format_RGB32),
                   input.convertToFormat(QImage::Format_RGB32));
@@ -477,10 +477,10 @@ TEST(ImageFiles, SaveReplacesTheFileWhole) {
     QTemporaryDir dir;
     const QImage img = pattern(50, 30);
     for (const auto& f : formats) {
-        const QString path = dir.filePath(f.Name);
+        const QString path = dir.filePath(f.name);
         ASSERT_TRUE(writeFile(path, QByteArray(200000, 'x'))); // longer than the new file
-        saveImageFile(img, path, f.Format);
-        EXPECT_EQ(readFile(path), toBytes(img, f.Format)) << f.Name;
+        saveImageFile(img, path, f.format);
+        EXPECT_EQ(readFile(path), toBytes(img, f.format)) << f.name;
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList({"a.bmp", "a.jpg", "a.png"}));
@@ -489,14 +489,18 @@ TEST(ImageFiles, SaveReplacesTheFileWhole) {
 TEST(ImageFiles, UncreatableFileNamesTheFile) {
     QTemporaryDir dir;
     ASSERT_TRUE(writeFile(dir.filePath("plain"), "not a folder"));
-    const QString paths[] = {
-        dir.filePath("missing/a.bmp"), dir.filePath("plain/a.bmp"),
-        dir.filePath(QString(300, 'n') + ".bmp"), // longer than a name may be
+    const struct {
+        QString path;
+        const char* reason;
+    } cases[] = {
+        {dir.filePath("missing/a.bmp"), "No such file or directory"},
+        {dir.filePath("plain/a.bmp"), "Not a directory"},
+        {dir.filePath(QString(300, 'n') + ".bmp"), "File name too long"},
     };
-    for (const QString& path : paths)
+    for (const auto& c : cases)
         for (const auto& f : formats)
-            EXPECT_EQ(saveError(pattern(4, 4), path, f.Format),
-                      ("Cannot create file " + path).toStdString());
+            EXPECT_EQ(saveError(pattern(4, 4), c.path, f.format),
+                      ("Cannot create file " + c.path + ": " + c.reason).toStdString());
 }
 
 // A FIFO, a socket or a device in the file's place, or where a link points, stays as it is:
@@ -550,7 +554,7 @@ TEST(ImageFiles, SpecialFilesAreNotReplaced) {
         const auto itself = kind(path, false), named = kind(path, true);
         const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::System);
         EXPECT_EQ(saveError(pattern(4, 4), path, c.format),
-                  ("Cannot create file " + path).toStdString());
+                  ("Cannot create file " + path + ": Not a regular file").toStdString());
         EXPECT_EQ(kind(path, false), itself);
         EXPECT_EQ(kind(path, true), named);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System), before);
@@ -565,7 +569,7 @@ TEST(ImageFiles, ReadOnlyFolderKeepsTheOldFile) {
     ASSERT_TRUE(writeFile(path, "old picture"));
     ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
     EXPECT_EQ(saveError(pattern(4, 4), path, ImageFormat::Bmp),
-              ("Cannot create file " + path).toStdString());
+              ("Cannot create file " + path + ": Permission denied").toStdString());
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(readFile(path), "old picture");
 }

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -125,9 +126,17 @@ TEST_F(PortalTest, WithoutASessionBusItSaysSo) {
 // The picture comes whole, also when the answer comes before the call returns; the
 // portal's copy in the temporary folder is removed, a file elsewhere is the user's.
 TEST_F(PortalTest, ThePictureIsReadAndOnlyATemporaryCopyRemoved) {
+    // A temporary folder of the test's own beside the user's file, so that the two are told
+    // apart wherever the tree lies, in the system's temporary folder too.
+    QTemporaryDir ownTemp(QDir::currentPath() + "/temp-XXXXXX");
+    const bool wasSet = qEnvironmentVariableIsSet("TMPDIR");
+    const QByteArray previous = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(ownTemp.path()));
+    const auto restore =
+        qScopeGuard([&] { wasSet ? qputenv("TMPDIR", previous) : qunsetenv("TMPDIR"); });
     QTemporaryDir temp;
     QTemporaryDir elsewhere(QDir::currentPath() + "/portal-XXXXXX");
-    ASSERT_NE(QDir(QDir::tempPath()).absolutePath(), QDir::currentPath());
+    ASSERT_TRUE(temp.path().startsWith(ownTemp.path() + '/'));
     struct Case {
         const char* name;
         const char* when;

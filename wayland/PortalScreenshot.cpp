@@ -1,5 +1,6 @@
 #include "wayland/PortalScreenshot.h"
 
+#include "core/Descriptor.h"
 #include "core/Exception.h"
 
 #include <QDBusConnection>
@@ -14,6 +15,10 @@
 #include <QTimer>
 #include <QUrl>
 #include <QUuid>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orv {
 
@@ -47,13 +52,37 @@ Exception failure(const QString& why) {
     return Exception(QStringLiteral("Cannot capture the screen: %1").arg(why));
 }
 
-// The portal writes the picture to a file: one in a temporary folder (or a folder of its
-// own in there) is ours to remove.
-bool isTemporary(const QString& path) {
-    const QString file = QFileInfo(path).absoluteFilePath();
+// The portal writes the picture to a file. Only a regular file is read, opened without
+// blocking (a FIFO in its place would hold the capture for ever), and no larger than a
+// screenshot of the largest screens can be.
+constexpr qint64 maxPictureFileBytes = qint64(512) << 20;
+
+std::optional<QByteArray> readPictureFile(const QString& path) {
+    const FileDescriptor fd(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat st {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_size > maxPictureFileBytes)
+        return std::nullopt;
+    QByteArray data(qsizetype(st.st_size), Qt::Uninitialized);
+    if (!readAll(fd.get(), data.data(), size_t(data.size()))) return std::nullopt;
+    return data;
+}
+
+// A picture file that is the portal's copy for us: a regular file of this user's (not a
+// link) whose real place, links resolved, is in a temporary folder (or a folder of its
+// own in there). Only that is ours to remove.
+bool isTemporaryCopy(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != ::geteuid())
+        return false;
+    const QString file = QFileInfo(path).canonicalFilePath();
     for (const QString& temp :
-         {QDir::tempPath(), QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)})
-        if (!temp.isEmpty() && file.startsWith(QDir(temp).absolutePath() + u'/')) return true;
+         {QDir::tempPath(), QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)}) {
+        const QString folder = temp.isEmpty() ? QString() : QFileInfo(temp).canonicalFilePath();
+        if (!folder.isEmpty() && !file.isEmpty() && file.startsWith(folder + u'/')) return true;
+    }
     return false;
 }
 
@@ -106,8 +135,10 @@ QImage portalScreenshot(QDBusConnection bus, int timeoutMs) {
 
     const QString path = QUrl(waiter.results.value(QStringLiteral("uri")).toString()).toLocalFile();
     if (path.isEmpty()) throw failure(QStringLiteral("the screenshot portal gave no picture"));
-    QImage picture(path);
-    if (isTemporary(path)) QFile::remove(path);
+    const std::optional<QByteArray> file = readPictureFile(path);
+    if (isTemporaryCopy(path)) QFile::remove(path);
+    if (!file) throw failure(QStringLiteral("the screenshot portal gave no picture"));
+    const QImage picture = QImage::fromData(*file);
     if (picture.isNull()) throw failure(QStringLiteral("the portal's picture cannot be read"));
     return picture.convertToFormat(QImage::Format_RGB32);
 }

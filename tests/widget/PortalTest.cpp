@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace orv {
 
@@ -89,6 +90,9 @@ TEST_F(PortalTest, EachFailureSaysWhatWentWrong) {
     text.write("no picture here");
     text.close();
     const QString notAPicture = QUrl::fromLocalFile(text.fileName()).toString();
+    // A FIFO that nobody writes: reading it would wait for ever.
+    const QString fifo = temp.filePath("fifo.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     struct Case {
         const char* name;
         QStringList portal; // the fake portal's arguments; none: no portal on the bus
@@ -100,6 +104,9 @@ TEST_F(PortalTest, EachFailureSaysWhatWentWrong) {
         {"no answer", {"silent"}, "the screenshot portal did not answer"},
         {"no picture", {"answer", "0"}, "the screenshot portal gave no picture"},
         {"not a picture", {"answer", "0", notAPicture}, "the portal's picture cannot be read"},
+        {"a FIFO",
+         {"answer", "0", QUrl::fromLocalFile(fifo).toString()},
+         "the screenshot portal gave no picture"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,6 +144,8 @@ TEST_F(PortalTest, ThePictureIsReadAndOnlyATemporaryCopyRemoved) {
     QTemporaryDir temp;
     QTemporaryDir elsewhere(QDir::currentPath() + "/portal-XXXXXX");
     ASSERT_TRUE(temp.path().startsWith(ownTemp.path() + '/'));
+    // A folder in the temporary folder that is a link to one of the user's own.
+    ASSERT_TRUE(QFile::link(elsewhere.path(), temp.filePath("pictures")));
     struct Case {
         const char* name;
         const char* when;
@@ -146,6 +155,8 @@ TEST_F(PortalTest, ThePictureIsReadAndOnlyATemporaryCopyRemoved) {
         {"a temporary copy", "answer", temp.filePath("shot.png"), true},
         {"an answer before the reply", "early", temp.filePath("early.png"), true},
         {"the user's file", "answer", elsewhere.filePath("kept.png"), false},
+        {"the user's file through a linked folder", "answer", temp.filePath("pictures/keep.png"),
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

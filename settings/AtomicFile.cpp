@@ -10,6 +10,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,12 +31,28 @@ const timespec runStart = [] {
     return now;
 }();
 
+// Whether the kernel's rule for links in shared folders (fs.protected_symlinks, whatever
+// it is set to) lets this user follow `link`: in a sticky folder that all may write, such
+// as the temporary folder, only a link of the user's own or of the folder's owner. Another
+// user's link there is a trap laid for the user's own files.
+bool mayFollow(const QFileInfo& link) {
+    struct stat linkStat {};
+    struct stat folder {};
+    if (::lstat(QFile::encodeName(link.filePath()).constData(), &linkStat) != 0 ||
+        ::stat(QFile::encodeName(link.path()).constData(), &folder) != 0)
+        return true; // nothing to judge by: opening the file will say what is wrong
+    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+    return !shared || linkStat.st_uid == ::geteuid() || linkStat.st_uid == folder.st_uid;
+}
+
 // The file a path names once its symbolic links are followed; the path itself when it is
-// none or names nothing yet.
-QString finalPath(const QString& path) {
+// none or names nothing yet. None where a link may not be followed (mayFollow).
+std::optional<QString> finalPath(const QString& path) {
     QFileInfo file(path);
-    for (int depth = 0; depth < 128 && file.isSymLink(); ++depth)
+    for (int depth = 0; depth < 128 && file.isSymLink(); ++depth) {
+        if (!mayFollow(file)) return std::nullopt;
         file.setFile(file.symLinkTarget());
+    }
     return file.isSymLink() ? path : file.filePath();
 }
 
@@ -96,8 +113,11 @@ void removeLeftovers(const QByteArray& target) {
 
 } // namespace
 
-AtomicFile::AtomicFile(const QString& path, int newFileMode)
-    : m_target(QFile::encodeName(finalPath(path))), m_newFileMode(newFileMode) {}
+AtomicFile::AtomicFile(const QString& path, int newFileMode) : m_newFileMode(newFileMode) {
+    const std::optional<QString> target = finalPath(path);
+    m_target = QFile::encodeName(target.value_or(path));
+    m_untrustedLink = !target;
+}
 
 AtomicFile::~AtomicFile() {
     discard();
@@ -116,6 +136,10 @@ void AtomicFile::discard() {
 }
 
 bool AtomicFile::open(OpenMode mode) {
+    if (m_untrustedLink) {
+        setErrorString(QStringLiteral("it is a link that another user made in a shared folder"));
+        return false;
+    }
     struct stat existing {};
     const bool exists = ::stat(m_target.constData(), &existing) == 0;
     if (!exists && errno != ENOENT) return fail(); // a loop of links, a folder we may not see

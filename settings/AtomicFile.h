@@ -10,9 +10,11 @@ namespace orv {
 // target's folder, unbuffered, so that a write either lands or fails there and then (a
 // buffered save file can lose a short write in its final flush and still replace the old
 // file). commit() flushes the file to the disk and renames it over the target, which keeps
-// an existing target's permissions; a symbolic link is followed to the file it names. Only
-// a regular file is replaced. A temporary file that is not committed is removed, and
-// opening removes those that earlier saves of the target left when they were cut short.
+// an existing target's permissions; a symbolic link is followed to the file it names,
+// unless another user made it in a shared, sticky folder (refused, as the kernel's
+// protected_symlinks rule would). Only a regular file is replaced. A temporary file that
+// is not committed is removed, and opening removes those that earlier saves of the target
+// left when they were cut short.
 class AtomicFile : public QIODevice {
 public:
     // `newFileMode`: the permissions a target that does not exist yet gets, less the umask.
@@ -42,6 +44,7 @@ private:
     QByteArray m_temporary;
     int m_newFileMode;
     int m_fd = -1;
+    bool m_untrustedLink = false; // the path is a link not to be followed
     bool m_renameFailed = false;
 };
 

@@ -75,6 +75,42 @@ TEST(AtomicFile, ReplacesTheFileKeepingItsModeAndLinks) {
               QStringList({"link", "settings"}));
 }
 
+// In a sticky folder that all may write (the temporary folder), another user's link to the
+// user's file is not followed, whatever the kernel is set to; the user's own links are.
+TEST(AtomicFile, AnotherUsersLinkInASharedFolderIsNotFollowed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can make a link of another user's";
+    QTemporaryDir home, shared;
+    ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 01777), 0);
+    const QString target = home.filePath("bashrc");
+    ASSERT_TRUE(writeFile(target, "the user's own"));
+    const uid_t nobody = 65534;
+    struct Case {
+        const char* name;
+        uid_t linkOwner;
+        bool followed;
+    } cases[] = {
+        {"another user's", nobody, false},
+        {"the user's own", ::geteuid(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString link = shared.filePath(c.name);
+        ASSERT_TRUE(QFile::link(target, link));
+        ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), c.linkOwner, gid_t(-1)), 0);
+        AtomicFile file(link);
+        EXPECT_EQ(file.open(QIODevice::WriteOnly), c.followed) << file.errorString().toStdString();
+        if (c.followed) {
+            file.write("through the link");
+            EXPECT_TRUE(file.commit());
+            EXPECT_EQ(readFile(target), "through the link");
+        } else {
+            EXPECT_EQ(file.errorString(), "it is a link that another user made in a shared folder");
+            EXPECT_EQ(readFile(target), "the user's own");
+        }
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+    }
+}
+
 // A file that is not committed leaves the target as it was and nothing beside it.
 TEST(AtomicFile, AnUncommittedFileChangesNothing) {
     QTemporaryDir dir;

@@ -239,6 +239,11 @@ TEST_F(CommandLineDesktop, ClipboardOutlivesTheCommand) {
         orvCommand({"capture", "--region", "10,20,30,40", "--clipboard"}, m_home.path());
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(pastedImage() == m_screen.picture.copy(10, 20, 30, 40));
+    // A picture no keeper could hold is refused before the kept one is touched.
+    const Result huge =
+        orvCommand({"capture", "--region", "0,0,40000,100", "--clipboard"}, m_home.path());
+    EXPECT_EQ(huge.exitCode, 2);
+    EXPECT_TRUE(pastedImage() == m_screen.picture.copy(10, 20, 30, 40));
     runCommand("sh", {"-c", "echo text | xclip -selection clipboard -i"}); // ends the keeper
 }
 

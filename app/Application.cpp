@@ -54,7 +54,10 @@ int runOrv(Application& app) {
     runGuarded(real.desktop, [&] {
         Orv orv(real.services);
         RemoteControl& remote = orv.remote();
-        installTerminationHandler(&remote, [&remote] { remote.close(); });
+        installTerminationHandler(&remote, [&remote, &real] {
+            real.desktop.reportOnStandardError();
+            remote.close();
+        });
         remote.show();
         status = app.exec();
     });

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
+#include <cstdio>
 
 namespace orv {
 
@@ -40,11 +41,18 @@ DesktopShell::DesktopShell() : m_reports(std::make_unique<QObject>()) {}
 DesktopShell::~DesktopShell() = default;
 
 void DesktopShell::showError(const QString& text) {
-    runMessageBox(QMessageBox::Critical, text, m_messageOwner);
+    report(QMessageBox::Critical, text);
 }
 
 void DesktopShell::showMessage(const QString& text) {
-    runMessageBox(QMessageBox::Information, text, m_messageOwner);
+    report(QMessageBox::Information, text);
+}
+
+void DesktopShell::report(QMessageBox::Icon icon, const QString& text) {
+    if (m_onStandardError)
+        std::fprintf(stderr, "orv: %s\n", qPrintable(text));
+    else
+        runMessageBox(icon, text, m_messageOwner);
 }
 
 void DesktopShell::openUrl(const QUrl& url, const QString& failure) {

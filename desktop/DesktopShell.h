@@ -31,8 +31,16 @@ public:
     // screen. Without one they open centred on the primary screen.
     void setMessageOwner(QWidget* owner) { m_messageOwner = owner; }
 
+    // The program is ending on a termination signal (the end of the desktop session): from
+    // now on errors and messages go to standard error, for nobody is there to answer a box,
+    // which would keep the program alive.
+    void reportOnStandardError() { m_onStandardError = true; }
+
 private:
+    void report(QMessageBox::Icon icon, const QString& text);
+
     QPointer<QWidget> m_messageOwner;
+    bool m_onStandardError = false;
     // The context of the openers' reports, which end with the desktop.
     std::unique_ptr<QObject> m_reports;
 };

@@ -29,8 +29,9 @@ namespace {
 // A larger store is not ours to read or rewrite.
 constexpr qint64 maxStoreSize = 16 * 1024 * 1024;
 // How long a write waits for the store's lock. Another copy holds it for one rewrite; any
-// longer it is held by someone else, and the end of the program must not wait for them.
-constexpr int lockWaitMs = 3000;
+// longer it is held by someone else, and the end of the program (two stores) must not wait
+// for them.
+constexpr int lockWaitMs = 1500;
 
 constexpr uint32_t code(RegType type) {
     return static_cast<uint32_t>(type);
@@ -412,11 +413,13 @@ void Registry::write(const QString& name, const RegValue& value) {
     const Exception failed = writeFailure(name);
     if (!m_pending) {
         // Under the lock from here to the rewrite, so that no other copy's values come in
-        // between and none of theirs is lost.
+        // between and none of theirs is lost. A lock that cannot be had (held on, or planted
+        // as something else) does not cost the user the values: the rewrite, atomic, goes
+        // ahead without it and tears nothing.
         if (!m_open || !QDir().mkpath(QFileInfo(m_filePath).absolutePath())) throw failed;
         auto batch = std::make_unique<Batch>();
         batch->lock.reset(lockStore(m_filePath + ".lock"));
-        const auto text = batch->lock.get() < 0 ? std::nullopt : readStore(m_filePath);
+        const auto text = readStore(m_filePath);
         if (!text) throw failed;
         batch->file = RegFile::parse(*text);
         batch->firstName = name;

@@ -266,10 +266,10 @@ TEST(MessageDesktop, AFileSizeLimitFailsTheSaveAndTheSettingsAreStillStored) {
 }
 
 // A store's lock that cannot be taken, held by another process as `flock -s orv.reg.lock
-// sleep 40` holds it or made a symbolic link, does not hold up the end: each window's store
-// fails, shown as an error, the program ends, the store keeps its old values and a linked
-// lock makes nothing where it points.
-TEST(MessageDesktop, ALockThatCannotBeTakenFailsTheStoresAndTheProgramEnds) {
+// sleep 40` holds it or made a symbolic link, does not hold up the end of a session (a
+// termination signal): after a moment's wait each window's values are stored without the
+// lock, no box asks for an answer, and a linked lock makes nothing where it points.
+TEST(MessageDesktop, AtTheEndOfASessionALockThatCannotBeTakenCostsNoValuesAndNoBox) {
     struct Case {
         const char* what;
         std::function<bool(const QString& lock, const QString& elsewhere, QProcess& holder)> make;
@@ -307,18 +307,12 @@ TEST(MessageDesktop, ALockThatCannotBeTakenFailsTheStoresAndTheProgramEnds) {
         ASSERT_TRUE(orv.start());
         ASSERT_TRUE(moveWindow(orv.remoteWindow, QPoint(40, 60)));
         orv.terminate();
-        // The frame's values fail first, then the remote control's.
-        for (int window = 0; window < 2; ++window) {
-            const QString box = waitForMessageBox(orv, {}, 30000);
-            ASSERT_FALSE(box.isEmpty()) << "no message for window " << window;
-            ASSERT_TRUE(waitFor([&] { return inputFocus() == box.toUInt(); }));
-            xDo({"key", "Return"});
-            ASSERT_TRUE(waitFor([&] { return !isViewable(box); }));
-        }
-        EXPECT_TRUE(orv.waitForExit(30000));
-        QFile store(home.path() + "/Quenmark/orv.reg");
-        ASSERT_TRUE(store.open(QIODevice::ReadOnly));
-        EXPECT_EQ(store.readAll(), stored);
+        // Ended by a signal, as at the end of a session: no box waits for an answer that no
+        // one gives, and the values are stored without the lock, the others kept.
+        ASSERT_TRUE(orv.waitForExit(30000)) << "the program did not end by itself";
+        EXPECT_EQ(storedInteger(home.path(), "Left"), 40);
+        EXPECT_EQ(storedInteger(home.path(), "Top"), 60);
+        EXPECT_EQ(storedInteger(home.path(), "CropLeft"), 100);
         EXPECT_EQ(
             QDir(elsewhere.path())
                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),

@@ -295,9 +295,10 @@ TEST_F(RegistryTest, OpeningStoresNothingAndAWriteFailsOnceTheStoreTurnsBad) {
 }
 
 // The store's lock is a regular file of its own beside the store, made for its user alone.
-// One held by someone else is waited for a few seconds; a link in its place is not followed
-// (it would make a file wherever it points). Either way the write fails and changes nothing.
-TEST_F(RegistryTest, ALockThatCannotBeTakenFailsTheWriteAndChangesNothing) {
+// One held by someone else is waited for a moment; a link in its place is not followed (it
+// would make a file wherever it points). Either way the write then goes ahead without the
+// lock, in one atomic rewrite, and leaves what is in the lock's place as it was.
+TEST_F(RegistryTest, ALockThatCannotBeTakenIsLeftAloneAndTheWriteGoesAheadWithoutIt) {
     const QString lock = m_path + ".lock", elsewhere = m_dir.filePath("elsewhere");
     int holder = -1;
     const struct {
@@ -326,11 +327,16 @@ TEST_F(RegistryTest, ALockThatCannotBeTakenFailsTheWriteAndChangesNothing) {
         store(values);
         c.make();
         const QStringList there = QDir(elsewhere).entryList(QDir::AllEntries | QDir::System);
-        const auto reg = open();
-        EXPECT_EQ(failure([&] { reg->writeInteger("CropLeft", 1); }),
-                  "Failed to set data for 'CropLeft'");
-        EXPECT_EQ(stored(), values);
+        struct stat before {};
+        ASSERT_EQ(::lstat(QFile::encodeName(lock).constData(), &before), 0);
+        open()->writeInteger("CropLeft", 1);
+        EXPECT_EQ(open()->readInteger("CropLeft"), 1);
+        EXPECT_EQ(open()->readString("Left"), "100"); // the other values kept
         EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::System), there);
+        struct stat after {};
+        ASSERT_EQ(::lstat(QFile::encodeName(lock).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
         if (holder >= 0) ::close(holder);
         holder = -1;
         QFile::remove(lock);

@@ -19,6 +19,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <unistd.h>
 
@@ -154,6 +155,10 @@ int runCaptureCommand(const CommandLine& line) {
         return 2;
     } catch (const Exception& e) {
         std::fprintf(stderr, "orv: %s\n", qPrintable(e.message));
+        return 1;
+    } catch (const std::bad_alloc&) {
+        // Unwound: a save under way has removed its temporary file.
+        std::fprintf(stderr, "orv: not enough memory for the capture\n");
         return 1;
     }
 }

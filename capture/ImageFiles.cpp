@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include <jpeglib.h>
@@ -19,8 +20,16 @@ namespace orv {
 namespace {
 
 // The writers read 32-bit pixels 0xffRRGGBB; captures already have that form.
+// Qt's conversions give a null image where memory runs out; that is an error here, not an
+// empty picture.
+QImage converted(const QImage& img, QImage::Format format) {
+    QImage result = img.convertToFormat(format);
+    if (result.isNull() && !img.isNull()) throw std::bad_alloc();
+    return result;
+}
+
 QImage rgb32(const QImage& img) {
-    return img.format() == QImage::Format_RGB32 ? img : img.convertToFormat(QImage::Format_RGB32);
+    return img.format() == QImage::Format_RGB32 ? img : converted(img, QImage::Format_RGB32);
 }
 
 // The devices written to take a write whole or fail it (the atomic file writes all).
@@ -251,9 +260,9 @@ std::unique_ptr<uchar[]> filterRows(const QImage& src, qsizetype& size) {
     constexpr int bandRows = 64;
     for (int top = 0; top < h; top += bandRows) {
         const int rows = std::min(bandRows, h - top);
-        const QImage band =
-            QImage(src.constScanLine(top), w, rows, src.bytesPerLine(), QImage::Format_RGB32)
-                .convertToFormat(QImage::Format_RGB888);
+        const QImage band = converted(
+            QImage(src.constScanLine(top), w, rows, src.bytesPerLine(), QImage::Format_RGB32),
+            QImage::Format_RGB888);
         for (int r = 0; r < rows; ++r) {
             const uchar* row = band.constScanLine(r);
             const uchar* up = r > 0 ? band.constScanLine(r - 1) : above.data();

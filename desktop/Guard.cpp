@@ -4,6 +4,7 @@
 #include "desktop/DesktopShell.h"
 
 #include <exception>
+#include <new>
 
 namespace orv {
 
@@ -13,6 +14,8 @@ bool runGuarded(DesktopShell& report, const std::function<void()>& work) {
         return true;
     } catch (const Exception& e) {
         report.showError(e.message);
+    } catch (const std::bad_alloc&) {
+        report.showError(QStringLiteral("Not enough memory"));
     } catch (const std::exception& e) {
         report.showError(QString::fromLocal8Bit(e.what()));
     } catch (...) {

@@ -1,4 +1,5 @@
 #include "desktop/Screen.h"
+#include "pictures/PictureDecoder.h" // ORV_ADDRESS_SANITIZER
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -232,6 +233,36 @@ TEST_F(CommandLineDesktop, AStandardOutputThatTakesNothingFailsWithItsReason) {
         EXPECT_EQ(r.err, QByteArray("orv: cannot write to standard output: ") + c.reason + "\n");
     }
     qunsetenv("ORV_OUT");
+}
+
+// Memory that runs out on the way (an address-space limit from 40 MB up, across what the
+// program needs to start and to capture) ends the command with one line, never with an
+// abort or a crash, and leaves no temporary file beside the target.
+TEST_F(CommandLineDesktop, MemoryThatRunsOutEndsTheCommandWithOneLine) {
+#ifdef ORV_ADDRESS_SANITIZER
+    GTEST_SKIP() << "AddressSanitizer needs more address space than these limits leave";
+#endif
+    int ran = 0;
+    for (int megabytes = 40; megabytes <= 160; ++megabytes) {
+        SCOPED_TRACE(testing::Message() << megabytes << " MB");
+        const QString shell = QString(R"(ulimit -v %1; exec "$0" "$@")").arg(megabytes * 1024);
+        const Result r =
+            orvCommand({"capture", "--full-screen", path("low.png")}, m_home.path(), true, shell);
+        ASSERT_NE(r.exitCode, -1) << "ended by a signal: " << r.err.toStdString();
+        // Its libraries did not fit, or the OpenMP runtime that Qt's hashing library brings
+        // failed as it loaded: the program never ran.
+        if (r.exitCode == 127 || r.err.contains("libgomp: Out of memory")) continue;
+        ++ran;
+        EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 1) << r.exitCode;
+        if (r.exitCode == 1) {
+            EXPECT_TRUE(r.err.startsWith("orv: ")) << r.err.toStdString();
+            EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+        }
+        QStringList left = QDir(m_files.path()).entryList(QDir::Files | QDir::Hidden);
+        left.removeAll("low.png");
+        EXPECT_EQ(left, QStringList());
+    }
+    EXPECT_GT(ran, 0);
 }
 
 TEST_F(CommandLineDesktop, ClipboardOutlivesTheCommand) {

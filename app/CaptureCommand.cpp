@@ -154,7 +154,9 @@ int runCaptureCommand(const CommandLine& line) {
         std::fprintf(stderr, "orv: %s\n", qPrintable(e.message));
         return 2;
     } catch (const Exception& e) {
-        std::fprintf(stderr, "orv: %s\n", qPrintable(e.message));
+        // One line, whatever the file's name holds.
+        std::fprintf(stderr, "orv: %s\n",
+                     qPrintable(QString(e.message).replace(QChar(u'\n'), QStringLiteral("\\n"))));
         return 1;
     } catch (const std::bad_alloc&) {
         // Unwound: a save under way has removed its temporary file.

@@ -62,8 +62,17 @@ int main(int argc, char** argv) {
     if (const std::optional<int> status = startProgram(argc, argv)) return *status;
 
     QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+    for (int i = 1; i < argc; ++i) {
+        // A name is its bytes: one that is not text in the system's encoding would be
+        // written under another name, which may be another file's.
+        const QByteArray bytes(argv[i]);
+        arguments << QString::fromLocal8Bit(bytes);
+        if (arguments.last().toLocal8Bit() != bytes) {
+            std::fprintf(stderr, "orv: the argument '%s' is not text in the system's encoding\n",
+                         bytes.toPercentEncoding("/ ._-,:").constData());
+            return 2;
+        }
+    }
     const CommandLine line = parseCommandLine(arguments);
     switch (line.action) {
     case CommandLine::Action::Help:

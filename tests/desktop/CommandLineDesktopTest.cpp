@@ -192,6 +192,10 @@ TEST_F(CommandLineDesktop, FailuresSayWhatWentWrongInOneLineAndLeaveOldFilesAlon
         {{"capture", "--region", "0,0,10,10", "/nonexistent/x.png"}, true, "Cannot create file"},
         {{"capture", "--region", "0,0,10,10", path("folder.png")}, true, "Cannot create file"},
         {{"capture", "--region", "0,0,10,10", path("old.png")}, false, "cannot connect"},
+        // Still one line.
+        {{"capture", "--region", "0,0,10,10", "/nonexistent/two\nlines.png"},
+         true,
+         "Cannot create file /nonexistent/two\\nlines.png"},
         // Far beyond the screens: refused before a picture of 8 GB is made.
         {{"capture", "--region", "0,0,46000,46000", path("huge.png")},
          true,
@@ -233,6 +237,21 @@ TEST_F(CommandLineDesktop, AStandardOutputThatTakesNothingFailsWithItsReason) {
         EXPECT_EQ(r.err, QByteArray("orv: cannot write to standard output: ") + c.reason + "\n");
     }
     qunsetenv("ORV_OUT");
+}
+
+// A file's name is its bytes: one that is not text in the system's encoding (UTF-8) is
+// refused, not written under another name, which could be another file's.
+TEST_F(CommandLineDesktop, ANameThatIsNotTextIsRefusedAndNothingIsWritten) {
+    qputenv("ORV_DIR", QFile::encodeName(m_files.path()));
+    const Result r =
+        orvCommand({"capture", "--region", "0,0,10,10"}, m_home.path(), true,
+                   R"sh(exec "$0" "$@" "$(printf '%s/bad\377\376.png' "$ORV_DIR")")sh");
+    qunsetenv("ORV_DIR");
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, "orv: the argument '" + QFile::encodeName(m_files.path()) +
+                         "/bad%FF%FE.png' is not text in the system's encoding\n");
+    EXPECT_EQ(QDir(m_files.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList());
 }
 
 // Memory that runs out on the way (an address-space limit from 40 MB up, across what the

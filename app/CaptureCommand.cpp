@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QThread>
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <new>
 #include <optional>
@@ -59,6 +60,25 @@ QRect regionToCapture(const CommandLine& line, const DisplayConnection& display,
 class UsageError : public Exception {
 public:
     using Exception::Exception;
+};
+
+// While this lives a termination signal waits: a save ends whole (the new picture or the
+// old file, and no temporary file beside it) before the signal ends the program.
+class TerminationDeferred {
+public:
+    TerminationDeferred() {
+        sigset_t termination;
+        sigemptyset(&termination);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+            sigaddset(&termination, signal);
+        pthread_sigmask(SIG_BLOCK, &termination, &m_previous);
+    }
+    ~TerminationDeferred() { pthread_sigmask(SIG_SETMASK, &m_previous, nullptr); }
+    TerminationDeferred(const TerminationDeferred&) = delete;
+    TerminationDeferred& operator=(const TerminationDeferred&) = delete;
+
+private:
+    sigset_t m_previous;
 };
 
 QString describe(const QRect& r) {
@@ -128,10 +148,13 @@ void capture(const CommandLine& line) {
         ScreenGrabber grabber(display.connection(), false);
         shot = grabber.grab(rect);
     }
-    if (format)
-        saveImageFile(shot, line.file, *format);
-    else if (line.file == QLatin1String("-"))
-        writeToStandardOutput(shot);
+    {
+        const TerminationDeferred deferred;
+        if (format)
+            saveImageFile(shot, line.file, *format);
+        else if (line.file == QLatin1String("-"))
+            writeToStandardOutput(shot);
+    }
     if (line.clipboard) {
         if (!app) app.emplace(argc, argv);
         QGuiApplication::clipboard()->setMimeData(new ClipboardPicture(shot, &writePng));

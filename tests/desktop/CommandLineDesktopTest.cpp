@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
 
 namespace orv {
@@ -252,6 +253,45 @@ TEST_F(CommandLineDesktop, ANameThatIsNotTextIsRefusedAndNothingIsWritten) {
                          "/bad%FF%FE.png' is not text in the system's encoding\n");
     EXPECT_EQ(QDir(m_files.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList());
+}
+
+// A termination signal during a save waits for its end: nothing of the save stays beside
+// the target, which is the whole picture. The command is stopped as soon as its temporary
+// file appears, told to end, then let go on; where it was quicker than that, it is tried
+// again.
+TEST_F(CommandLineDesktop, ATerminationSignalDuringASaveLeavesNoTemporaryFile) {
+    int caught = 0;
+    for (int attempt = 0; attempt < 20 && caught < 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        const QString target = path("shot.png");
+        QFile::remove(target);
+        FolderWatch watch(m_files.path());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", m_home.path());
+        env.insert("DISPLAY", testDisplay());
+        QProcess orv;
+        orv.setProcessEnvironment(env);
+        orv.start(QStringLiteral(ORV_BINARY), {"capture", "--full-screen", target});
+        ASSERT_TRUE(orv.waitForStarted());
+        const pid_t pid = pid_t(orv.processId());
+        bool stopped = false;
+        for (int i = 0; i < 500 && !stopped && orv.state() != QProcess::NotRunning; ++i)
+            for (const QString& name : watch.take(10).created)
+                if (name.startsWith("shot.png.orv-")) stopped = ::kill(pid, SIGSTOP) == 0;
+        // Stopped mid-save: its temporary file is still there.
+        const QStringList during = QDir(m_files.path()).entryList({"shot.png.orv-*"}, QDir::Files);
+        if (stopped) {
+            ::kill(pid, SIGTERM);
+            ::kill(pid, SIGCONT);
+        }
+        ASSERT_TRUE(orv.waitForFinished(30000));
+        if (!stopped || during.isEmpty()) continue; // the save was over before the stop
+        ++caught;
+        EXPECT_EQ(QDir(m_files.path()).entryList({"shot.png*"}, QDir::Files),
+                  QStringList({"shot.png"}));
+        EXPECT_EQ(QImage(target).size(), m_screen.picture.size());
+    }
+    EXPECT_GT(caught, 0) << "no save was ever stopped under way";
 }
 
 // Memory that runs out on the way (an address-space limit from 40 MB up, across what the

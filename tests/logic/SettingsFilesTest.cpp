@@ -9,45 +9,12 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace orv {
 
 namespace {
-
-// What the kernel reports of a folder while this lives: the names made in it and the names
-// renamed into it.
-class FolderWatch {
-public:
-    explicit FolderWatch(const QString& folder) : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-        inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_CREATE | IN_MOVED_TO);
-    }
-    ~FolderWatch() { ::close(m_fd); }
-    FolderWatch(const FolderWatch&) = delete;
-    FolderWatch& operator=(const FolderWatch&) = delete;
-
-    struct Events {
-        QStringList created, movedIn;
-    };
-    // The events since the last call.
-    Events take() {
-        Events events;
-        alignas(inotify_event) char buffer[65536];
-        for (ssize_t n; (n = ::read(m_fd, buffer, sizeof buffer)) > 0;)
-            for (ssize_t at = 0; at < n;) {
-                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
-                const QString name = e->len ? QFile::decodeName(e->name) : QString();
-                (e->mask & IN_CREATE ? events.created : events.movedIn) << name;
-                at += ssize_t(sizeof(inotify_event) + e->len);
-            }
-        return events;
-    }
-
-private:
-    int m_fd;
-};
 
 QStringList entries(const QString& folder) {
     return QDir(folder).entryList(

@@ -10,6 +10,9 @@
 #include <QThread>
 #include <QtEndian>
 #include <climits>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include "app/Application.h"
 #include "app/Settings.h"
@@ -392,6 +395,29 @@ void OrvHarness::stop() {
     app.reset();
     remote = nullptr;
     frame = nullptr;
+}
+
+FolderWatch::FolderWatch(const QString& folder) : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_CREATE | IN_MOVED_TO);
+}
+
+FolderWatch::~FolderWatch() {
+    ::close(m_fd);
+}
+
+FolderWatch::Events FolderWatch::take(int waitMs) {
+    Events events;
+    pollfd ready{m_fd, POLLIN, 0};
+    if (waitMs > 0) ::poll(&ready, 1, waitMs);
+    alignas(inotify_event) char buffer[65536];
+    for (ssize_t n; (n = ::read(m_fd, buffer, sizeof buffer)) > 0;)
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+            const QString name = e->len ? QFile::decodeName(e->name) : QString();
+            (e->mask & IN_CREATE ? events.created : events.movedIn) << name;
+            at += ssize_t(sizeof(inotify_event) + e->len);
+        }
+    return events;
 }
 
 } // namespace orv

@@ -272,4 +272,23 @@ protected:
     void TearDown() override { stop(); }
 };
 
+// What the kernel reports of a folder while this lives: the names made in it and the names
+// renamed into it.
+class FolderWatch {
+public:
+    explicit FolderWatch(const QString& folder);
+    ~FolderWatch();
+    FolderWatch(const FolderWatch&) = delete;
+    FolderWatch& operator=(const FolderWatch&) = delete;
+
+    struct Events {
+        QStringList created, movedIn;
+    };
+    // The events since the last call; with `waitMs`, the first ones to come within it.
+    Events take(int waitMs = 0);
+
+private:
+    int m_fd;
+};
+
 } // namespace orv

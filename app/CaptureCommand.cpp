@@ -11,6 +11,7 @@
 #include "wayland/SessionType.h"
 #include "x11/DisplayConnection.h"
 #include "x11/ScreenGrabber.h"
+#include "x11/Xcb.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -112,6 +113,12 @@ void capture(const CommandLine& line) {
     // The picture comes over a connection of our own: Qt's window system starts only for
     // the clipboard.
     const DisplayConnection display;
+    // wlroots hands an X client's clipboard to Wayland programs only while an X window has
+    // the focus, and this command shows none: its picture would reach X programs alone.
+    if (line.clipboard && underWlrootsWindowManager(display.connection()))
+        throw Exception(QStringLiteral(
+            "under sway Wayland programs take the clipboard only from a focused window, and "
+            "orv capture shows none: use Capture in orv's windows, or save to a file"));
     if (line.delayMs > 0) QThread::msleep(line.delayMs);
     const QList<QRect> screens = display.screens();
     const QRect rect = regionToCapture(line, display, screens);

@@ -327,4 +327,24 @@ TEST_F(SwayDensity, TheFrameAndItsHoleFollowTheDensity) {
     }
 }
 
+// sway hands an X client's clipboard to Wayland programs only from a focused X window, and
+// orv capture shows none: with --clipboard it says so and leaves the clipboard alone,
+// rather than report a success that Wayland programs never see.
+TEST_F(SwayWindows, CaptureToTheClipboardSaysWhyItCannotReachWaylandPrograms) {
+    sessionCopyText("before");
+    SessionFolder out;
+    QProcessEnvironment home;
+    home.insert("HOME", out.path());
+    QProcess orv;
+    prepareInSession(orv, ORV_BINARY, {"capture", "--full-screen", "--clipboard"}, home);
+    orv.start();
+    ASSERT_TRUE(orv.waitForFinished(30000));
+    EXPECT_EQ(orv.exitCode(), 1);
+    const QByteArray err = orv.readAllStandardError();
+    EXPECT_TRUE(err.startsWith("orv: under sway Wayland programs take the clipboard only from a "
+                               "focused window"))
+        << err.toStdString();
+    EXPECT_EQ(pastedText(), "before");
+}
+
 } // namespace orv

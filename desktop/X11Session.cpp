@@ -31,21 +31,30 @@ bool windowManagerSupports(xcb_connection_t* c, xcb_atom_t atom) {
     return found;
 }
 
-// Adds the named atoms that a window's atom-list property lacks.
-void appendMissingAtoms(xcb_connection_t* c, xcb_window_t window, const char* property,
-                        std::initializer_list<const char*> names) {
+// Rewrites a window's atom-list property, in one read, so that `first` (where given) leads
+// it and each of `ensured` is in it; the rest keep their order.
+void arrangeAtoms(xcb_connection_t* c, xcb_window_t window, const char* property, const char* first,
+                  std::initializer_list<const char*> ensured) {
     const xcb_atom_t list = internAtom(c, property);
     auto cookie = xcb_get_property(c, 0, window, list, XCB_ATOM_ATOM, 0, 64);
     xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
     const auto* present =
         reply ? static_cast<const xcb_atom_t*>(xcb_get_property_value(reply)) : nullptr;
-    const int count = reply ? xcb_get_property_value_length(reply) / 4 : 0;
-    for (const char* name : names) {
-        const xcb_atom_t atom = internAtom(c, name);
-        if (std::find(present, present + count, atom) == present + count)
-            xcb_change_property(c, XCB_PROP_MODE_APPEND, window, list, XCB_ATOM_ATOM, 32, 1, &atom);
-    }
+    const std::vector<xcb_atom_t> before(
+        present, present + (reply ? xcb_get_property_value_length(reply) / 4 : 0));
     free(reply);
+    const xcb_atom_t lead = first ? internAtom(c, first) : xcb_atom_t(XCB_ATOM_NONE);
+    std::vector<xcb_atom_t> atoms;
+    if (lead != XCB_ATOM_NONE) atoms.push_back(lead);
+    for (const xcb_atom_t atom : before)
+        if (atom != lead) atoms.push_back(atom);
+    for (const char* name : ensured)
+        if (const xcb_atom_t atom = internAtom(c, name);
+            std::find(atoms.begin(), atoms.end(), atom) == atoms.end())
+            atoms.push_back(atom);
+    if (atoms == before) return;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, list, XCB_ATOM_ATOM, 32,
+                        uint32_t(atoms.size()), atoms.data());
     xcb_flush(c);
 }
 
@@ -60,18 +69,11 @@ uint32_t moveResizeDirection(Qt::Edges edges) {
     return 8; // move
 }
 
-// What a window manager needs beyond the standard hints to leave an undecorated window
-// floating, unbordered and unshadowed where it asks to be: a window type ahead of Qt's own
-// (some read only the first type they know; dwm only the first of all), and, where the
-// compositor draws a shadow round every window that does not say it draws its own, zero
-// frame extents of the client's own.
-struct FloatingHints {
-    const char* firstType = nullptr;
-    bool ownFrameExtents = false;
-    // The type leaves the window unmanaged: no move or resize of the window manager's.
-    bool unmanaged = false;
-};
+using FloatingHints = X11Session::FloatingHints;
 
+// Some window managers read only the first window type they know (dwm only the first of
+// all); a compositor may draw a shadow round every window that does not say it draws its
+// own frame.
 FloatingHints floatingHintsFor(const QByteArray& windowManager) {
     // bspwm and dwm tile all but dialogs and fixed-size windows; herbstluftwm's and fvwm's
     // default rules frame every managed window (and herbstluftwm's loses its shape) but leave
@@ -92,23 +94,6 @@ FloatingHints floatingHintsFor(const QByteArray& windowManager) {
     return {};
 }
 
-// Puts the named atom first in a window's atom-list property.
-void putAtomFirst(xcb_connection_t* c, xcb_window_t window, const char* property,
-                  const char* name) {
-    const xcb_atom_t list = internAtom(c, property), atom = internAtom(c, name);
-    auto cookie = xcb_get_property(c, 0, window, list, XCB_ATOM_ATOM, 0, 64);
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
-    const auto* present =
-        reply ? static_cast<const xcb_atom_t*>(xcb_get_property_value(reply)) : nullptr;
-    std::vector<xcb_atom_t> atoms{atom};
-    for (int i = 0, count = reply ? xcb_get_property_value_length(reply) / 4 : 0; i < count; ++i)
-        if (present[i] != atom) atoms.push_back(present[i]);
-    free(reply);
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, list, XCB_ATOM_ATOM, 32,
-                        uint32_t(atoms.size()), atoms.data());
-    xcb_flush(c);
-}
-
 // Marks a floating window for the window manager and places it each time it is shown.
 class FloatingWindow : public QObject {
 public:
@@ -124,10 +109,9 @@ protected:
         // Tiling window managers float a window whose types include a utility window's;
         // the others take the first type they know, which stays Qt's own but where the
         // window manager needs another.
-        appendMissingAtoms(c, id, "_NET_WM_WINDOW_TYPE", {"_NET_WM_WINDOW_TYPE_UTILITY"});
         const bool undecorated = window->windowFlags() & Qt::FramelessWindowHint;
-        if (undecorated && m_hints.firstType)
-            putAtomFirst(c, id, "_NET_WM_WINDOW_TYPE", m_hints.firstType);
+        arrangeAtoms(c, id, "_NET_WM_WINDOW_TYPE", undecorated ? m_hints.firstType : nullptr,
+                     {"_NET_WM_WINDOW_TYPE_UTILITY"});
         if (undecorated && m_hints.ownFrameExtents) {
             const uint32_t none[4] = {0, 0, 0, 0};
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, internAtom(c, "_GTK_FRAME_EXTENTS"),
@@ -144,7 +128,8 @@ private:
 };
 } // namespace
 
-X11Session::X11Session(QByteArray windowManager) : m_windowManager(std::move(windowManager)) {}
+X11Session::X11Session(const QByteArray& windowManager)
+    : m_hints(floatingHintsFor(windowManager)) {}
 
 X11Session::AskedGeometry X11Session::askedGeometry(QWidget* window) {
     enum { UserPosition = 1, UserSize = 2, ProgramPosition = 4, ProgramSize = 8, Gravity = 512 };
@@ -170,8 +155,7 @@ void X11Session::floatAtOwnGeometry(QWidget* window,
                                     std::function<QRect(const QMargins& frame)> fit) {
     if (!programXConnection()) return;
     window->installEventFilter(new FloatingWindow(
-        window, floatingHintsFor(m_windowManager),
-        [this, fit = std::move(fit)](QWidget* shown) { placeShown(shown, fit); }));
+        window, m_hints, [this, fit = std::move(fit)](QWidget* shown) { placeShown(shown, fit); }));
 }
 
 void X11Session::placeShown(QWidget* window, const std::function<QRect(const QMargins&)>&) {
@@ -179,9 +163,9 @@ void X11Session::placeShown(QWidget* window, const std::function<QRect(const QMa
     // where it then drops them) at the place asked for, and centres one asked for at 0, 0;
     // but it puts the client area where a floating window's request says. So once the
     // window is mapped, which comes right after its show event, ask again where the place
-    // asked for was the client area's. Window managers that border every window (awesome,
-    // bspwm, dwm) take a request for no border then: the border would move the client
-    // area off the place the rulers and the capture count from.
+    // asked for was the client area's. An undecorated window asks for no border then, as
+    // awesome borders every window: a border moves the client area off the place the
+    // rulers and the capture count from (and runs round the shape, into the hole).
     QTimer::singleShot(0, window, [window] {
         if (!window->isVisible()) return;
         xcb_connection_t* c = programXConnection();
@@ -236,7 +220,7 @@ bool X11Session::startSystemMoveResize(QWidget* window, QPoint globalPress, Qt::
                                        Qt::MouseButton button) {
     // Qt's own start sends the latest pointer position and the left button instead, so a
     // pointer already moving when the press is handled would lose its grip point.
-    if (floatingHintsFor(m_windowManager).unmanaged || !offersMoveResize()) return false;
+    if (m_hints.unmanaged || !offersMoveResize()) return false;
     sendMoveResize(window, globalPress, edges, button);
     return true;
 }
@@ -335,8 +319,8 @@ void X11Session::skipTaskbar(QWidget* window) {
     if (!c) return;
     // Qt merges its own states (above) with what it finds on the window when it maps it;
     // the window manager reads them at map time.
-    appendMissingAtoms(c, xcb_window_t(window->winId()), "_NET_WM_STATE",
-                       {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
+    arrangeAtoms(c, xcb_window_t(window->winId()), "_NET_WM_STATE", nullptr,
+                 {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
 }
 
 void X11Session::seeThroughWhereShapesAreIgnored(QWidget*) {

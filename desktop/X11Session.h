@@ -13,7 +13,17 @@ class X11Session : public DesktopSession {
 public:
     // `windowManager`: the name the window manager gives itself, for what some of them need
     // beyond the standard hints.
-    explicit X11Session(QByteArray windowManager = {});
+    explicit X11Session(const QByteArray& windowManager = {});
+
+    // What a window manager needs for an undecorated window beyond the standard hints: a
+    // window type ahead of Qt's own, zero frame extents of the client's own (no shadow
+    // drawn round it), and whether that type leaves the window unmanaged (no move or
+    // resize of the window manager's).
+    struct FloatingHints {
+        const char* firstType = nullptr;
+        bool ownFrameExtents = false;
+        bool unmanaged = false;
+    };
 
     void floatAtOwnGeometry(QWidget* window,
                             std::function<QRect(const QMargins& frame)> fit = {}) override;
@@ -55,7 +65,7 @@ protected:
                                Qt::MouseButton button);
 
 private:
-    const QByteArray m_windowManager;
+    const FloatingHints m_hints;
 };
 
 } // namespace orv

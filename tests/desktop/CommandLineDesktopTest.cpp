@@ -18,10 +18,8 @@ struct Result {
     QByteArray out, err;
 };
 
-// The real program, run to its end with its settings in `configHome`; through `shell`, a
-// script for sh that runs the program as "$0" "$@", where given.
-Result orvCommand(const QStringList& args, const QString& configHome, bool display = true,
-                  const QString& shell = {}) {
+// The real program's environment: its settings in `configHome`, on the test display.
+QProcessEnvironment orvEnvironment(const QString& configHome, bool display = true) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_CONFIG_HOME", configHome);
     env.remove("QT_QPA_PLATFORM");
@@ -29,8 +27,15 @@ Result orvCommand(const QStringList& args, const QString& configHome, bool displ
         env.insert("DISPLAY", testDisplay());
     else
         env.remove("DISPLAY");
+    return env;
+}
+
+// The real program, run to its end with its settings in `configHome`; through `shell`, a
+// script for sh that runs the program as "$0" "$@", where given.
+Result orvCommand(const QStringList& args, const QString& configHome, bool display = true,
+                  const QString& shell = {}) {
     QProcess p;
-    p.setProcessEnvironment(env);
+    p.setProcessEnvironment(orvEnvironment(configHome, display));
     if (shell.isEmpty())
         p.start(QStringLiteral(ORV_BINARY), args);
     else
@@ -266,11 +271,8 @@ TEST_F(CommandLineDesktop, ATerminationSignalDuringASaveLeavesNoTemporaryFile) {
         const QString target = path("shot.png");
         QFile::remove(target);
         FolderWatch watch(m_files.path());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_CONFIG_HOME", m_home.path());
-        env.insert("DISPLAY", testDisplay());
         QProcess orv;
-        orv.setProcessEnvironment(env);
+        orv.setProcessEnvironment(orvEnvironment(m_home.path()));
         orv.start(QStringLiteral(ORV_BINARY), {"capture", "--full-screen", target});
         ASSERT_TRUE(orv.waitForStarted());
         const pid_t pid = pid_t(orv.processId());

@@ -44,6 +44,10 @@ public:
     // are clamped to the window system's range.
     virtual void moveWindow(QWidget* window, QPoint topLeft) = 0;
 
+    // Asks for a top-level window's client rectangle, in one request: a resize from the
+    // left or top edge keeps the opposite edge where it was.
+    virtual void setWindowGeometry(QWidget* window, const QRect& geometry) = 0;
+
     // The window manager's frame around a top-level window's client area, asked for before
     // the window is first shown; where nothing says, what Qt knows of it, which may be
     // nothing.

@@ -3,6 +3,8 @@
 #include "desktop/WindowRegion.h"
 #include "x11/Xcb.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEvent>
 #include <QMargins>
@@ -77,28 +79,80 @@ using FloatingHints = X11Session::FloatingHints;
 FloatingHints floatingHintsFor(const QByteArray& windowManager) {
     // bspwm and dwm tile all but dialogs and fixed-size windows; herbstluftwm's and fvwm's
     // default rules frame every managed window (and herbstluftwm's loses its shape) but leave
-    // notifications alone; mutter fades a normal or dialog window out when it hides, and the
-    // fading one would show in the capture that hid it.
+    // notifications alone, and herbstluftwm floats only what is first a dialog or utility; mutter
+    // fades a normal or dialog window out when it hides, and the fading one would show in the
+    // capture that hid it, and it ends a move only when the left button comes up.
     static const struct {
         const char* name;
         FloatingHints hints;
     } table[] = {
         {"bspwm", {"_NET_WM_WINDOW_TYPE_DIALOG"}},
         {"dwm", {"_NET_WM_WINDOW_TYPE_DIALOG"}},
-        {"herbstluftwm", {"_NET_WM_WINDOW_TYPE_NOTIFICATION", false, true}},
-        {"FVWM", {"_NET_WM_WINDOW_TYPE_NOTIFICATION", false, true}},
-        {"Mutter", {"_NET_WM_WINDOW_TYPE_UTILITY", true}},
+        {"herbstluftwm",
+         {"_NET_WM_WINDOW_TYPE_NOTIFICATION", "_NET_WM_WINDOW_TYPE_DIALOG", false, true}},
+        {"FVWM", {"_NET_WM_WINDOW_TYPE_NOTIFICATION", nullptr, false, true}},
+        {"Mutter", {"_NET_WM_WINDOW_TYPE_UTILITY", nullptr, true, false, true}},
     };
     for (const auto& entry : table)
         if (windowManager == entry.name) return entry.hints;
     return {};
 }
 
-// Marks a floating window for the window manager and places it each time it is shown.
-class FloatingWindow : public QObject {
+// How far the place a window asked for stands inside the corner X places: the X border a
+// window manager gave it, where the place was the client area's (an undecorated window's,
+// or one placed by its geometry); otherwise it was the frame's, which the border is part of.
+int clientInset(xcb_connection_t* c, const QWidget* window) {
+    if (!X11Session::askedGeometry(window).clientPosition) return 0;
+    xcb_get_geometry_reply_t* reply =
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, xcb_window_t(window->winId())), nullptr);
+    const int width = reply ? reply->border_width : 0;
+    free(reply);
+    return width;
+}
+
+// Marks a floating window for the window manager and places it each time it is mapped.
+// Where the window manager gives the window an X border all the same (bspwm, dwm), the
+// window stays at the place asked for: an undecorated one's client area, which the rulers
+// count from and the capture takes, a decorated one's frame.
+class FloatingWindow : public QObject, public QAbstractNativeEventFilter {
 public:
     FloatingWindow(QWidget* window, FloatingHints hints, std::function<void(QWidget*)> placeShown)
-        : QObject(window), m_hints(hints), m_placeShown(std::move(placeShown)) {}
+        : QObject(window), m_hints(hints), m_placeShown(std::move(placeShown)) {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~FloatingWindow() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_configure_notify_event_t*>(message);
+        auto* window = static_cast<QWidget*>(parent());
+        if (!window->testAttribute(Qt::WA_WState_Created)) return false;
+        const xcb_window_t id = xcb_window_t(window->winId());
+        if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY && m_placePending &&
+            reinterpret_cast<const xcb_map_notify_event_t*>(event)->window == id) {
+            m_placePending = false;
+            m_placeShown(window);
+            return false;
+        }
+        if ((event->response_type & 0x7f) != XCB_CONFIGURE_NOTIFY || event->window != id)
+            return false;
+        if (event->response_type & 0x80) {
+            correctReport(*event);
+            return false;
+        }
+        if (event->border_width == m_border) return false;
+        // Some move the window out by the border themselves (bspwm), others leave its
+        // corner where it was (dwm).
+        m_border = event->border_width;
+        const int inset = X11Session::askedGeometry(window).clientPosition ? m_border : 0;
+        const QPoint corner = m_askedPlace - QPoint(inset, inset);
+        if (QPoint(event->x, event->y) == corner) return false;
+        xcb_connection_t* c = programXConnection();
+        const uint32_t values[] = {uint32_t(corner.x()), uint32_t(corner.y())};
+        xcb_configure_window(c, event->window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+        xcb_flush(c);
+        return false;
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -110,7 +164,8 @@ protected:
         // the others take the first type they know, which stays Qt's own but where the
         // window manager needs another.
         const bool undecorated = window->windowFlags() & Qt::FramelessWindowHint;
-        arrangeAtoms(c, id, "_NET_WM_WINDOW_TYPE", undecorated ? m_hints.firstType : nullptr,
+        arrangeAtoms(c, id, "_NET_WM_WINDOW_TYPE",
+                     undecorated ? m_hints.firstType : m_hints.decoratedFirstType,
                      {"_NET_WM_WINDOW_TYPE_UTILITY"});
         if (undecorated && m_hints.ownFrameExtents) {
             const uint32_t none[4] = {0, 0, 0, 0};
@@ -118,20 +173,45 @@ protected:
                                 XCB_ATOM_CARDINAL, 32, 4, none);
             xcb_flush(c);
         }
-        m_placeShown(window);
+        // The window manager has the window, and has given it a border where it does, once
+        // it is mapped.
+        m_placePending = true;
+        m_askedPlace = window->geometry().topLeft();
         return false;
     }
 
 private:
+    // Qt takes the place in a window manager's report (a synthetic ConfigureNotify) at its
+    // word, and dwm's is its border's corner. The true one goes to the window as a report
+    // of its own, which Qt believes too.
+    static void correctReport(const xcb_configure_notify_event_t& report) {
+        xcb_connection_t* c = programXConnection();
+        auto cookie = xcb_translate_coordinates(c, report.window, rootWindow(c), 0, 0);
+        xcb_translate_coordinates_reply_t* reply =
+            xcb_translate_coordinates_reply(c, cookie, nullptr);
+        if (reply && (reply->dst_x != report.x || reply->dst_y != report.y)) {
+            xcb_configure_notify_event_t truth = report;
+            truth.x = reply->dst_x;
+            truth.y = reply->dst_y;
+            xcb_send_event(c, 0, report.window, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                           reinterpret_cast<const char*>(&truth));
+            xcb_flush(c);
+        }
+        free(reply);
+    }
+
     const FloatingHints m_hints;
     const std::function<void(QWidget*)> m_placeShown;
+    int m_border = 0;
+    bool m_placePending = false;
+    QPoint m_askedPlace; // where the window was when it was last shown
 };
 } // namespace
 
 X11Session::X11Session(const QByteArray& windowManager)
     : m_hints(floatingHintsFor(windowManager)) {}
 
-X11Session::AskedGeometry X11Session::askedGeometry(QWidget* window) {
+X11Session::AskedGeometry X11Session::askedGeometry(const QWidget* window) {
     enum { UserPosition = 1, UserSize = 2, ProgramPosition = 4, ProgramSize = 8, Gravity = 512 };
     xcb_connection_t* c = programXConnection();
     auto cookie = xcb_get_property(c, 0, xcb_window_t(window->winId()), XCB_ATOM_WM_NORMAL_HINTS,
@@ -162,10 +242,10 @@ void X11Session::placeShown(QWidget* window, const std::function<QRect(const QMa
     // i3 puts a new floating window's outer frame (with its own title bar and border, even
     // where it then drops them) at the place asked for, and centres one asked for at 0, 0;
     // but it puts the client area where a floating window's request says. So once the
-    // window is mapped, which comes right after its show event, ask again where the place
-    // asked for was the client area's. An undecorated window asks for no border then, as
-    // awesome borders every window: a border moves the client area off the place the
-    // rulers and the capture count from (and runs round the shape, into the hole).
+    // window is mapped, ask again where the place asked for was the client area's. An undecorated
+    // window asks for no border then, as awesome borders every window: a border moves the client
+    // area off the place the rulers and the capture count from (and runs round the shape, into the
+    // hole).
     QTimer::singleShot(0, window, [window] {
         if (!window->isVisible()) return;
         xcb_connection_t* c = programXConnection();
@@ -177,8 +257,9 @@ void X11Session::placeShown(QWidget* window, const std::function<QRect(const QMa
         }
         if (asked.positioned && asked.clientPosition) {
             const QRect& g = asked.geometry;
-            const uint32_t values[] = {uint32_t(g.x()), uint32_t(g.y()), uint32_t(g.width()),
-                                       uint32_t(g.height())};
+            const int border = clientInset(c, window);
+            const uint32_t values[] = {uint32_t(g.x() - border), uint32_t(g.y() - border),
+                                       uint32_t(g.width()), uint32_t(g.height())};
             const uint16_t mask =
                 XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y |
                 (asked.sized ? XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT : 0);
@@ -220,7 +301,9 @@ bool X11Session::startSystemMoveResize(QWidget* window, QPoint globalPress, Qt::
                                        Qt::MouseButton button) {
     // Qt's own start sends the latest pointer position and the left button instead, so a
     // pointer already moving when the press is handled would lose its grip point.
-    if (m_hints.unmanaged || !offersMoveResize()) return false;
+    if (m_hints.unmanaged || (m_hints.leftButtonMovesOnly && button != Qt::LeftButton) ||
+        !offersMoveResize())
+        return false;
     sendMoveResize(window, globalPress, edges, button);
     return true;
 }
@@ -248,9 +331,28 @@ void X11Session::moveWindow(QWidget* window, QPoint topLeft) {
             window->move(p);
         return;
     }
-    const uint32_t values[] = {uint32_t(p.x()), uint32_t(p.y())};
+    const xcb_window_t id = xcb_window_t(window->winId());
+    const int border = clientInset(c, window);
+    const uint32_t values[] = {uint32_t(p.x() - border), uint32_t(p.y() - border)};
+    xcb_configure_window(c, id, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+    xcb_flush(c);
+}
+
+void X11Session::setWindowGeometry(QWidget* window, const QRect& geometry) {
+    xcb_connection_t* c = programXConnection();
+    const int border = c && window->isVisible() ? clientInset(c, window) : 0;
+    if (border == 0) {
+        window->setGeometry(geometry);
+        return;
+    }
+    // Qt would put the border's corner where the client area is to be.
+    const QPoint p = clampedPosition(geometry.topLeft() - QPoint(border, border));
+    const uint32_t values[] = {uint32_t(p.x()), uint32_t(p.y()), uint32_t(geometry.width()),
+                               uint32_t(geometry.height())};
     xcb_configure_window(c, xcb_window_t(window->winId()),
-                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                             XCB_CONFIG_WINDOW_HEIGHT,
+                         values);
     xcb_flush(c);
 }
 

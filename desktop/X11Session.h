@@ -15,14 +15,18 @@ public:
     // beyond the standard hints.
     explicit X11Session(const QByteArray& windowManager = {});
 
-    // What a window manager needs for an undecorated window beyond the standard hints: a
-    // window type ahead of Qt's own, zero frame extents of the client's own (no shadow
-    // drawn round it), and whether that type leaves the window unmanaged (no move or
-    // resize of the window manager's).
+    // What a window manager needs for a floating window beyond the standard hints: a
+    // window type ahead of Qt's own (for an undecorated window, and for a decorated one), zero
+    // frame extents of the client's own (no shadow drawn round it), and whether that type leaves
+    // the window unmanaged (no move or resize of the window manager's); whether its moves end only
+    // with a release of the left button, whichever button started them; and whether it places new
+    // windows itself, wherever they asked to be.
     struct FloatingHints {
         const char* firstType = nullptr;
+        const char* decoratedFirstType = nullptr;
         bool ownFrameExtents = false;
         bool unmanaged = false;
+        bool leftButtonMovesOnly = false;
     };
 
     void floatAtOwnGeometry(QWidget* window,
@@ -31,6 +35,7 @@ public:
                                Qt::MouseButton button = Qt::LeftButton) override;
     bool ownMovesFollowPointer() const override;
     void moveWindow(QWidget* window, QPoint topLeft) override;
+    void setWindowGeometry(QWidget* window, const QRect& geometry) override;
     QMargins windowFrameMargins(QWidget* window) override;
     QPoint framePosition(QWidget* window) override;
     void mapNormally(QWidget* window) override;
@@ -38,11 +43,6 @@ public:
     void seeThroughWhereShapesAreIgnored(QWidget* window) override;
     void setWindowRegion(QWidget* window, const QRegion& region) override;
     void takeFocusBack(QWidget& window) override;
-
-protected:
-    // What a floating window does each time it is shown, once it is marked to float: asks
-    // again for the place it asked for, where the window manager put its frame there.
-    virtual void placeShown(QWidget* window, const std::function<QRect(const QMargins&)>& fit);
 
     // Where a window asked to be put when it was mapped, as Qt wrote it into
     // WM_NORMAL_HINTS.
@@ -54,7 +54,12 @@ protected:
         bool clientPosition = false;
         QRect geometry;
     };
-    static AskedGeometry askedGeometry(QWidget* window);
+    static AskedGeometry askedGeometry(const QWidget* window);
+
+protected:
+    // What a floating window does each time it is shown, once it is marked to float: asks
+    // again for the place it asked for, where the window manager put its frame there.
+    virtual void placeShown(QWidget* window, const std::function<QRect(const QMargins&)>& fit);
 
     // X11 positions are signed 16-bit values.
     static QPoint clampedPosition(QPoint p);

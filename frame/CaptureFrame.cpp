@@ -54,8 +54,8 @@ void CaptureFrame::applySettings(const FrameSettings& stored) {
                 m_patternBitmap.setPixelColor(p + QPoint(ox, oy), pal.color(QPalette::Dark));
         }
 
-    moveTo(QPoint(stored.cropLeft, y()));
-    moveTo(QPoint(x(), stored.cropTop));
+    moveTo(QPoint(stored.cropLeft, place().y()));
+    moveTo(QPoint(place().x(), stored.cropTop));
     resize(stored.cropWidth, height());
     resize(width(), stored.cropHeight);
 
@@ -122,13 +122,13 @@ void CaptureFrame::dragPress(Qt::MouseButton button, int clientX, int clientY) {
 
 void CaptureFrame::dragMove(int clientX, int clientY) {
     if (!m_dragging) return;
-    moveTo(QPoint(x() + clientX - m_dragStartX, y() + clientY - m_dragStartY));
+    moveTo(place() + QPoint(clientX - m_dragStartX, clientY - m_dragStartY));
     update();
 }
 
 void CaptureFrame::dragRelease(Qt::MouseButton, int clientX, int clientY) {
     if (!m_dragging) return;
-    moveTo(QPoint(x() + clientX - m_dragStartX, y() + clientY - m_dragStartY));
+    moveTo(place() + QPoint(clientX - m_dragStartX, clientY - m_dragStartY));
     m_dragging = false;
 }
 
@@ -200,7 +200,7 @@ void CaptureFrame::mouseMoveEvent(QMouseEvent* event) {
         if (m_ownResizeEdges & Qt::TopEdge)
             r.setTop(std::min(r.top() + d.y(), r.bottom() - minimumHeight() + 1));
         if (m_ownResizeEdges & Qt::BottomEdge) r.setBottom(r.bottom() + d.y());
-        setGeometry(r);
+        m_session.setWindowGeometry(this, r);
         return;
     }
     if (event->buttons() == Qt::NoButton) setCursor(cursorFor(edgesAt(p)));

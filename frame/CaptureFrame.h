@@ -33,7 +33,7 @@ public:
     ~CaptureFrame() override;
 
     // What is stored when the program ends.
-    FrameSettings settings() const { return {x(), y(), width(), height()}; }
+    FrameSettings settings() const { return {place().x(), place().y(), width(), height()}; }
 
     bool showRulers() const { return m_showRulers; }
     void setShowRulers(bool on);
@@ -55,7 +55,10 @@ public:
     int frameOffset() const { return m_border; }
     int clientWidth() const { return width() - 2 * m_border; }
     int clientHeight() const { return height() - 2 * m_border; }
-    QPoint clientOrigin() const { return pos() + QPoint(m_border, m_border); }
+    QPoint clientOrigin() const { return place() + QPoint(m_border, m_border); }
+    // Where the window itself stands on the screen. Qt's pos() is its window manager
+    // frame's corner, which some give an undecorated window too (awesome, bspwm).
+    QPoint place() const { return geometry().topLeft(); }
     // A shown frame reports its new place only once the window manager has made the move.
     void moveTo(QPoint topLeft);
     void setClientWidth(int w) { resize(w + 2 * m_border, height()); }

@@ -158,8 +158,8 @@ void RemoteControl::applySettings(const RemoteSettings& stored) {
 
     m_frameWasVisible = true;
 
-    m_services.session.moveWindow(this, QPoint(stored.left, y()));
-    m_services.session.moveWindow(this, QPoint(x(), stored.top));
+    m_services.session.moveWindow(this, QPoint(stored.left, place().y()));
+    m_services.session.moveWindow(this, QPoint(place().x(), stored.top));
     m_updateRulers = stored.updateRulers;
     m_showRulers = stored.showRulers;
     m_hideRemote = stored.hideRemote;
@@ -178,8 +178,8 @@ void RemoteControl::applySettings(const RemoteSettings& stored) {
 }
 
 RemoteSettings RemoteControl::settings() const {
-    return {x(),          y(),        m_showRulers, m_updateRulers,
-            m_hideRemote, m_showHint, m_skin,       m_dragFullWindows};
+    return {place().x(),  place().y(), m_showRulers, m_updateRulers,
+            m_hideRemote, m_showHint,  m_skin,       m_dragFullWindows};
 }
 
 void RemoteControl::setShowRulers(bool on) {
@@ -229,7 +229,9 @@ void RemoteControl::showFrame() {
 
 void RemoteControl::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!event->spontaneous()) showFrame();
+    // In full-screen mode the frame stays hidden: shown and hidden again at once, it would
+    // stay on the screen under window managers that map it only later (bspwm, dwm).
+    if (!event->spontaneous() && !fullScreenButton->isChecked()) showFrame();
 }
 
 void RemoteControl::hideFrameWhenMinimized() {
@@ -263,7 +265,8 @@ void RemoteControl::mousePressEvent(QMouseEvent* event) {
 }
 
 void RemoteControl::mouseMoveEvent(QMouseEvent* event) {
-    if (m_ownMove) move(event->globalPosition().toPoint() - m_ownMoveGrip);
+    if (m_ownMove)
+        m_services.session.moveWindow(this, event->globalPosition().toPoint() - m_ownMoveGrip);
 }
 
 void RemoteControl::mouseReleaseEvent(QMouseEvent* event) {
@@ -271,13 +274,13 @@ void RemoteControl::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void RemoteControl::bodyPressed(QMouseEvent* event) {
-    m_ownMoveGrip = event->globalPosition().toPoint() - pos();
+    m_ownMoveGrip = event->globalPosition().toPoint() - place();
     startMove(event->button());
 }
 
 void RemoteControl::startMove(Qt::MouseButton button) {
     if (button != Qt::LeftButton) return;
-    if (m_services.session.startSystemMoveResize(this, pos() + m_ownMoveGrip)) return;
+    if (m_services.session.startSystemMoveResize(this, place() + m_ownMoveGrip)) return;
     m_ownMove = true;
 }
 
@@ -288,7 +291,7 @@ void RemoteControl::loadSkin(const QString& fileName) {
 }
 
 void RemoteControl::showMenu() {
-    menu->exec(pos() + QPoint(80, 10));
+    menu->exec(place() + QPoint(80, 10));
 }
 
 // The application minimizes with its main window, and hideFrameWhenMinimized hides the frame.

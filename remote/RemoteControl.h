@@ -108,6 +108,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Where the window itself stands on the screen. Qt's pos() is its window manager
+    // frame's corner, which some give an undecorated window too (awesome, bspwm).
+    QPoint place() const { return geometry().topLeft(); }
     void applySettings(const RemoteSettings& stored);
     void showFrame();
     void hideFrameWhenMinimized();

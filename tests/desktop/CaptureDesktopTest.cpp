@@ -120,6 +120,43 @@ TEST_F(CaptureDesktop, HoleAndFullScreenReachTheClipboardPixelForPixel) {
     EXPECT_TRUE(waitFor([&] { return isViewable(m_orv.frameWindow); }));
 }
 
+// An ordinary window the user brings to the front, over the whole screen (or its tile):
+// the band and the remote control stay above it, and the hole shows it.
+TEST_F(CaptureDesktop, AWindowBroughtToTheFrontStaysBelowBandAndRemoteControl) {
+    xcb_connection_t* c = xConnection();
+    const xcb_screen_t* s = xScreen();
+    const uint32_t magenta = 0xff00ff;
+    const xcb_window_t cover = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, cover, s->root, 0, 0, s->width_in_pixels,
+                      s->height_in_pixels, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, s->root_visual,
+                      XCB_CW_BACK_PIXEL, &magenta);
+    xcb_map_window(c, cover);
+    xcb_flush(c);
+    const QString id = QString::number(cover);
+    ASSERT_TRUE(waitFor([&] { return isViewable(id); }));
+    xDo({"windowraise", id});
+    xDo({"windowactivate", id});
+
+    const QRect frame = windowGeometry(m_orv.frameWindow);
+    // Inside the remote control's rounded outline.
+    const QRect remote = windowGeometry(m_orv.remoteWindow).adjusted(20, 40, -20, -40);
+    int covered = -1;
+    EXPECT_TRUE(waitFor([&] {
+        const QImage shot = screenshot("brought-to-the-front");
+        if (qRgb(255, 0, 255) != shot.pixel(m_hole.topLeft() + QPoint(5, 5))) return false;
+        covered = 0;
+        for (int y = frame.top(); y <= frame.bottom(); ++y)
+            for (int x = frame.left(); x <= frame.right(); ++x)
+                if ((!m_hole.contains(x, y) || remote.contains(x, y)) &&
+                    shot.pixel(x, y) == qRgb(255, 0, 255))
+                    ++covered;
+        return covered == 0;
+    })) << covered
+        << " pixels of the band or the remote control are covered";
+    xcb_destroy_window(c, cover);
+    xcb_flush(c);
+}
+
 TEST_F(CaptureDesktop, ThumbnailDoubleClickOpensTheViewer) {
     clickCapture();
     ASSERT_FALSE(waitForPastedImage(m_hole.size()).isNull());

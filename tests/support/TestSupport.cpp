@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QtEndian>
 #include <climits>
+#include <cstring>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -191,8 +192,10 @@ QRect windowGeometry(const QString& window) {
         const auto m = QRegularExpression(QString("%1:\\s+(-?\\d+)").arg(name)).match(out);
         return m.hasMatch() ? m.captured(1).toInt() : 0;
     };
-    return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
-                 field("Height"));
+    // xwininfo gives the corner of a window manager's border round the window.
+    const int border = field("Border width");
+    return QRect(field("Absolute upper-left X") + border, field("Absolute upper-left Y") + border,
+                 field("Width"), field("Height"));
 }
 
 QImage screenshot(const QString& name) {
@@ -262,11 +265,54 @@ void sync(xcb_connection_t* c) {
 xcb_screen_t* screenOf(xcb_connection_t* c) {
     return xcb_setup_roots_iterator(xcb_get_setup(c)).data;
 }
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+    auto cookie = xcb_intern_atom(c, 0, uint16_t(strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
+    const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(reply);
+    return a;
+}
+
+bool compositing(xcb_connection_t* c) {
+    auto cookie = xcb_get_selection_owner(c, atom(c, "_NET_WM_CM_S0"));
+    xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(c, cookie, nullptr);
+    const bool owned = reply && reply->owner != XCB_WINDOW_NONE;
+    free(reply);
+    return owned;
+}
+
+QImage rootImage(xcb_connection_t* c) {
+    const xcb_screen_t* s = screenOf(c);
+    const uint16_t w = s->width_in_pixels, h = s->height_in_pixels;
+    auto cookie = xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, s->root, 0, 0, w, h, ~0u);
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(c, cookie, nullptr);
+    QImage image;
+    if (reply && xcb_get_image_data_length(reply) == w * h * 4)
+        image = QImage(xcb_get_image_data(reply), w, h, w * 4, QImage::Format_RGB32).copy();
+    free(reply);
+    return image;
+}
 } // namespace
 
 RootPattern::RootPattern()
     : RootPattern(xConnection(),
-                  distinctPixels(QSize(xScreen()->width_in_pixels, xScreen()->height_in_pixels))) {}
+                  distinctPixels(QSize(xScreen()->width_in_pixels, xScreen()->height_in_pixels))) {
+    QImage shown = rootImage(m_c);
+    waitFor([&] {
+        QThread::msleep(100);
+        QImage again = rootImage(m_c);
+        std::swap(shown, again);
+        return shown == again;
+    });
+    // Alpha bits the server leaves undefined would spoil comparisons.
+    picture = shown.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            row[x] |= 0xff000000;
+    }
+}
 
 RootPattern::RootPattern(xcb_connection_t* c, const QImage& picture)
     : picture(picture.convertToFormat(QImage::Format_RGB32)), m_c(c) {
@@ -284,13 +330,30 @@ RootPattern::RootPattern(xcb_connection_t* c, const QImage& picture)
                       uint32_t(picture.bytesPerLine() * n), picture.constScanLine(y));
     }
     xcb_free_gc(c, gc);
-    setBackground(XCB_CW_BACK_PIXMAP, pixmap);
-    xcb_free_pixmap(c, pixmap); // the root window keeps its own reference
+    if (compositing(c)) {
+        // A compositor paints a background of its own over the root window, dithered anew
+        // with each repaint: the pattern is a desktop window then, as a file manager's.
+        m_desktop = xcb_generate_id(c);
+        const uint32_t background = pixmap;
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, m_desktop, s->root, 0, 0, s->width_in_pixels,
+                          s->height_in_pixels, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, s->root_visual,
+                          XCB_CW_BACK_PIXMAP, &background);
+        const xcb_atom_t type = atom(c, "_NET_WM_WINDOW_TYPE_DESKTOP");
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, m_desktop, atom(c, "_NET_WM_WINDOW_TYPE"),
+                            XCB_ATOM_ATOM, 32, 1, &type);
+        xcb_map_window(c, m_desktop);
+    } else {
+        setBackground(XCB_CW_BACK_PIXMAP, pixmap);
+    }
+    xcb_free_pixmap(c, pixmap); // the window keeps its own reference
     sync(c);
 }
 
 RootPattern::~RootPattern() {
-    setBackground(XCB_CW_BACK_PIXEL, screenOf(m_c)->black_pixel);
+    if (m_desktop)
+        xcb_destroy_window(m_c, m_desktop);
+    else
+        setBackground(XCB_CW_BACK_PIXEL, screenOf(m_c)->black_pixel);
     sync(m_c);
 }
 
@@ -331,9 +394,24 @@ bool OrvProcess::start() {
         id = ids.first();
         return true;
     };
-    return waitFor(
-        [&] { return find("Orvilo!", remoteWindow) && find("ORV! Capture frame", frameWindow); },
-        10000);
+    if (!waitFor(
+            [&] {
+                return find("Orvilo!", remoteWindow) && find("ORV! Capture frame", frameWindow);
+            },
+            10000))
+        return false;
+    // A window manager that borders a window the program then moves out by the border's
+    // width (dwm) shows it a moment off its place first.
+    QRect frame = windowGeometry(frameWindow), remote = windowGeometry(remoteWindow);
+    return waitFor([&] {
+        QThread::msleep(30);
+        const QRect nowFrame = windowGeometry(frameWindow),
+                    nowRemote = windowGeometry(remoteWindow);
+        const bool still = nowFrame == frame && nowRemote == remote;
+        frame = nowFrame;
+        remote = nowRemote;
+        return still;
+    });
 }
 
 void clearHintsInPreferences(OrvProcess& orv) {

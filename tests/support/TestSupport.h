@@ -181,7 +181,9 @@ private:
 
 // A picture as the root window's background, set through `c`: it comes back wherever a
 // window goes away, as a user's desktop does. By default, on the fixture's server, one in
-// which no two pixels of the screen are alike.
+// which no two pixels of the screen are alike, and `picture` is then what the screen shows
+// with it, once that stands still: a window manager's panels, empty tiles and a
+// compositor's own background stand over the root window as on a user's desktop.
 class RootPattern {
 public:
     RootPattern();
@@ -194,6 +196,7 @@ public:
 private:
     void setBackground(uint32_t mask, uint32_t value);
     xcb_connection_t* m_c;
+    xcb_window_t m_desktop = 0;
 };
 
 // The real orv, started with its settings in `configHome` on the display that DISPLAY

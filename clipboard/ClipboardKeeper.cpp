@@ -7,6 +7,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
@@ -34,7 +35,10 @@ struct PictureHeader {
 };
 constexpr quint32 maxSide = 32767; // the X protocol's limit for a screen
 
-// The manager asks for the targets while the hand-over runs; it may take this long.
+// A manager that takes the picture asks for its targets at once; one that has not asked by
+// then will not (xfce4-clipman never answers for a picture), and the keeper takes it. Once
+// it asks, the transfer may take this long.
+constexpr int managerFirstRequestMs = 250;
 constexpr int managerTimeoutMs = 5000;
 constexpr int keeperStartTimeoutMs = 5000;
 
@@ -63,14 +67,19 @@ bool writePicture(int fd, const QImage& image) {
     return true;
 }
 
-// Sees the manager's answer to the hand-over among the events Qt reads.
+// Sees the manager's answer to the hand-over among the events Qt reads, and its requests
+// for the data, which Qt serves.
 class SelectionNotifyFilter : public QAbstractNativeEventFilter {
 public:
-    SelectionNotifyFilter(xcb_window_t requestor, QEventLoop& loop)
-        : m_requestor(requestor), m_loop(loop) {}
+    SelectionNotifyFilter(xcb_window_t requestor, QEventLoop& loop, QTimer& deadline)
+        : m_requestor(requestor), m_loop(loop), m_deadline(deadline) {}
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (type != "xcb_generic_event_t") return false;
         const auto* event = static_cast<xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) == XCB_SELECTION_REQUEST && !m_requested) {
+            m_requested = true;
+            m_deadline.start(managerTimeoutMs);
+        }
         if ((event->response_type & 0x7f) != XCB_SELECTION_NOTIFY) return false;
         const auto* notify = reinterpret_cast<const xcb_selection_notify_event_t*>(event);
         if (notify->requestor != m_requestor) return false;
@@ -83,6 +92,8 @@ public:
 private:
     xcb_window_t m_requestor;
     QEventLoop& m_loop;
+    QTimer& m_deadline;
+    bool m_requested = false;
 };
 
 // The freedesktop clipboard manager hand-over: SAVE_TARGETS asked of CLIPBOARD_MANAGER,
@@ -104,9 +115,12 @@ bool handOverToManager(xcb_connection_t* c) {
     xcb_flush(c);
 
     QEventLoop loop;
-    SelectionNotifyFilter filter(requestor, loop);
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    SelectionNotifyFilter filter(requestor, loop, deadline);
     qApp->installNativeEventFilter(&filter);
-    QTimer::singleShot(managerTimeoutMs, &loop, &QEventLoop::quit);
+    deadline.start(managerFirstRequestMs);
     loop.exec();
     qApp->removeNativeEventFilter(&filter);
     xcb_destroy_window(c, requestor);
@@ -175,6 +189,11 @@ void keepClipboardAfterExit() {
         (!underWlrootsWindowManager(x11->connection()) && handOverToManager(x11->connection())))
         return;
     startKeeper(picture);
+    // Qt makes a hand-over of its own as it ends, and waits seconds for a manager that
+    // refused this one, unless it has seen the keeper take the clipboard.
+    QDeadlineTimer taken(keeperStartTimeoutMs);
+    while (clipboard->ownsClipboard() && !taken.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
 }
 
 int runClipboardKeeper(int& argc, char** argv, ImageWriter png) {

@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <atomic>
+#include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -229,6 +231,49 @@ TEST_F(ClipboardKeeper, AClipboardManagerTakesThePictureAndNoKeeperStays) {
         copyText();
         EXPECT_TRUE(waitFor([] { return keeperPids().isEmpty(); }));
     }
+}
+
+// xfce4-clipman owns the clipboard manager's selection but never answers a hand-over of a
+// picture: Exit must not wait for it (nor let Qt wait for it again), and the keeper serves
+// the picture.
+TEST_F(ClipboardKeeper, AManagerThatNeverAnswersLeavesThePictureToTheKeeper) {
+    QProcess clipman;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", testDisplay());
+    env.insert("XDG_CONFIG_HOME", m_home.path());
+    clipman.setProcessEnvironment(env);
+    clipman.setChildProcessModifier([] { setpgid(0, 0); }); // its bus goes with it
+    clipman.start("dbus-run-session", {"--", "xfce4-clipman"});
+    ASSERT_TRUE(clipman.waitForStarted());
+    xcb_connection_t* c = xConnection();
+    const QByteArray name = "CLIPBOARD_MANAGER";
+    auto* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(name.size()), name), nullptr);
+    const xcb_atom_t manager = atom->atom;
+    free(atom);
+    EXPECT_TRUE(waitFor(
+        [&] {
+            auto* owner =
+                xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, manager), nullptr);
+            const bool owned = owner && owner->owner != XCB_NONE;
+            free(owner);
+            return owned;
+        },
+        10000));
+
+    OrvProcess orv(m_home.path());
+    orv.process().setProcessChannelMode(QProcess::MergedChannels);
+    ASSERT_TRUE(orv.start());
+    const QImage capture = captureThroughTheRemote(orv);
+    ASSERT_FALSE(capture.isNull());
+    endOrv(orv, End::MenuExit);
+    ASSERT_TRUE(orv.waitForExit());
+    EXPECT_FALSE(orv.process().readAll().contains("clipboard manager"));
+    EXPECT_EQ(keeperPids().size(), 1);
+    EXPECT_TRUE(pastedImage() == capture);
+
+    kill(-pid_t(clipman.processId()), SIGTERM);
+    clipman.waitForFinished();
 }
 
 } // namespace orv

@@ -62,7 +62,7 @@ int runOrv(Application& app) {
         status = app.exec();
     });
     // After the settings are stored: a hand-over may wait for a slow clipboard manager.
-    keepClipboardAfterExit();
+    real.session->keepClipboardAfterExit();
     app.setErrorReport(nullptr);
     return status;
 }

@@ -2,7 +2,6 @@
 
 #include "capture/CaptureMath.h"
 #include "capture/ImageFiles.h"
-#include "clipboard/ClipboardPicture.h"
 #include "desktop/DesktopSession.h"
 #include "desktop/Screen.h"
 #include "desktop/ScreenSources.h"
@@ -71,7 +70,7 @@ void CaptureFlow::run(bool hideRemote) {
         throw;
     }
     setCurrent(std::move(shot));
-    putOnClipboard(m_current, &writePng, [&] {
+    m_session.putOnClipboard(m_current, &writePng, [&] {
         restoreRemote();
         if (hadFocus) m_session.takeFocusBack(m_remote);
     });

@@ -176,7 +176,7 @@ void startKeeper(const QImage& picture) {
 
 } // namespace
 
-void keepClipboardAfterExit() {
+void keepClipboardAfterExit(bool askManager) {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard->ownsClipboard()) return;
@@ -185,9 +185,7 @@ void keepClipboardAfterExit() {
     const QImage picture = qvariant_cast<QImage>(data->imageData());
     if (picture.isNull()) return;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 ||
-        (!underWlrootsWindowManager(x11->connection()) && handOverToManager(x11->connection())))
-        return;
+    if (!x11 || (askManager && handOverToManager(x11->connection()))) return;
     startKeeper(picture);
     // Qt makes a hand-over of its own as it ends, and waits seconds for a manager that
     // refused this one, unless it has seen the keeper take the clipboard.

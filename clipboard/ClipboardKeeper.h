@@ -12,9 +12,10 @@ namespace orv {
 inline constexpr char keepClipboardArgument[] = "--keep-clipboard";
 
 // Call while the application and its X connection still exist, as the program ends. When
-// the program owns the clipboard with a picture and no clipboard manager takes it over,
-// a keeper starts and owns it; this returns once it does (or could not).
-void keepClipboardAfterExit();
+// the program owns the clipboard with a picture and no clipboard manager takes it over
+// (none is asked where `askManager` is false), a keeper starts and owns it; this returns
+// once it does (or could not).
+void keepClipboardAfterExit(bool askManager = true);
 
 // The keeper's own run: serves the picture read from standard input, its PNG form written
 // by `png`, until another program takes the clipboard or the X server goes away. Returns the

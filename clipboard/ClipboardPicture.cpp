@@ -107,12 +107,12 @@ void ClipboardPicture::answerHeld() {
 
 void putOnClipboard(const QImage& picture, ImageWriter png,
                     const std::function<void()>& showWindows) {
-    if (!underWlrootsWindowManager(programXConnection())) {
-        // kwin takes the X clipboard into Wayland's only from the window it has active.
-        showWindows();
-        QGuiApplication::clipboard()->setMimeData(new ClipboardPicture(picture, png));
-        return;
-    }
+    showWindows();
+    QGuiApplication::clipboard()->setMimeData(new ClipboardPicture(picture, png));
+}
+
+void putOnClipboardThroughBridge(const QImage& picture, ImageWriter png,
+                                 const std::function<void()>& showWindows) {
     QPointer<ClipboardPicture> data = new ClipboardPicture(picture, png);
     // The manager's one window owns the clipboard manager's selection too, and asks for
     // the targets.

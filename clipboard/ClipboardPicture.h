@@ -40,8 +40,8 @@ private:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override;
     void encode() const; // starts the worker, once
     void answerHeld();   // hands the held requests back to Qt's clipboard, through the server
-    friend void putOnClipboard(const QImage& picture, ImageWriter png,
-                               const std::function<void()>& showWindows);
+    friend void putOnClipboardThroughBridge(const QImage& picture, ImageWriter png,
+                                            const std::function<void()>& showWindows);
 
     QImage m_picture;
     ImageWriter m_png;
@@ -55,14 +55,18 @@ private:
 };
 
 // Puts `picture` on the clipboard as a ClipboardPicture, and calls `showWindows` to bring
-// the program's hidden windows back, in the order the compositor's clipboard bridge needs.
-// wlroots' window manager for XWayland copies the X clipboard into Wayland's once it has
-// read what the new owner offers, and a window it focuses before that read makes it take
-// the clipboard back for the Wayland selection it had, which it then offers as this picture
-// and asks of itself without end at the next paste: there the windows come back once it
-// has read the offer (at most two seconds, running the event loop). kwin takes the X
-// clipboard only from the window it has active: elsewhere the windows come back first.
+// the program's hidden windows back first: kwin takes the X clipboard into Wayland's only
+// from the window it has active.
 void putOnClipboard(const QImage& picture, ImageWriter png,
                     const std::function<void()>& showWindows);
+
+// The same where wlroots' window manager for XWayland bridges the clipboards: it copies
+// the X clipboard into Wayland's once it has read what the new owner offers, and a window
+// it focuses before that read makes it take the clipboard back for the Wayland selection it
+// had, which it then offers as this picture and asks of itself without end at the next
+// paste. So the windows come back once it has read the offer (at most two seconds, running
+// the event loop).
+void putOnClipboardThroughBridge(const QImage& picture, ImageWriter png,
+                                 const std::function<void()>& showWindows);
 
 } // namespace orv

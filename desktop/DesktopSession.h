@@ -1,5 +1,7 @@
 #pragma once
 
+#include "clipboard/ClipboardPicture.h"
+
 #include <QPoint>
 #include <Qt>
 #include <functional>
@@ -75,6 +77,15 @@ public:
     // Gives the focus back to `window`, shown again after a capture hid the program's
     // windows, where the desktop needs that for what goes on the clipboard next.
     virtual void takeFocusBack(QWidget& window) = 0;
+
+    // Puts a capture on the clipboard and calls `showWindows` to bring the program's hidden
+    // windows back, in the order the desktop's clipboard needs.
+    virtual void putOnClipboard(const QImage& picture, ImageWriter png,
+                                const std::function<void()>& showWindows) = 0;
+
+    // Keeps a capture on the clipboard pasteable after the program ends (a clipboard
+    // manager or the keeper takes it). Call as the program ends.
+    virtual void keepClipboardAfterExit() = 0;
 };
 
 // The session of the desktop the program runs on, from the session type and the name of

@@ -1,5 +1,6 @@
 #include "desktop/SwaySession.h"
 
+#include "clipboard/ClipboardKeeper.h"
 #include "desktop/WindowRegion.h"
 #include "wayland/Sway.h"
 #include "wayland/XWaylandDrag.h"
@@ -65,6 +66,15 @@ QPoint SwaySession::framePosition(QWidget* window) {
 
 void SwaySession::seeThroughWhereShapesAreIgnored(QWidget* window) {
     seeThroughByAlpha(window);
+}
+
+void SwaySession::putOnClipboard(const QImage& picture, ImageWriter png,
+                                 const std::function<void()>& showWindows) {
+    putOnClipboardThroughBridge(picture, png, showWindows);
+}
+
+void SwaySession::keepClipboardAfterExit() {
+    orv::keepClipboardAfterExit(false);
 }
 
 } // namespace orv

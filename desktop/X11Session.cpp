@@ -1,5 +1,6 @@
 #include "desktop/X11Session.h"
 
+#include "clipboard/ClipboardKeeper.h"
 #include "desktop/WindowRegion.h"
 #include "x11/Xcb.h"
 
@@ -435,6 +436,15 @@ void X11Session::setWindowRegion(QWidget* window, const QRegion& region) {
 
 void X11Session::takeFocusBack(QWidget&) {
     // The clipboard reaches the other programs without it.
+}
+
+void X11Session::putOnClipboard(const QImage& picture, ImageWriter png,
+                                const std::function<void()>& showWindows) {
+    orv::putOnClipboard(picture, png, showWindows);
+}
+
+void X11Session::keepClipboardAfterExit() {
+    orv::keepClipboardAfterExit();
 }
 
 } // namespace orv

@@ -43,6 +43,9 @@ public:
     void seeThroughWhereShapesAreIgnored(QWidget* window) override;
     void setWindowRegion(QWidget* window, const QRegion& region) override;
     void takeFocusBack(QWidget& window) override;
+    void putOnClipboard(const QImage& picture, ImageWriter png,
+                        const std::function<void()>& showWindows) override;
+    void keepClipboardAfterExit() override;
 
     // Where a window asked to be put when it was mapped, as Qt wrote it into
     // WM_NORMAL_HINTS.

@@ -7,8 +7,6 @@
 #include "desktop/ScreenSources.h"
 
 #include <QApplication>
-#include <QEventLoop>
-#include <QTimer>
 #include <QWidget>
 
 // The black picture is compiled into the static library, whose resources must be asked for.
@@ -17,18 +15,6 @@ static void initResources() {
 }
 
 namespace orv {
-
-namespace {
-
-// Lets windows uncovered by the remote control repaint before the copy; other handlers,
-// a nested capture among them, may run meanwhile.
-void waitDispatching(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-} // namespace
 
 CaptureFlow::CaptureFlow(ScreenSource& screen, DesktopSession& session, FrameHole& frame,
                          QWidget& remote)
@@ -48,8 +34,7 @@ void CaptureFlow::run(bool hideRemote) {
     frame.raise();
     // The program's focus, which hiding its windows may take from it.
     const bool hadFocus = QApplication::activeWindow() != nullptr;
-    if (hideRemote) m_remote.hide();
-    waitDispatching(100);
+    if (hideRemote) m_session.hideForCapture(m_remote);
 
     const bool frameVisible = frame.isVisible();
     // Showing the remote control shows the frame too; in full-screen mode it stays hidden.

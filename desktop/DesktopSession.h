@@ -78,6 +78,10 @@ public:
     // windows, where the desktop needs that for what goes on the clipboard next.
     virtual void takeFocusBack(QWidget& window) = 0;
 
+    // Hides a window so that a capture cannot see it: returns once the window is off the
+    // screen and what it covered has been drawn again.
+    virtual void hideForCapture(QWidget& window) = 0;
+
     // Puts a capture on the clipboard and calls `showWindows` to bring the program's hidden
     // windows back, in the order the desktop's clipboard needs.
     virtual void putOnClipboard(const QImage& picture, ImageWriter png,

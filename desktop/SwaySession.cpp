@@ -77,4 +77,8 @@ void SwaySession::keepClipboardAfterExit() {
     orv::keepClipboardAfterExit(false);
 }
 
+void SwaySession::hideForCapture(QWidget& window) {
+    hideForAWhile(window, 100);
+}
+
 } // namespace orv

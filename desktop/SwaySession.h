@@ -19,6 +19,7 @@ public:
     QMargins windowFrameMargins(QWidget* window) override;
     QPoint framePosition(QWidget* window) override;
     void seeThroughWhereShapesAreIgnored(QWidget* window) override;
+    void hideForCapture(QWidget& window) override;
     void putOnClipboard(const QImage& picture, ImageWriter png,
                         const std::function<void()>& showWindows) override;
     void keepClipboardAfterExit() override;

@@ -2,12 +2,14 @@
 
 #include "clipboard/ClipboardKeeper.h"
 #include "desktop/WindowRegion.h"
+#include "x11/RepaintWatch.h"
 #include "x11/Xcb.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QMargins>
 #include <QThread>
 #include <QTimer>
@@ -445,6 +447,30 @@ void X11Session::putOnClipboard(const QImage& picture, ImageWriter png,
 
 void X11Session::keepClipboardAfterExit() {
     orv::keepClipboardAfterExit();
+}
+
+void X11Session::hideForCapture(QWidget& window) {
+    xcb_connection_t* c = programXConnection();
+    if (!c || !window.isVisible()) return window.hide();
+    RepaintWatch watch(window.frameGeometry());
+    window.hide();
+    xcb_flush(c);
+    // The programs beneath draw on their expose events within milliseconds. Under a
+    // compositor the server paints the desktop's background at once, and the compositor's
+    // frame without the window comes a frame's time later (mutter's fade out after it).
+    const xcb_atom_t compositor = internAtom(c, "_NET_WM_CM_S0");
+    xcb_get_selection_owner_reply_t* owner =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, compositor), nullptr);
+    const bool composited = owner && owner->owner != XCB_NONE;
+    free(owner);
+    watch.waitUntilDrawn(composited ? 60 : 15, 250);
+}
+
+void X11Session::hideForAWhile(QWidget& window, int ms) {
+    window.hide();
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 } // namespace orv

@@ -43,6 +43,7 @@ public:
     void seeThroughWhereShapesAreIgnored(QWidget* window) override;
     void setWindowRegion(QWidget* window, const QRegion& region) override;
     void takeFocusBack(QWidget& window) override;
+    void hideForCapture(QWidget& window) override;
     void putOnClipboard(const QImage& picture, ImageWriter png,
                         const std::function<void()>& showWindows) override;
     void keepClipboardAfterExit() override;
@@ -63,6 +64,10 @@ protected:
     // What a floating window does each time it is shown, once it is marked to float: asks
     // again for the place it asked for, where the window manager put its frame there.
     virtual void placeShown(QWidget* window, const std::function<QRect(const QMargins&)>& fit);
+
+    // Hides a window and runs the event loop for `ms`: where no damage on the X screen
+    // tells when the compositor's own screen has lost the window (XWayland's).
+    static void hideForAWhile(QWidget& window, int ms);
 
     // X11 positions are signed 16-bit values.
     static QPoint clampedPosition(QPoint p);

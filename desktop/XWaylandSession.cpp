@@ -32,4 +32,8 @@ void XWaylandSession::takeFocusBack(QWidget& window) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
 }
 
+void XWaylandSession::hideForCapture(QWidget& window) {
+    hideForAWhile(window, 100);
+}
+
 } // namespace orv

@@ -11,6 +11,7 @@ public:
                                Qt::MouseButton button = Qt::LeftButton) override;
     void seeThroughWhereShapesAreIgnored(QWidget* window) override;
     void takeFocusBack(QWidget& window) override;
+    void hideForCapture(QWidget& window) override;
 };
 
 } // namespace orv

@@ -3,17 +3,23 @@
 #include "core/Exception.h"
 #include "settings/AtomicFile.h"
 
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QtEndian>
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <new>
+#include <span>
 #include <vector>
 
 #include <jpeglib.h>
 #include <libdeflate.h>
+#define ZLIB_CONST // input the compressor only reads
+#include <zlib.h>
 
 namespace orv {
 
@@ -242,30 +248,32 @@ quint32 filterCost(const uchar* __restrict bytes, qsizetype n) {
     return sum;
 }
 
-// The rows as PNG compresses them: each a filter type byte and the filtered bytes of
-// its pixels, red, green, blue. `src` holds 0xffRRGGBB words.
-std::unique_ptr<uchar[]> filterRows(const QImage& src, qsizetype& size) {
-    const int w = src.width(), h = src.height();
+// Rows [top, bottom) as PNG compresses them, into `filtered`: each a filter type byte and
+// the filtered bytes of its pixels, red, green, blue. `src` holds 0xffRRGGBB words.
+void filterRows(const QImage& src, int top, int bottom, uchar* filtered) {
+    const int w = src.width();
     const qsizetype n = qsizetype(w) * pixelBytes;
-    size = (n + 1) * h;
-    auto filtered = std::make_unique_for_overwrite<uchar[]>(size_t(size));
-    std::vector<uchar> above(size_t(n), 0); // the row above the first counts as zeros
+    // Qt turns a band of rows at a time into R, G, B bytes, which needs no copy of the
+    // whole picture.
+    const auto band = [&](int first, int rows) {
+        return converted(
+            QImage(src.constScanLine(first), w, rows, src.bytesPerLine(), QImage::Format_RGB32),
+            QImage::Format_RGB888);
+    };
+    std::vector<uchar> above(size_t(n), 0); // the row above the picture counts as zeros
+    if (top > 0) std::memcpy(above.data(), band(top - 1, 1).constScanLine(0), size_t(n));
     std::vector<uchar> scratch(size_t(n) * 4);
     uchar* const sub = &scratch[0];
     uchar* const upper = &scratch[n];
     uchar* const average = &scratch[2 * n];
     uchar* const paeth = &scratch[3 * n];
-    // Qt turns a band of rows at a time into R, G, B bytes, which needs no copy of the
-    // whole picture.
     constexpr int bandRows = 64;
-    for (int top = 0; top < h; top += bandRows) {
-        const int rows = std::min(bandRows, h - top);
-        const QImage band = converted(
-            QImage(src.constScanLine(top), w, rows, src.bytesPerLine(), QImage::Format_RGB32),
-            QImage::Format_RGB888);
+    for (int first = top; first < bottom; first += bandRows) {
+        const int rows = std::min(bandRows, bottom - first);
+        const QImage rgb = band(first, rows);
         for (int r = 0; r < rows; ++r) {
-            const uchar* row = band.constScanLine(r);
-            const uchar* up = r > 0 ? band.constScanLine(r - 1) : above.data();
+            const uchar* row = rgb.constScanLine(r);
+            const uchar* up = r > 0 ? rgb.constScanLine(r - 1) : above.data();
             filterSub(row, n, sub);
             filterUp(row, up, n, upper);
             filterAverage(row, up, n, average);
@@ -279,65 +287,163 @@ std::unique_ptr<uchar[]> filterRows(const QImage& src, qsizetype& size) {
                     best = type;
                     bestCost = cost;
                 }
-            uchar* out = filtered.get() + (n + 1) * (top + r);
+            uchar* out = filtered + (n + 1) * (first - top + r);
             out[0] = uchar(best);
             std::memcpy(out + 1, byType[best], size_t(n));
         }
-        std::memcpy(above.data(), band.constScanLine(rows - 1), size_t(n));
+        std::memcpy(above.data(), rgb.constScanLine(rows - 1), size_t(n));
     }
-    return filtered;
 }
 
-void writeChunk(QIODevice& out, const char* type, const uchar* data, qsizetype size) {
+// zlib's level 4, its first with lazy matching, on the filtered rows of screens (bench_png
+// and the measurements behind it, against libpng as scrot drives it): text 5 %, gradients
+// 22 % and flat panels 57 % smaller than levels 2 and 3, photos 3-8 %, in about the same
+// time; levels 5 and 6 take up to four times as long on photos. ISA-L's igzip is three
+// times as fast on photos and noise, but its files of text and flat panels come out larger
+// than scrot's; libdeflate compresses best but cannot end a strip without a final block.
+constexpr int deflateLevel = 4;
+// The level's bits in the zlib header (FLEVEL 1, "fast") with the check bits that make it
+// a multiple of 31.
+constexpr uchar zlibHeader[2] = {0x78, 0x5e};
+
+struct PngStrip {
+    int top = 0, bottom = 0;
+    uLong filteredSize = 0;
+    quint32 adler = 1; // of the filtered rows
+    std::vector<uchar> deflated;
+    std::exception_ptr error;
+};
+
+// Filters and compresses one strip as raw deflate data. All strips but the last end on a
+// sync flush, whose empty stored block leaves the data byte-aligned and open, so the
+// strips joined in order are one stream.
+void compressStrip(const QImage& src, PngStrip& strip, bool last) {
+    const qsizetype rowSize = qsizetype(src.width()) * pixelBytes + 1;
+    strip.filteredSize = uLong(rowSize * (strip.bottom - strip.top));
+    const auto filtered = std::make_unique_for_overwrite<uchar[]>(strip.filteredSize);
+    filterRows(src, strip.top, strip.bottom, filtered.get());
+    strip.adler = quint32(libdeflate_adler32(1, filtered.get(), strip.filteredSize));
+
+    z_stream z{};
+    if (deflateInit2(&z, deflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::bad_alloc();
+    // The bound holds for a finished stream; a sync flush adds at most 6 bytes to it.
+    strip.deflated.resize(deflateBound(&z, strip.filteredSize) + 6);
+    z.next_in = filtered.get();
+    z.avail_in = uInt(strip.filteredSize);
+    z.next_out = strip.deflated.data();
+    z.avail_out = uInt(strip.deflated.size());
+    const int result = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+    const bool done = last ? result == Z_STREAM_END : result == Z_OK && z.avail_out > 0;
+    strip.deflated.resize(strip.deflated.size() - z.avail_out);
+    deflateEnd(&z);
+    if (!done || z.avail_in != 0) throw Exception("The image cannot be compressed");
+}
+
+using Bytes = std::span<const uchar>;
+
+// A chunk of the pieces' bytes, in order.
+void writeChunk(QIODevice& out, const char* type, const std::vector<Bytes>& pieces) {
+    size_t size = 0;
+    for (const Bytes piece : pieces)
+        size += piece.size();
     uchar head[8];
     qToBigEndian<quint32>(quint32(size), head);
     std::memcpy(head + 4, type, 4);
     quint32 crc = libdeflate_crc32(0, head + 4, 4);
-    if (size > 0) crc = libdeflate_crc32(crc, data, size_t(size));
+    writeOrThrow(out, reinterpret_cast<const char*>(head), sizeof head);
+    for (const Bytes piece : pieces) {
+        crc = libdeflate_crc32(crc, piece.data(), piece.size());
+        writeOrThrow(out, reinterpret_cast<const char*>(piece.data()), qint64(piece.size()));
+    }
     uchar tail[4];
     qToBigEndian<quint32>(crc, tail);
-    writeOrThrow(out, reinterpret_cast<const char*>(head), sizeof head);
-    writeOrThrow(out, reinterpret_cast<const char*>(data), size);
     writeOrThrow(out, reinterpret_cast<const char*>(tail), sizeof tail);
 }
 
-struct FreeCompressor {
-    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
-};
+// The pieces' bytes in order as chunks of `type`, as few as a chunk's limit of 2^31 - 1
+// bytes allows.
+void writeChunks(QIODevice& out, const char* type, const std::vector<Bytes>& pieces) {
+    constexpr size_t maxChunk = size_t(1) << 30;
+    std::vector<Bytes> chunk;
+    size_t size = 0;
+    for (Bytes piece : pieces)
+        while (!piece.empty()) {
+            const size_t n = std::min(piece.size(), maxChunk - size);
+            chunk.push_back(piece.first(n));
+            piece = piece.subspan(n);
+            if ((size += n) == maxChunk) {
+                writeChunk(out, type, chunk);
+                chunk.clear();
+                size = 0;
+            }
+        }
+    if (!chunk.empty()) writeChunk(out, type, chunk);
+}
 
 } // namespace
 
+int pngStripCount(int width, int height, int threads) {
+    const qsizetype filtered = (qsizetype(width) * pixelBytes + 1) * height;
+    // Strips of at least 256 KiB keep what each one costs in size (a new window, a sync
+    // flush) below 0.1 %; twice as many strips as threads keep every thread busy when
+    // other work on the machine slows some. No strip holds much more than 1 GiB, which
+    // zlib takes in one call.
+    constexpr qsizetype minStrip = qsizetype(256) << 10, maxStrip = qsizetype(1) << 30;
+    const qsizetype wanted =
+        std::min<qsizetype>(2 * std::max(threads, 1), (filtered + minStrip - 1) / minStrip);
+    const qsizetype needed = (filtered + maxStrip - 1) / maxStrip;
+    return int(std::clamp<qsizetype>(std::max(wanted, needed), 1, std::max(height, 1)));
+}
+
 void writePng(const QImage& img, QIODevice& out) {
+    writePngInStrips(
+        img, out,
+        pngStripCount(img.width(), img.height(), QThreadPool::globalInstance()->maxThreadCount()));
+}
+
+void writePngInStrips(const QImage& img, QIODevice& out, int strips) {
     if (img.isNull()) throw Exception("A PNG file cannot hold an empty image");
     const QImage src = rgb32(img);
-    qsizetype filteredSize = 0;
-    const std::unique_ptr<uchar[]> filtered = filterRows(src, filteredSize);
-
-    // Level 2: on text and flat panels both faster and smaller than level 1; on a busy
-    // screen its files come out 5-8 % below libpng's at level 2 in about half the time,
-    // where level 3 adds a third to the time (bench_png).
-    const std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor(
-        libdeflate_alloc_compressor(2));
-    if (!compressor) throw std::bad_alloc();
-    const size_t bound = libdeflate_zlib_compress_bound(compressor.get(), size_t(filteredSize));
-    const auto compressed = std::make_unique_for_overwrite<uchar[]>(bound);
-    const qsizetype compressedSize = qsizetype(libdeflate_zlib_compress(
-        compressor.get(), filtered.get(), size_t(filteredSize), compressed.get(), bound));
-    if (compressedSize == 0) throw Exception("The image cannot be compressed");
+    const int h = src.height();
+    strips = std::clamp(strips, 1, h);
+    std::vector<PngStrip> parts(static_cast<size_t>(strips));
+    for (int i = 0; i < strips; ++i) {
+        parts[size_t(i)].top = int(qint64(h) * i / strips);
+        parts[size_t(i)].bottom = int(qint64(h) * (i + 1) / strips);
+    }
+    // The calling thread works on strips too, so a writer already running on the pool
+    // (a paste's) cannot wait for threads that never come.
+    QtConcurrent::blockingMap(parts, [&](PngStrip& strip) {
+        try {
+            compressStrip(src, strip, &strip == &parts.back());
+        } catch (...) {
+            strip.error = std::current_exception();
+        }
+    });
+    quint32 adler = parts.front().adler;
+    for (const PngStrip& strip : parts) {
+        if (strip.error) std::rethrow_exception(strip.error);
+        if (&strip != &parts.front())
+            adler = quint32(adler32_combine(adler, strip.adler, z_off_t(strip.filteredSize)));
+    }
 
     static const uchar signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     writeOrThrow(out, reinterpret_cast<const char*>(signature), sizeof signature);
     uchar header[13] = {};
     qToBigEndian<quint32>(quint32(src.width()), header);
-    qToBigEndian<quint32>(quint32(src.height()), header + 4);
+    qToBigEndian<quint32>(quint32(h), header + 4);
     header[8] = 8; // bits per sample
     header[9] = 2; // colour type RGB; compression, filter method and interlace stay 0
-    writeChunk(out, "IHDR", header, sizeof header);
-    // A chunk holds at most 2^31 - 1 bytes.
-    constexpr qsizetype maxChunk = qsizetype(1) << 30;
-    for (qsizetype at = 0; at < compressedSize; at += maxChunk)
-        writeChunk(out, "IDAT", compressed.get() + at, std::min(maxChunk, compressedSize - at));
-    writeChunk(out, "IEND", nullptr, 0);
+    writeChunk(out, "IHDR", {Bytes(header)});
+    uchar trailer[4];
+    qToBigEndian<quint32>(adler, trailer);
+    std::vector<Bytes> stream{Bytes(zlibHeader)};
+    for (const PngStrip& strip : parts)
+        stream.emplace_back(strip.deflated);
+    stream.emplace_back(trailer);
+    writeChunks(out, "IDAT", stream);
+    writeChunk(out, "IEND", {});
 }
 
 void saveImageFile(const QImage& img, const QString& path, ImageFormat format) {

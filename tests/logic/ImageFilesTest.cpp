@@ -449,6 +449,67 @@ TEST(ImageFiles, PngReadsBackAsTheCapture) {
     EXPECT_EQ(filtersUsed, (std::set<int>{0, 1, 2, 3, 4}));
 }
 
+// Strips compressed apart must join into one stream that inflates, checksum and all, to
+// the rows a single strip gives: the filters see the row above a strip's first row, the
+// Adler-32 covers every strip, and only the last strip's block is final. Heights below,
+// at and above the number of strips, single rows and pixels, odd and very wide rows.
+TEST(ImageFiles, PngStripsJoinIntoOneStream) {
+    struct Case {
+        const char* name;
+        QImage img;
+        std::vector<int> strips;
+    } cases[] = {
+        {"1x1", pattern(1, 1), {2, 16}},
+        {"9x1", pattern(9, 1), {3}},
+        {"1x70", pattern(1, 70), {2, 69, 70, 71}},
+        {"13x7", pattern(13, 7), {2, 6, 7, 8}},
+        {"every filter", everyFilter(), {2, 4, 9}},
+        {"641x359", screen(641, 359), {2, 3, 30, 358, 359}},
+        {"15001x3", screen(15001, 3), {2, 3, 4}}, // ImageMagick reads 16000 columns at most
+        {"1920x1080", screen(1920, 1080), {24}},
+    };
+    for (const Case& c : cases) {
+        QBuffer single;
+        single.open(QIODevice::WriteOnly);
+        writePngInStrips(c.img, single, 1);
+        const QByteArray rows = readPng(single.data()).rows;
+        for (const int strips : c.strips) {
+            SCOPED_TRACE(std::string(c.name) + " in " + std::to_string(strips) + " strips");
+            QBuffer buffer;
+            buffer.open(QIODevice::WriteOnly);
+            writePngInStrips(c.img, buffer, strips);
+            const QByteArray png = buffer.data();
+            const PngLayout layout = readPng(png);
+            EXPECT_EQ(layout.chunks, QStringList({"IHDR", "IDAT", "IEND"}));
+            EXPECT_TRUE(layout.rows == rows) << "other filtered rows than in one strip";
+            EXPECT_EQ(QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32), c.img);
+            EXPECT_TRUE(magickRgb(png) == rgbBytes(c.img)) << "ImageMagick reads other pixels";
+        }
+    }
+}
+
+// How many strips a picture is cut into: enough for every thread on large pictures,
+// one where strips would be small, never more than its rows.
+TEST(ImageFiles, PngStripCount) {
+    const struct {
+        int width, height, threads, strips;
+    } cases[] = {
+        {1, 1, 15, 1},        {100, 100, 15, 1}, // 30 KB of rows: one strip
+        {3840, 20, 15, 1},                       // 230 KB
+        {3840, 23, 15, 2},                       // 265 KB: just over one strip's least
+        {1920, 1080, 15, 24},                    // 6.2 MB in strips of 256 KiB
+        {3840, 2160, 15, 30},                    // twice the threads
+        {3840, 2160, 4, 8},   {3840, 2160, 1, 2},
+        {3840, 2160, 0, 2}, // a pool that reports no threads still gets work done
+        {20000, 1, 15, 1},  // one row cannot be cut
+        {1 << 28, 3, 1, 3}, // 2.4 GB: strips of 1 GiB at most, one a row here
+        {1 << 28, 8, 1, 7}, // 6 GiB and 8 bytes
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pngStripCount(c.width, c.height, c.threads), c.strips)
+            << c.width << "x" << c.height << " for " << c.threads << " threads";
+}
+
 TEST(ImageFiles, PngFromOtherPixelFormats) {
     for (const auto& f : otherPixelFormats) {
         SCOPED_TRACE(f.name);

@@ -9,14 +9,18 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
 #include <new>
+#include <numeric>
 #include <span>
 #include <vector>
 
 #include <jpeglib.h>
+// after jpeglib.h, which it needs
+#include <jerror.h>
 #include <libdeflate.h>
 #define ZLIB_CONST // input the compressor only reads
 #include <zlib.h>
@@ -88,55 +92,58 @@ void writeBmp(const QImage& img, QIODevice& out) {
 
 namespace {
 
-// libjpeg's state for one encode. Errors leave libjpeg through longjmp back to
-// Encode (a C++ exception must not cross its C frames).
+int poolThreads() {
+    return QThreadPool::globalInstance()->maxThreadCount();
+}
+
+// libjpeg's state for one strip's encode, into memory. Errors leave libjpeg through
+// longjmp back to encode (a C++ exception must not cross its C frames).
 struct JpegJob {
     jpeg_compress_struct info;
     jpeg_error_mgr errors;
     jpeg_destination_mgr dest;
     std::jmp_buf jump;
-    QIODevice* out = nullptr;
-    bool writeFailed = false;
     char message[JMSG_LENGTH_MAX] = {};
-    JOCTET buffer[64 << 10];
+    JOCTET* file = nullptr; // from malloc, grown by doubling
+    size_t capacity = 0;
+    size_t size = 0; // once finished
+
+    JpegJob() = default;
+    JpegJob(const JpegJob&) = delete;
+    JpegJob& operator=(const JpegJob&) = delete;
+    ~JpegJob() { std::free(file); }
 };
 
 JpegJob& jobOf(j_common_ptr info) {
     return *static_cast<JpegJob*>(info->client_data);
 }
 
-[[noreturn]] void fail(JpegJob& job) {
-    std::longjmp(job.jump, 1);
-}
-
 void errorExit(j_common_ptr info) {
     info->err->format_message(info, jobOf(info).message);
-    fail(jobOf(info));
-}
-
-void flush(JpegJob& job, size_t size) {
-    if (!write(*job.out, reinterpret_cast<const char*>(job.buffer), qint64(size))) {
-        job.writeFailed = true;
-        fail(job);
-    }
+    std::longjmp(jobOf(info).jump, 1);
 }
 
 void initDestination(j_compress_ptr info) {
     JpegJob& job = jobOf(reinterpret_cast<j_common_ptr>(info));
-    job.dest.next_output_byte = job.buffer;
-    job.dest.free_in_buffer = sizeof job.buffer;
+    job.dest.next_output_byte = job.file;
+    job.dest.free_in_buffer = job.capacity;
 }
 
 boolean emptyOutputBuffer(j_compress_ptr info) {
     JpegJob& job = jobOf(reinterpret_cast<j_common_ptr>(info));
-    flush(job, sizeof job.buffer);
-    initDestination(info);
+    const size_t used = job.capacity;
+    auto* grown = static_cast<JOCTET*>(std::realloc(job.file, 2 * job.capacity));
+    if (!grown) ERREXIT1(info, JERR_OUT_OF_MEMORY, 0);
+    job.file = grown;
+    job.capacity *= 2;
+    job.dest.next_output_byte = job.file + used;
+    job.dest.free_in_buffer = job.capacity - used;
     return TRUE;
 }
 
 void termDestination(j_compress_ptr info) {
     JpegJob& job = jobOf(reinterpret_cast<j_common_ptr>(info));
-    flush(job, sizeof job.buffer - job.dest.free_in_buffer);
+    job.size = job.capacity - job.dest.free_in_buffer;
 }
 
 void writeRows(jpeg_compress_struct& info, const uchar* bits, qsizetype stride) {
@@ -158,6 +165,9 @@ bool encode(JpegJob& job, const uchar* bits, qsizetype stride, int w, int h) {
     if (setjmp(job.jump)) return false;
 
     jpeg_create_compress(&info);
+    job.capacity = 16 << 10;
+    job.file = static_cast<JOCTET*>(std::malloc(job.capacity));
+    if (!job.file) ERREXIT1(&info, JERR_OUT_OF_MEMORY, 0);
     job.dest.init_destination = initDestination;
     job.dest.empty_output_buffer = emptyOutputBuffer;
     job.dest.term_destination = termDestination;
@@ -176,17 +186,108 @@ bool encode(JpegJob& job, const uchar* bits, qsizetype stride, int w, int h) {
     return true;
 }
 
+// libjpeg's defaults sample the colour at half resolution both ways: a row of MCUs is 16
+// pixels high and holds one MCU per 16 columns.
+constexpr int mcuSize = 16;
+
+// Where the markers of one of libjpeg's files are: its frame header (SOF0) and the scan's
+// entropy-coded data, which runs to the end-of-image marker.
+struct JpegLayout {
+    size_t frame = 0, scan = 0, data = 0;
+};
+
+JpegLayout layoutOf(const JOCTET* file, size_t size) {
+    JpegLayout layout;
+    for (size_t at = 2; at + 4 <= size && file[at] == 0xff;) {
+        const size_t end = at + 2 + qFromBigEndian<quint16>(file + at + 2);
+        if (file[at + 1] == 0xc0) layout.frame = at;
+        if (file[at + 1] == 0xda) {
+            layout.scan = at;
+            layout.data = end;
+            return layout;
+        }
+        at = end;
+    }
+    throw Exception("The image cannot be compressed"); // libjpeg wrote no scan
+}
+
 } // namespace
 
+int stripCount(qsizetype bytes, int rows, int threads) {
+    // Strips of at least 256 KiB keep what each one costs (a PNG strip's new window and
+    // sync flush, a JPEG strip's restart marker) below 0.1 % of the file; twice as many
+    // strips as threads keep every thread busy when other work on the machine slows some.
+    // No strip holds much more than 1 GiB, which zlib takes in one call.
+    constexpr qsizetype minStrip = qsizetype(256) << 10, maxStrip = qsizetype(1) << 30;
+    const qsizetype wanted =
+        std::min<qsizetype>(2 * std::max(threads, 1), (bytes + minStrip - 1) / minStrip);
+    const qsizetype needed = (bytes + maxStrip - 1) / maxStrip;
+    return int(std::clamp<qsizetype>(std::max(wanted, needed), 1, std::max(rows, 1)));
+}
+
 void writeJpeg(const QImage& img, QIODevice& out) {
+    const int mcuRows = (img.height() + mcuSize - 1) / mcuSize;
+    writeJpegInStrips(
+        img, out, stripCount(qsizetype(img.width()) * 3 * img.height(), mcuRows, poolThreads()));
+}
+
+// Strips of whole MCU rows encoded apart are the scan of one file with a restart interval
+// of a strip: each starts its colour predictions afresh and ends on a byte boundary, as
+// libjpeg does at a restart, so the file is byte for byte libjpeg's own with that interval.
+// On one core libjpeg-turbo takes 14 ms for a 4K screen and 3.7 ms at 1080p, the strips on
+// 15 threads a fifth and a quarter of that (bench_capture).
+void writeJpegInStrips(const QImage& img, QIODevice& out, int strips) {
     const QImage src = rgb32(img);
-    auto job = std::make_unique<JpegJob>();
-    job->out = &out;
-    const bool done = encode(*job, src.constBits(), src.bytesPerLine(), src.width(), src.height());
-    jpeg_destroy_compress(&job->info);
-    if (!done)
-        throw Exception(job->writeFailed ? out.errorString()
-                                         : QString::fromLocal8Bit(job->message));
+    const int w = src.width(), h = src.height();
+    const int mcuRows = std::max(1, (h + mcuSize - 1) / mcuSize);
+    const int mcusPerRow = std::max(1, (w + mcuSize - 1) / mcuSize);
+    // The interval is a 16-bit count of MCUs.
+    const int stripMcuRows = std::min((mcuRows + std::max(strips, 1) - 1) / std::max(strips, 1),
+                                      std::max(1, 0xffff / mcusPerRow));
+    const int count = (mcuRows + stripMcuRows - 1) / stripMcuRows;
+    std::vector<std::unique_ptr<JpegJob>> jobs(static_cast<size_t>(count));
+    std::vector<std::exception_ptr> errors(jobs.size());
+    std::vector<int> indices(jobs.size());
+    std::iota(indices.begin(), indices.end(), 0);
+    QtConcurrent::blockingMap(indices, [&](int i) {
+        try {
+            auto job = std::make_unique<JpegJob>();
+            const int top = i * stripMcuRows * mcuSize;
+            const int rows = std::min(h, top + stripMcuRows * mcuSize) - top;
+            const bool done = encode(*job, src.constScanLine(top), src.bytesPerLine(), w, rows);
+            jpeg_destroy_compress(&job->info);
+            if (!done) throw Exception(QString::fromLocal8Bit(job->message));
+            jobs[size_t(i)] = std::move(job);
+        } catch (...) {
+            errors[size_t(i)] = std::current_exception();
+        }
+    });
+    for (const std::exception_ptr& error : errors)
+        if (error) std::rethrow_exception(error);
+
+    JpegJob& first = *jobs.front();
+    if (count == 1) {
+        writeOrThrow(out, reinterpret_cast<const char*>(first.file), qint64(first.size));
+        return;
+    }
+    const JpegLayout head = layoutOf(first.file, first.size);
+    qToBigEndian<quint16>(quint16(h), first.file + head.frame + 5); // the whole height
+    writeOrThrow(out, reinterpret_cast<const char*>(first.file), qint64(head.scan));
+    uchar restartInterval[6] = {0xff, 0xdd, 0, 4};
+    qToBigEndian<quint16>(quint16(stripMcuRows * mcusPerRow), restartInterval + 4);
+    writeOrThrow(out, reinterpret_cast<const char*>(restartInterval), sizeof restartInterval);
+    writeOrThrow(out, reinterpret_cast<const char*>(first.file + head.scan),
+                 qint64(head.data - head.scan));
+    for (int i = 0; i < count; ++i) {
+        const JpegJob& job = *jobs[size_t(i)];
+        const size_t data = i == 0 ? head.data : layoutOf(job.file, job.size).data;
+        // The strip's data without its end-of-image marker, then the next restart marker
+        // (RST0 to RST7 in turn) or the end of the image.
+        writeOrThrow(out, reinterpret_cast<const char*>(job.file + data),
+                     qint64(job.size - 2 - data));
+        const uchar marker[2] = {0xff, uchar(i + 1 < count ? 0xd0 + i % 8 : 0xd9)};
+        writeOrThrow(out, reinterpret_cast<const char*>(marker), sizeof marker);
+    }
 }
 
 namespace {
@@ -383,23 +484,9 @@ void writeChunks(QIODevice& out, const char* type, const std::vector<Bytes>& pie
 
 } // namespace
 
-int pngStripCount(int width, int height, int threads) {
-    const qsizetype filtered = (qsizetype(width) * pixelBytes + 1) * height;
-    // Strips of at least 256 KiB keep what each one costs in size (a new window, a sync
-    // flush) below 0.1 %; twice as many strips as threads keep every thread busy when
-    // other work on the machine slows some. No strip holds much more than 1 GiB, which
-    // zlib takes in one call.
-    constexpr qsizetype minStrip = qsizetype(256) << 10, maxStrip = qsizetype(1) << 30;
-    const qsizetype wanted =
-        std::min<qsizetype>(2 * std::max(threads, 1), (filtered + minStrip - 1) / minStrip);
-    const qsizetype needed = (filtered + maxStrip - 1) / maxStrip;
-    return int(std::clamp<qsizetype>(std::max(wanted, needed), 1, std::max(height, 1)));
-}
-
 void writePng(const QImage& img, QIODevice& out) {
-    writePngInStrips(
-        img, out,
-        pngStripCount(img.width(), img.height(), QThreadPool::globalInstance()->maxThreadCount()));
+    const qsizetype filtered = (qsizetype(img.width()) * pixelBytes + 1) * img.height();
+    writePngInStrips(img, out, stripCount(filtered, img.height(), poolThreads()));
 }
 
 void writePngInStrips(const QImage& img, QIODevice& out, int strips) {

@@ -13,8 +13,13 @@ namespace orv {
 void writeBmp(const QImage& img, QIODevice& out);
 
 // Writes `img` as a baseline colour JPEG (JFIF) with libjpeg's standard settings at
-// quality 90. Throws Exception when encoding fails or the device refuses the data.
+// quality 90, strips of it encoded on the thread pool's threads as the restart intervals
+// of one scan. Throws Exception when encoding fails or the device refuses the data.
 void writeJpeg(const QImage& img, QIODevice& out);
+
+// writeJpeg with about `strips` strips: as many as the MCU rows and a restart interval's
+// 16-bit count allow. One strip is libjpeg's file without restarts.
+void writeJpegInStrips(const QImage& img, QIODevice& out, int strips);
 
 // Writes `img` as a PNG file of 8-bit RGB pixels, lossless for captures (32-bit RGB; other
 // formats go through Qt's conversion to it). Each row gets the filter whose output has the
@@ -28,8 +33,9 @@ void writePng(const QImage& img, QIODevice& out);
 // picture for any number.
 void writePngInStrips(const QImage& img, QIODevice& out, int strips);
 
-// How many strips writePng cuts a picture of `width` x `height` into for `threads` threads.
-int pngStripCount(int width, int height, int threads);
+// How many strips, each of whole rows, the writers cut `bytes` of `rows` rows into for a
+// pool of `threads` threads.
+int stripCount(qsizetype bytes, int rows, int threads);
 
 enum class ImageFormat { Bmp, Jpeg, Png };
 

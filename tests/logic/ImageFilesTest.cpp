@@ -406,6 +406,103 @@ TEST(ImageFiles, JpegOfASinglePixel) {
     EXPECT_EQ(d.height, 1);
 }
 
+// libjpeg's own file of `img` at quality 90 with a restart every `interval` MCUs (0: none).
+QByteArray libjpegFile(const QImage& img, unsigned interval) {
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* file = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &file, &size);
+    info.image_width = JDIMENSION(img.width());
+    info.image_height = JDIMENSION(img.height());
+    info.input_components = 4;
+    info.in_color_space = JCS_EXT_BGRX;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 90, TRUE);
+    info.restart_interval = interval;
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<uchar*>(img.constScanLine(int(info.next_scanline)));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    const QByteArray bytes(reinterpret_cast<const char*>(file), qsizetype(size));
+    free(file);
+    return bytes;
+}
+
+// The restart interval a JPEG file declares before its scan; 0 without one.
+int restartIntervalOf(const QByteArray& jpeg) {
+    for (int at = 2; at + 6 <= jpeg.size() && uchar(jpeg[at]) == 0xff;) {
+        if (uchar(jpeg[at + 1]) == 0xdd) return qFromBigEndian<quint16>(jpeg.constData() + at + 4);
+        if (uchar(jpeg[at + 1]) == 0xda) break;
+        at += 2 + qFromBigEndian<quint16>(jpeg.constData() + at + 2);
+    }
+    return 0;
+}
+
+// Strips encoded apart must make the very file libjpeg writes with a restart every strip:
+// the whole height in the frame header, RST0-RST7 in turn, and each strip's colour
+// predictions started afresh. MCUs are 16x16 pixels; heights below, at and above the
+// number of strips, partial MCUs at the edges, and an interval capped at 65535 MCUs.
+TEST(ImageFiles, JpegStripsAreLibjpegsRestartIntervals) {
+    const struct {
+        const char* name;
+        QImage img;
+        int strips;
+        int interval; // MCUs
+    } cases[] = {
+        {"1x1", pattern(1, 1), 4, 0},
+        {"16x16", pattern(16, 16), 2, 0},      // one MCU
+        {"17x17", pattern(17, 17), 2, 2},      // two rows of two MCUs
+        {"13x40 in 2", pattern(13, 40), 2, 2}, // three MCU rows: 2 and 1
+        {"13x40 in 3", pattern(13, 40), 3, 1}, //
+        {"13x40 in 8", pattern(13, 40), 8, 1}, // fewer rows than strips
+        {"641x359 in 2", screen(641, 359), 2, 12 * 41},
+        {"641x359 in 5", screen(641, 359), 5, 5 * 41},
+        {"641x359 in 23", screen(641, 359), 23, 41}, // one MCU row each
+        {"15001x3", screen(15001, 3), 3, 0},         // one MCU row, very wide
+        {"1920x1080 in 24", screen(1920, 1080), 24, 3 * 120},
+        {"5000x4000 in 1", screen(5000, 4000), 1, 209 * 313}, // 313 MCUs a row
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        writeJpegInStrips(c.img, buffer, c.strips);
+        const QByteArray jpeg = buffer.data();
+        EXPECT_EQ(restartIntervalOf(jpeg), c.interval);
+        EXPECT_TRUE(jpeg == libjpegFile(c.img, unsigned(c.interval)))
+            << "not libjpeg's file with that restart interval";
+    }
+}
+
+// What the JPEG tools say of a 4K screen written on every thread.
+TEST(ImageFiles, JpegStripsPassTheJpegTools) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("screen.jpg");
+    const QImage img = screen(3840, 2160);
+    saveImageFile(img, path, ImageFormat::Jpeg);
+    QProcess check;
+    check.start("jpeginfo", {"-c", path});
+    ASSERT_TRUE(check.waitForFinished(60000));
+    const QString report = check.readAllStandardOutput();
+    EXPECT_EQ(check.exitCode(), 0) << report.toStdString();
+    EXPECT_TRUE(report.contains("3840 x 2160 24bit N JFIF") && report.trimmed().endsWith("OK"))
+        << report.toStdString(); // N: baseline, not progressive
+    QProcess decode;
+    decode.start("djpeg", {"-ppm", path});
+    ASSERT_TRUE(decode.waitForFinished(60000));
+    EXPECT_EQ(decode.exitCode(), 0) << decode.readAllStandardError().toStdString();
+    const QByteArray ppm = decode.readAllStandardOutput();
+    EXPECT_TRUE(ppm.startsWith("P6\n3840 2160\n255\n"));
+    EXPECT_EQ(ppm.size(), 17 + 3840 * 2160 * 3);
+    EXPECT_TRUE(decode.readAllStandardError().isEmpty()); // djpeg warns of corrupt data
+}
+
 TEST(ImageFiles, PngReadsBackAsTheCapture) {
     const QImage odd = screen(641, 359);
     // Rows longer than the picture's width, as a picture made over another's pixels has.
@@ -488,26 +585,31 @@ TEST(ImageFiles, PngStripsJoinIntoOneStream) {
     }
 }
 
-// How many strips a picture is cut into: enough for every thread on large pictures,
-// one where strips would be small, never more than its rows.
-TEST(ImageFiles, PngStripCount) {
+// How many strips the writers cut rows into: enough for every thread on large pictures,
+// one where strips would be small, never more than the rows.
+TEST(ImageFiles, StripCount) {
+    const qsizetype wideRow = qsizetype(1 << 28) * 3 + 1;
     const struct {
-        int width, height, threads, strips;
+        qsizetype bytes;
+        int rows, threads, strips;
     } cases[] = {
-        {1, 1, 15, 1},        {100, 100, 15, 1}, // 30 KB of rows: one strip
-        {3840, 20, 15, 1},                       // 230 KB
-        {3840, 23, 15, 2},                       // 265 KB: just over one strip's least
-        {1920, 1080, 15, 24},                    // 6.2 MB in strips of 256 KiB
-        {3840, 2160, 15, 30},                    // twice the threads
-        {3840, 2160, 4, 8},   {3840, 2160, 1, 2},
-        {3840, 2160, 0, 2}, // a pool that reports no threads still gets work done
-        {20000, 1, 15, 1},  // one row cannot be cut
-        {1 << 28, 3, 1, 3}, // 2.4 GB: strips of 1 GiB at most, one a row here
-        {1 << 28, 8, 1, 7}, // 6 GiB and 8 bytes
+        {4, 1, 15, 1},            // 1x1 as PNG rows
+        {30100, 100, 15, 1},      // 100x100
+        {230420, 20, 15, 1},      // 3840x20
+        {264983, 23, 15, 2},      // 3840x23: just over one strip's least
+        {6221880, 1080, 15, 24},  // 1920x1080 in strips of 256 KiB
+        {24885360, 2160, 15, 30}, // 3840x2160: twice the threads
+        {24885360, 2160, 4, 8},   //
+        {24885360, 2160, 1, 2},   //
+        {24885360, 2160, 0, 2},   // a pool that reports no threads still gets work done
+        {24883200, 135, 15, 30},  // 3840x2160 as JPEG pixels in rows of MCUs
+        {60001, 1, 15, 1},        // one row cannot be cut
+        {wideRow * 3, 3, 1, 3},   // 2.4 GB: strips of 1 GiB at most, one a row here
+        {wideRow * 8, 8, 1, 7},   // 6 GiB and 8 bytes
     };
     for (const auto& c : cases)
-        EXPECT_EQ(pngStripCount(c.width, c.height, c.threads), c.strips)
-            << c.width << "x" << c.height << " for " << c.threads << " threads";
+        EXPECT_EQ(stripCount(c.bytes, c.rows, c.threads), c.strips)
+            << c.bytes << " bytes in " << c.rows << " rows for " << c.threads << " threads";
 }
 
 TEST(ImageFiles, PngFromOtherPixelFormats) {

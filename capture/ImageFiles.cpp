@@ -239,6 +239,8 @@ void writeJpeg(const QImage& img, QIODevice& out) {
 void writeJpegInStrips(const QImage& img, QIODevice& out, int strips) {
     const QImage src = rgb32(img);
     const int w = src.width(), h = src.height();
+    // Taller pictures than JPEG's frame header can hold: libjpeg refuses them itself.
+    if (h > JPEG_MAX_DIMENSION) strips = 1;
     const int mcuRows = std::max(1, (h + mcuSize - 1) / mcuSize);
     const int mcusPerRow = std::max(1, (w + mcuSize - 1) / mcuSize);
     // The interval is a 16-bit count of MCUs.
@@ -396,12 +398,12 @@ void filterRows(const QImage& src, int top, int bottom, uchar* filtered) {
     }
 }
 
-// zlib's level 4, its first with lazy matching, on the filtered rows of screens (bench_png
-// and the measurements behind it, against libpng as scrot drives it): text 5 %, gradients
-// 22 % and flat panels 57 % smaller than levels 2 and 3, photos 3-8 %, in about the same
-// time; levels 5 and 6 take up to four times as long on photos. ISA-L's igzip is three
-// times as fast on photos and noise, but its files of text and flat panels come out larger
-// than scrot's; libdeflate compresses best but cannot end a strip without a final block.
+// zlib's level 4, its first with lazy matching, measured on the filtered rows of screens
+// against libpng as scrot drives it (bench_png): text 5 %, gradients 22 %, flat panels 57 %
+// and photos 3-7 % smaller than at level 2, in about the same time; levels 5 and 6 take up
+// to four times as long on photos. ISA-L's igzip is three times as fast on photos and
+// noise, but its text and flat panels come out larger than scrot's. libdeflate, which
+// compresses as well on one thread, cannot end a strip without a final block.
 constexpr int deflateLevel = 4;
 // The level's bits in the zlib header (FLEVEL 1, "fast") with the check bits that make it
 // a multiple of 31.

@@ -480,6 +480,13 @@ TEST(ImageFiles, JpegStripsAreLibjpegsRestartIntervals) {
     }
 }
 
+// Strips of a picture taller than a JPEG frame header can say would each be fine alone.
+TEST(ImageFiles, JpegTallerThanItsHeaderIsRefused) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_THROW(writeJpegInStrips(pattern(1, 65501), buffer, 4), Exception);
+}
+
 // What the JPEG tools say of a 4K screen written on every thread.
 TEST(ImageFiles, JpegStripsPassTheJpegTools) {
     QTemporaryDir dir;

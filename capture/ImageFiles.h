@@ -24,9 +24,9 @@ void writeJpegInStrips(const QImage& img, QIODevice& out, int strips);
 // Writes `img` as a PNG file of 8-bit RGB pixels, lossless for captures (32-bit RGB; other
 // formats go through Qt's conversion to it). Each row gets the filter whose output has the
 // smallest sum of absolute values; strips of rows are filtered and compressed with zlib on
-// all of the thread pool's threads and joined into one stream. Any thread may call it; a QBuffer
-// takes the file into memory. Throws Exception for an empty image and when the device refuses the
-// data.
+// all of the thread pool's threads and joined into one stream. Any thread may call it; a
+// QBuffer takes the file into memory. Throws Exception for an empty image and when the
+// device refuses the data.
 void writePng(const QImage& img, QIODevice& out);
 
 // writePng with the rows in `strips` strips (at most one a row); the file is the same

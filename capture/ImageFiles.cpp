@@ -234,8 +234,8 @@ void writeJpeg(const QImage& img, QIODevice& out) {
 // Strips of whole MCU rows encoded apart are the scan of one file with a restart interval
 // of a strip: each starts its colour predictions afresh and ends on a byte boundary, as
 // libjpeg does at a restart, so the file is byte for byte libjpeg's own with that interval.
-// On one core libjpeg-turbo takes 14 ms for a 4K screen and 3.7 ms at 1080p, the strips on
-// 15 threads a fifth and a quarter of that (bench_capture).
+// On one core libjpeg-turbo takes 16 ms for a 4K screen and 5 ms at 1080p; the strips on
+// 15 threads take a seventh of that (bench_capture), for 0.03 % more bytes.
 void writeJpegInStrips(const QImage& img, QIODevice& out, int strips) {
     const QImage src = rgb32(img);
     const int w = src.width(), h = src.height();

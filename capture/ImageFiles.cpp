@@ -3,19 +3,20 @@
 #include "core/Exception.h"
 #include "settings/AtomicFile.h"
 
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentMap>
+#include <QThread>
 #include <QtEndian>
 #include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <new>
-#include <numeric>
 #include <span>
+#include <thread>
 #include <vector>
 
 #include <jpeglib.h>
@@ -92,8 +93,31 @@ void writeBmp(const QImage& img, QIODevice& out) {
 
 namespace {
 
-int poolThreads() {
-    return QThreadPool::globalInstance()->maxThreadCount();
+int machineThreads() {
+    return QThread::idealThreadCount();
+}
+
+// Runs work(0) to work(count - 1), none of which may throw, on up to `threads` threads: the
+// calling one and helpers started for the call. Where the system refuses a thread (its
+// address space or its number of processes used up), those there are do all of the work;
+// Qt's thread pool hung there, waiting for a thread that had failed to start.
+void runInParallel(int count, int threads, const std::function<void(int)>& work) {
+    std::atomic<int> next = 0;
+    const auto drain = [&] {
+        for (int i; (i = next++) < count;)
+            work(i);
+    };
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < std::min(threads, count); ++t) {
+        try {
+            helpers.emplace_back(drain);
+        } catch (...) {
+            break;
+        }
+    }
+    drain();
+    for (std::thread& helper : helpers)
+        helper.join();
 }
 
 // libjpeg's state for one strip's encode, into memory. Errors leave libjpeg through
@@ -228,7 +252,7 @@ int stripCount(qsizetype bytes, int rows, int threads) {
 void writeJpeg(const QImage& img, QIODevice& out) {
     const int mcuRows = (img.height() + mcuSize - 1) / mcuSize;
     writeJpegInStrips(
-        img, out, stripCount(qsizetype(img.width()) * 3 * img.height(), mcuRows, poolThreads()));
+        img, out, stripCount(qsizetype(img.width()) * 3 * img.height(), mcuRows, machineThreads()));
 }
 
 // Strips of whole MCU rows encoded apart are the scan of one file with a restart interval
@@ -249,9 +273,7 @@ void writeJpegInStrips(const QImage& img, QIODevice& out, int strips) {
     const int count = (mcuRows + stripMcuRows - 1) / stripMcuRows;
     std::vector<std::unique_ptr<JpegJob>> jobs(static_cast<size_t>(count));
     std::vector<std::exception_ptr> errors(jobs.size());
-    std::vector<int> indices(jobs.size());
-    std::iota(indices.begin(), indices.end(), 0);
-    QtConcurrent::blockingMap(indices, [&](int i) {
+    runInParallel(count, machineThreads(), [&](int i) {
         try {
             auto job = std::make_unique<JpegJob>();
             const int top = i * stripMcuRows * mcuSize;
@@ -356,45 +378,44 @@ quint32 filterCost(const uchar* __restrict bytes, qsizetype n) {
 void filterRows(const QImage& src, int top, int bottom, uchar* filtered) {
     const int w = src.width();
     const qsizetype n = qsizetype(w) * pixelBytes;
-    // Qt turns a band of rows at a time into R, G, B bytes, which needs no copy of the
-    // whole picture.
-    const auto band = [&](int first, int rows) {
-        return converted(
-            QImage(src.constScanLine(first), w, rows, src.bytesPerLine(), QImage::Format_RGB32),
-            QImage::Format_RGB888);
+    // Each row in R, G, B bytes, and the one above it (zeros above the picture). The
+    // conversion is done here rather than by Qt, whose warning when memory runs out can
+    // deadlock when several threads give it at once.
+    std::vector<uchar> rows(size_t(n) * 2, 0), scratch(size_t(n) * 4);
+    uchar* row = &rows[0];
+    uchar* up = &rows[n];
+    const auto toRgb = [&](int y, uchar* __restrict out) {
+        const QRgb* __restrict in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+        for (int x = 0; x < w; ++x) {
+            out[3 * x] = uchar(in[x] >> 16);
+            out[3 * x + 1] = uchar(in[x] >> 8);
+            out[3 * x + 2] = uchar(in[x]);
+        }
     };
-    std::vector<uchar> above(size_t(n), 0); // the row above the picture counts as zeros
-    if (top > 0) std::memcpy(above.data(), band(top - 1, 1).constScanLine(0), size_t(n));
-    std::vector<uchar> scratch(size_t(n) * 4);
+    if (top > 0) toRgb(top - 1, up);
     uchar* const sub = &scratch[0];
     uchar* const upper = &scratch[n];
     uchar* const average = &scratch[2 * n];
     uchar* const paeth = &scratch[3 * n];
-    constexpr int bandRows = 64;
-    for (int first = top; first < bottom; first += bandRows) {
-        const int rows = std::min(bandRows, bottom - first);
-        const QImage rgb = band(first, rows);
-        for (int r = 0; r < rows; ++r) {
-            const uchar* row = rgb.constScanLine(r);
-            const uchar* up = r > 0 ? rgb.constScanLine(r - 1) : above.data();
-            filterSub(row, n, sub);
-            filterUp(row, up, n, upper);
-            filterAverage(row, up, n, average);
-            filterPaeth(row, up, n, paeth);
-            // Indexed by filter type; type 0 leaves the row as it is.
-            const uchar* const byType[5] = {row, sub, upper, average, paeth};
-            int best = 0;
-            quint32 bestCost = filterCost(row, n);
-            for (int type = 1; type < 5; ++type)
-                if (const quint32 cost = filterCost(byType[type], n); cost < bestCost) {
-                    best = type;
-                    bestCost = cost;
-                }
-            uchar* out = filtered + (n + 1) * (first - top + r);
-            out[0] = uchar(best);
-            std::memcpy(out + 1, byType[best], size_t(n));
-        }
-        std::memcpy(above.data(), rgb.constScanLine(rows - 1), size_t(n));
+    for (int y = top; y < bottom; ++y) {
+        toRgb(y, row);
+        filterSub(row, n, sub);
+        filterUp(row, up, n, upper);
+        filterAverage(row, up, n, average);
+        filterPaeth(row, up, n, paeth);
+        // Indexed by filter type; type 0 leaves the row as it is.
+        const uchar* const byType[5] = {row, sub, upper, average, paeth};
+        int best = 0;
+        quint32 bestCost = filterCost(row, n);
+        for (int type = 1; type < 5; ++type)
+            if (const quint32 cost = filterCost(byType[type], n); cost < bestCost) {
+                best = type;
+                bestCost = cost;
+            }
+        uchar* out = filtered + (n + 1) * (y - top);
+        out[0] = uchar(best);
+        std::memcpy(out + 1, byType[best], size_t(n));
+        std::swap(row, up);
     }
 }
 
@@ -488,7 +509,7 @@ void writeChunks(QIODevice& out, const char* type, const std::vector<Bytes>& pie
 
 void writePng(const QImage& img, QIODevice& out) {
     const qsizetype filtered = (qsizetype(img.width()) * pixelBytes + 1) * img.height();
-    writePngInStrips(img, out, stripCount(filtered, img.height(), poolThreads()));
+    writePngInStrips(img, out, stripCount(filtered, img.height(), machineThreads()));
 }
 
 void writePngInStrips(const QImage& img, QIODevice& out, int strips) {
@@ -501,11 +522,10 @@ void writePngInStrips(const QImage& img, QIODevice& out, int strips) {
         parts[size_t(i)].top = int(qint64(h) * i / strips);
         parts[size_t(i)].bottom = int(qint64(h) * (i + 1) / strips);
     }
-    // The calling thread works on strips too, so a writer already running on the pool
-    // (a paste's) cannot wait for threads that never come.
-    QtConcurrent::blockingMap(parts, [&](PngStrip& strip) {
+    runInParallel(strips, machineThreads(), [&](int i) {
+        PngStrip& strip = parts[size_t(i)];
         try {
-            compressStrip(src, strip, &strip == &parts.back());
+            compressStrip(src, strip, i == strips - 1);
         } catch (...) {
             strip.error = std::current_exception();
         }

@@ -13,7 +13,7 @@ namespace orv {
 void writeBmp(const QImage& img, QIODevice& out);
 
 // Writes `img` as a baseline colour JPEG (JFIF) with libjpeg's standard settings at
-// quality 90, strips of it encoded on the thread pool's threads as the restart intervals
+// quality 90, strips of it encoded on all of the machine's cores as the restart intervals
 // of one scan. Throws Exception when encoding fails or the device refuses the data.
 void writeJpeg(const QImage& img, QIODevice& out);
 
@@ -24,7 +24,7 @@ void writeJpegInStrips(const QImage& img, QIODevice& out, int strips);
 // Writes `img` as a PNG file of 8-bit RGB pixels, lossless for captures (32-bit RGB; other
 // formats go through Qt's conversion to it). Each row gets the filter whose output has the
 // smallest sum of absolute values; strips of rows are filtered and compressed with zlib on
-// all of the thread pool's threads and joined into one stream. Any thread may call it; a
+// all of the machine's cores and joined into one stream. Any thread may call it; a
 // QBuffer takes the file into memory. Throws Exception for an empty image and when the
 // device refuses the data.
 void writePng(const QImage& img, QIODevice& out);
@@ -33,8 +33,8 @@ void writePng(const QImage& img, QIODevice& out);
 // picture for any number.
 void writePngInStrips(const QImage& img, QIODevice& out, int strips);
 
-// How many strips, each of whole rows, the writers cut `bytes` of `rows` rows into for a
-// pool of `threads` threads.
+// How many strips, each of whole rows, the writers cut `bytes` of `rows` rows into for
+// `threads` threads.
 int stripCount(qsizetype bytes, int rows, int threads);
 
 enum class ImageFormat { Bmp, Jpeg, Png };

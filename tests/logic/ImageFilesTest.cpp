@@ -608,7 +608,7 @@ TEST(ImageFiles, StripCount) {
         {24885360, 2160, 15, 30}, // 3840x2160: twice the threads
         {24885360, 2160, 4, 8},   //
         {24885360, 2160, 1, 2},   //
-        {24885360, 2160, 0, 2},   // a pool that reports no threads still gets work done
+        {24885360, 2160, 0, 2},   // a machine that reports no cores
         {24883200, 135, 15, 30},  // 3840x2160 as JPEG pixels in rows of MCUs
         {60001, 1, 15, 1},        // one row cannot be cut
         {wideRow * 3, 3, 1, 3},   // 2.4 GB: strips of 1 GiB at most, one a row here

@@ -99,8 +99,8 @@ int machineThreads() {
 
 // Runs work(0) to work(count - 1), none of which may throw, on up to `threads` threads: the
 // calling one and helpers started for the call. Where the system refuses a thread (its
-// address space or its number of processes used up), those there are do all of the work;
-// Qt's thread pool hung there, waiting for a thread that had failed to start.
+// address space or its number of processes used up), those there are do all of the work,
+// so that none of it waits on a thread that could not start.
 void runInParallel(int count, int threads, const std::function<void(int)>& work) {
     std::atomic<int> next = 0;
     const auto drain = [&] {

@@ -1,9 +1,11 @@
 // Screen capture against a plain memory copy of the same size and against Qt's own
-// screen grab; capture and save as JPEG, BMP or PNG; memory after many captures.
+// screen grab; capture and save as JPEG, BMP or PNG; JPEG in memory on every thread and on
+// one; memory after many captures.
 // Runs on the X display named by DISPLAY (scripts/run-bench starts one).
 #include "capture/ImageFiles.h"
 #include "x11/ScreenGrabber.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPixmap>
@@ -90,6 +92,29 @@ void BM_GrabPngFile(benchmark::State& state) {
     saveToFile(state, ImageFormat::Png, "shot.png");
 }
 
+// JPEG of the screen into memory: on every thread, and in one strip as libjpeg-turbo alone
+// encodes it on one core.
+void jpegInMemory(benchmark::State& state, bool oneStrip) {
+    const QImage shot = programScreen().grab(fullScreen());
+    qint64 size = 0;
+    for (auto _ : state) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        if (oneStrip)
+            writeJpegInStrips(shot, buffer, 1);
+        else
+            writeJpeg(shot, buffer);
+        size = buffer.size();
+    }
+    state.counters["bytes"] = double(size);
+}
+void BM_JpegInMemory(benchmark::State& state) {
+    jpegInMemory(state, false);
+}
+void BM_JpegInMemoryOneCore(benchmark::State& state) {
+    jpegInMemory(state, true);
+}
+
 double residentMiB() {
     QFile status("/proc/self/status");
     status.open(QIODevice::ReadOnly);
@@ -123,6 +148,8 @@ BENCHMARK(BM_QtGrabWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GrabJpegFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GrabBmpFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GrabPngFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_JpegInMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_JpegInMemoryOneCore)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MemoryAfterCaptures)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 int main(int argc, char** argv) {

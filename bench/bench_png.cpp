@@ -1,6 +1,8 @@
 // The PNG encoder against the encoders it was chosen from, on the busy picture that
 // scripts/run-bench shows on the screen, whole and by its quarters: text (top left),
-// gradients (top right), photo-like noise (bottom left) and flat panels (bottom right).
+// gradients (top right), photo-like noise (bottom left) and flat panels (bottom right);
+// and on a quarter of the screen's size of pure noise, which no encoder compresses. Ours
+// runs on every thread and, for the parallel gain, in one strip on one.
 // The peer that sets the size goal is libpng as scrot drives it (through imlib2: level 2,
 // libpng's own filter choice); the other two are the fastest settings of libpng and of
 // libspng whose files stay within 10 % of that peer's on every quarter, and libpng's
@@ -16,6 +18,7 @@
 #include <benchmark/benchmark.h>
 #include <functional>
 #include <png.h>
+#include <random>
 #include <spng.h>
 #include <vector>
 #include <zlib.h>
@@ -59,6 +62,25 @@ size_t ours(const QImage& img) {
     buffer.open(QIODevice::WriteOnly);
     writePng(img, buffer);
     return size_t(buffer.size());
+}
+
+size_t oursOnOneThread(const QImage& img) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    writePngInStrips(img, buffer, 1);
+    return size_t(buffer.size());
+}
+
+// Random pixels, the same in every run.
+QImage noise(QSize size) {
+    QImage img(size, QImage::Format_RGB32);
+    std::mt19937 random(7);
+    for (int y = 0; y < img.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            row[x] = 0xff000000 | (random() & 0xffffff);
+    }
+    return img;
 }
 
 size_t qtWriter(const QImage& img) {
@@ -127,6 +149,7 @@ const struct {
     std::function<size_t(const QImage&)> encode;
 } encoders[] = {
     {"orv", ours},
+    {"orv_one_thread", oursOnOneThread},
     {"libpng_as_scrot", [](const QImage& img) { return libpng(img, 2, -1, -1); }},
     {"libpng_level1", [](const QImage& img) { return libpng(img, 1, -1, -1); }},
     {"spng_level1", [](const QImage& img) { return spng(img, 1); }},
@@ -141,10 +164,14 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "xcb");
     QGuiApplication app(argc, argv);
     Screen = X11ScreenSource().grab(QGuiApplication::primaryScreen()->geometry());
-    for (const Region& region : regions) {
-        const QImage img = Screen.copy(region.rect(Screen.size()));
+    std::vector<std::pair<std::string, QImage>> pictures;
+    for (const Region& region : regions)
+        pictures.emplace_back(region.Name, Screen.copy(region.rect(Screen.size())));
+    pictures.emplace_back("noise", noise(Screen.size() / 2));
+    for (const auto& picture : pictures) {
+        const QImage& img = picture.second;
         for (const auto& encoder : encoders) {
-            const std::string name = std::string("BM_Png/") + encoder.Name + "/" + region.Name;
+            const std::string name = std::string("BM_Png/") + encoder.Name + "/" + picture.first;
             benchmark::RegisterBenchmark(name.c_str(),
                                          [img, &encoder](benchmark::State& state) {
                                              size_t size = 0;

@@ -406,6 +406,110 @@ TEST(ImageFiles, JpegOfASinglePixel) {
     EXPECT_EQ(d.height, 1);
 }
 
+// libjpeg's own file of `img` at quality 90 with a restart every `interval` MCUs (0: none).
+QByteArray libjpegFile(const QImage& img, unsigned interval) {
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* file = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &file, &size);
+    info.image_width = JDIMENSION(img.width());
+    info.image_height = JDIMENSION(img.height());
+    info.input_components = 4;
+    info.in_color_space = JCS_EXT_BGRX;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 90, TRUE);
+    info.restart_interval = interval;
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<uchar*>(img.constScanLine(int(info.next_scanline)));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    const QByteArray bytes(reinterpret_cast<const char*>(file), qsizetype(size));
+    free(file);
+    return bytes;
+}
+
+// The restart interval a JPEG file declares before its scan; 0 without one.
+int restartIntervalOf(const QByteArray& jpeg) {
+    for (int at = 2; at + 6 <= jpeg.size() && uchar(jpeg[at]) == 0xff;) {
+        if (uchar(jpeg[at + 1]) == 0xdd) return qFromBigEndian<quint16>(jpeg.constData() + at + 4);
+        if (uchar(jpeg[at + 1]) == 0xda) break;
+        at += 2 + qFromBigEndian<quint16>(jpeg.constData() + at + 2);
+    }
+    return 0;
+}
+
+// Strips encoded apart must make the very file libjpeg writes with a restart every strip:
+// the whole height in the frame header, RST0-RST7 in turn, and each strip's colour
+// predictions started afresh. MCUs are 16x16 pixels; heights below, at and above the
+// number of strips, partial MCUs at the edges, and an interval capped at 65535 MCUs.
+TEST(ImageFiles, JpegStripsAreLibjpegsRestartIntervals) {
+    const struct {
+        const char* name;
+        QImage img;
+        int strips;
+        int interval; // MCUs
+    } cases[] = {
+        {"1x1", pattern(1, 1), 4, 0},
+        {"16x16", pattern(16, 16), 2, 0},      // one MCU
+        {"17x17", pattern(17, 17), 2, 2},      // two rows of two MCUs
+        {"13x40 in 2", pattern(13, 40), 2, 2}, // three MCU rows: 2 and 1
+        {"13x40 in 3", pattern(13, 40), 3, 1}, //
+        {"13x40 in 8", pattern(13, 40), 8, 1}, // fewer rows than strips
+        {"641x359 in 2", screen(641, 359), 2, 12 * 41},
+        {"641x359 in 5", screen(641, 359), 5, 5 * 41},
+        {"641x359 in 23", screen(641, 359), 23, 41}, // one MCU row each
+        {"15001x3", screen(15001, 3), 3, 0},         // one MCU row, very wide
+        {"1920x1080 in 24", screen(1920, 1080), 24, 3 * 120},
+        {"5000x4000 in 1", screen(5000, 4000), 1, 209 * 313}, // 313 MCUs a row
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        writeJpegInStrips(c.img, buffer, c.strips);
+        const QByteArray jpeg = buffer.data();
+        EXPECT_EQ(restartIntervalOf(jpeg), c.interval);
+        EXPECT_TRUE(jpeg == libjpegFile(c.img, unsigned(c.interval)))
+            << "not libjpeg's file with that restart interval";
+    }
+}
+
+// Strips of a picture taller than a JPEG frame header can say would each be fine alone.
+TEST(ImageFiles, JpegTallerThanItsHeaderIsRefused) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_THROW(writeJpegInStrips(pattern(1, 65501), buffer, 4), Exception);
+}
+
+// What the JPEG tools say of a 4K screen written on every thread.
+TEST(ImageFiles, JpegStripsPassTheJpegTools) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("screen.jpg");
+    const QImage img = screen(3840, 2160);
+    saveImageFile(img, path, ImageFormat::Jpeg);
+    QProcess check;
+    check.start("jpeginfo", {"-c", path});
+    ASSERT_TRUE(check.waitForFinished(60000));
+    const QString report = check.readAllStandardOutput();
+    EXPECT_EQ(check.exitCode(), 0) << report.toStdString();
+    EXPECT_TRUE(report.contains("3840 x 2160 24bit N JFIF") && report.trimmed().endsWith("OK"))
+        << report.toStdString(); // N: baseline, not progressive
+    QProcess decode;
+    decode.start("djpeg", {"-ppm", path});
+    ASSERT_TRUE(decode.waitForFinished(60000));
+    EXPECT_EQ(decode.exitCode(), 0) << decode.readAllStandardError().toStdString();
+    const QByteArray ppm = decode.readAllStandardOutput();
+    EXPECT_TRUE(ppm.startsWith("P6\n3840 2160\n255\n"));
+    EXPECT_EQ(ppm.size(), 17 + 3840 * 2160 * 3);
+    EXPECT_TRUE(decode.readAllStandardError().isEmpty()); // djpeg warns of corrupt data
+}
+
 TEST(ImageFiles, PngReadsBackAsTheCapture) {
     const QImage odd = screen(641, 359);
     // Rows longer than the picture's width, as a picture made over another's pixels has.
@@ -447,6 +551,72 @@ TEST(ImageFiles, PngReadsBackAsTheCapture) {
     }
     // So every filter's encoding has been read back.
     EXPECT_EQ(filtersUsed, (std::set<int>{0, 1, 2, 3, 4}));
+}
+
+// Strips compressed apart must join into one stream that inflates, checksum and all, to
+// the rows a single strip gives: the filters see the row above a strip's first row, the
+// Adler-32 covers every strip, and only the last strip's block is final. Heights below,
+// at and above the number of strips, single rows and pixels, odd and very wide rows.
+TEST(ImageFiles, PngStripsJoinIntoOneStream) {
+    struct Case {
+        const char* name;
+        QImage img;
+        std::vector<int> strips;
+    } cases[] = {
+        {"1x1", pattern(1, 1), {2, 16}},
+        {"9x1", pattern(9, 1), {3}},
+        {"1x70", pattern(1, 70), {2, 69, 70, 71}},
+        {"13x7", pattern(13, 7), {2, 6, 7, 8}},
+        {"every filter", everyFilter(), {2, 4, 9}},
+        {"641x359", screen(641, 359), {2, 3, 30, 358, 359}},
+        {"15001x3", screen(15001, 3), {2, 3, 4}}, // ImageMagick reads 16000 columns at most
+        {"1920x1080", screen(1920, 1080), {24}},
+    };
+    for (const Case& c : cases) {
+        QBuffer single;
+        single.open(QIODevice::WriteOnly);
+        writePngInStrips(c.img, single, 1);
+        const QByteArray rows = readPng(single.data()).rows;
+        for (const int strips : c.strips) {
+            SCOPED_TRACE(std::string(c.name) + " in " + std::to_string(strips) + " strips");
+            QBuffer buffer;
+            buffer.open(QIODevice::WriteOnly);
+            writePngInStrips(c.img, buffer, strips);
+            const QByteArray png = buffer.data();
+            const PngLayout layout = readPng(png);
+            EXPECT_EQ(layout.chunks, QStringList({"IHDR", "IDAT", "IEND"}));
+            EXPECT_TRUE(layout.rows == rows) << "other filtered rows than in one strip";
+            EXPECT_EQ(QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32), c.img);
+            EXPECT_TRUE(magickRgb(png) == rgbBytes(c.img)) << "ImageMagick reads other pixels";
+        }
+    }
+}
+
+// How many strips the writers cut rows into: enough for every thread on large pictures,
+// one where strips would be small, never more than the rows.
+TEST(ImageFiles, StripCount) {
+    const qsizetype wideRow = qsizetype(1 << 28) * 3 + 1;
+    const struct {
+        qsizetype bytes;
+        int rows, threads, strips;
+    } cases[] = {
+        {4, 1, 15, 1},            // 1x1 as PNG rows
+        {30100, 100, 15, 1},      // 100x100
+        {230420, 20, 15, 1},      // 3840x20
+        {264983, 23, 15, 2},      // 3840x23: just over one strip's least
+        {6221880, 1080, 15, 24},  // 1920x1080 in strips of 256 KiB
+        {24885360, 2160, 15, 30}, // 3840x2160: twice the threads
+        {24885360, 2160, 4, 8},   //
+        {24885360, 2160, 1, 2},   //
+        {24885360, 2160, 0, 2},   // a machine that reports no cores
+        {24883200, 135, 15, 30},  // 3840x2160 as JPEG pixels in rows of MCUs
+        {60001, 1, 15, 1},        // one row cannot be cut
+        {wideRow * 3, 3, 1, 3},   // 2.4 GB: strips of 1 GiB at most, one a row here
+        {wideRow * 8, 8, 1, 7},   // 6 GiB and 8 bytes
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(stripCount(c.bytes, c.rows, c.threads), c.strips)
+            << c.bytes << " bytes in " << c.rows << " rows for " << c.threads << " threads";
 }
 
 TEST(ImageFiles, PngFromOtherPixelFormats) {

@@ -17,8 +17,8 @@
 namespace orv {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
-    setApplicationName(QStringLiteral("orv")); // WM_CLASS of both windows
-    setDesktopFileName(QStringLiteral("orv"));
+    setApplicationName(QStringLiteral("orv"));      // WM_CLASS of both windows
+    setDesktopFileName(QStringLiteral(ORV_APP_ID)); // the desktop entry's name
     setApplicationVersion(QStringLiteral(ORV_VERSION));
     setQuitOnLastWindowClosed(false); // closing the remote control ends the run, nothing else
 }

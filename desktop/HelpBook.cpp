@@ -1,9 +1,8 @@
 #include "desktop/HelpBook.h"
 
+#include "desktop/DataFolder.h"
 #include "desktop/DesktopShell.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
 #include <QUrl>
 
 namespace orv {
@@ -15,15 +14,10 @@ QString topicFile(int command, int data) {
     return QStringLiteral("index.html");
 }
 
-QString helpFolder() {
-    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/help");
-    if (QFileInfo::exists(beside + QStringLiteral("/index.html"))) return beside;
-    return QStringLiteral(ORV_HELP_INSTALL_DIR);
-}
 } // namespace
 
 QString helpPage(int command, int data) {
-    return helpFolder() + '/' + topicFile(command, data);
+    return dataFolder(QStringLiteral("help")) + '/' + topicFile(command, data);
 }
 
 void HelpBook::helpCommand(int command, int data) {

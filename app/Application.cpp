@@ -2,7 +2,9 @@
 
 #include "app/Orv.h"
 #include "clipboard/ClipboardKeeper.h"
+#include "core/DataFolder.h"
 #include "core/Signals.h"
+#include "core/Translations.h"
 #include "desktop/DesktopSession.h"
 #include "desktop/FileDialogs.h"
 #include "desktop/Guard.h"
@@ -48,6 +50,7 @@ struct RealServices {
 } // namespace
 
 int runOrv(Application& app) {
+    installTranslations(app, dataFolder(QStringLiteral("translations")));
     RealServices real;
     app.setErrorReport(&real.desktop);
     int status = 1; // a window that cannot be created ends the program, reported

@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "settings/AtomicFile.h"
 
+#include <QCoreApplication>
 #include <QtEndian>
 #include <algorithm>
 #include <csetjmp>
@@ -48,7 +49,9 @@ void writeBmp(const QImage& img, QIODevice& out) {
     const int w = src.width(), h = src.height();
     const qint64 rowBytes = (qint64(w) * 3 + 3) / 4 * 4;
     const qint64 pixelBytes = rowBytes * h;
-    if (54 + pixelBytes > 0xffffffffLL) throw Exception("The image is too large for a BMP file");
+    if (54 + pixelBytes > 0xffffffffLL)
+        throw Exception(QCoreApplication::translate("orv::ImageFiles",
+                                                    "The image is too large for a BMP file"));
 
     uchar header[54] = {'B', 'M'};
     qToLittleEndian<quint32>(quint32(54 + pixelBytes), header + 2);
@@ -308,7 +311,9 @@ struct FreeCompressor {
 } // namespace
 
 void writePng(const QImage& img, QIODevice& out) {
-    if (img.isNull()) throw Exception("A PNG file cannot hold an empty image");
+    if (img.isNull())
+        throw Exception(QCoreApplication::translate("orv::ImageFiles",
+                                                    "A PNG file cannot hold an empty image"));
     const QImage src = rgb32(img);
     qsizetype filteredSize = 0;
     const std::unique_ptr<uchar[]> filtered = filterRows(src, filteredSize);
@@ -323,7 +328,9 @@ void writePng(const QImage& img, QIODevice& out) {
     const auto compressed = std::make_unique_for_overwrite<uchar[]>(bound);
     const qsizetype compressedSize = qsizetype(libdeflate_zlib_compress(
         compressor.get(), filtered.get(), size_t(filteredSize), compressed.get(), bound));
-    if (compressedSize == 0) throw Exception("The image cannot be compressed");
+    if (compressedSize == 0)
+        throw Exception(
+            QCoreApplication::translate("orv::ImageFiles", "The image cannot be compressed"));
 
     static const uchar signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     writeOrThrow(out, reinterpret_cast<const char*>(signature), sizeof signature);
@@ -345,11 +352,13 @@ void saveImageFile(const QImage& img, const QString& path, ImageFormat format) {
     // The reason (a missing folder, no permission, not a regular file) is what the user
     // can act on.
     const auto createError = [&] {
-        return Exception(QString("Cannot create file %1: %2").arg(path, file.errorString()));
+        return Exception(QCoreApplication::translate("orv::ImageFiles", "Cannot create file %1: %2")
+                             .arg(path, file.errorString()));
     };
     if (!file.open(QIODevice::WriteOnly)) throw createError();
     const auto writeError = [&](const QString& reason) {
-        return Exception(QString("Cannot write file %1: %2").arg(path, reason));
+        return Exception(QCoreApplication::translate("orv::ImageFiles", "Cannot write file %1: %2")
+                             .arg(path, reason));
     };
     try {
         switch (format) {

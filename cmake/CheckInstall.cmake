@@ -25,7 +25,9 @@ set(expected
     ${DATADIR}/icons/hicolor/scalable/apps/orv.svg
     ${HELPDIR}/style.css
     ${HELPDIR}/contexts.ini
-    ${HELPDIR}/skin-template.bmp)
+    ${HELPDIR}/skin-template.bmp
+    ${HELPDIR}/../translations/orv_de.qm
+    ${HELPDIR}/../translations/orv_fr.qm)
 foreach(size ${ICON_SIZES})
     list(APPEND expected ${DATADIR}/icons/hicolor/${size}x${size}/apps/orv.png)
 endforeach()

@@ -64,10 +64,11 @@ it at its screen size through a print preview.")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${ORV_WEBSITE})
 # Libraries come from dpkg-shlibdeps; Qt's X11 platform plugin is loaded at run time and
-# so is named here. The browser opener shows the help; Liberation Sans draws the rulers.
+# so is named here. The browser opener shows the help; Liberation Sans draws the rulers;
+# Qt's catalogues translate its own dialogs.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, fonts-liberation")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, fonts-liberation, qt6-translations-l10n")
 include(CPack)
 
 if(ORV_TESTS)

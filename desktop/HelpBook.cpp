@@ -1,8 +1,9 @@
 #include "desktop/HelpBook.h"
 
-#include "desktop/DataFolder.h"
+#include "core/DataFolder.h"
 #include "desktop/DesktopShell.h"
 
+#include <QCoreApplication>
 #include <QUrl>
 
 namespace orv {
@@ -22,8 +23,9 @@ QString helpPage(int command, int data) {
 
 void HelpBook::helpCommand(int command, int data) {
     const QString page = helpPage(command, data);
-    m_browser.openUrl(QUrl::fromLocalFile(page),
-                      QStringLiteral("Cannot open the help page %1").arg(page));
+    m_browser.openUrl(
+        QUrl::fromLocalFile(page),
+        QCoreApplication::translate("orv::HelpBook", "Cannot open the help page %1").arg(page));
 }
 
 } // namespace orv

@@ -48,6 +48,8 @@ appstreamcli validate-tree --no-net "$root/usr" || fail "installed tree"
 # UTF-16 text), where the package put it.
 gui="$root/usr/libexec/orv/orv-gui"
 relative=$(strings -el "$gui" | grep -o -m1 -E '/(\.\./)+share/orv/$' || true)
-[ -n "$relative" ] && [ -f "$(dirname "$gui")${relative}help/index.html" ] ||
-  fail "orv-gui does not find its help from /usr/libexec/orv ('$relative')"
+for data in help/index.html translations/orv_de.qm translations/orv_fr.qm; do
+  [ -n "$relative" ] && [ -f "$(dirname "$gui")${relative}$data" ] ||
+    fail "orv-gui does not find $data from /usr/libexec/orv ('$relative')"
+done
 exit $status

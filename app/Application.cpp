@@ -2,7 +2,9 @@
 
 #include "app/Orv.h"
 #include "clipboard/ClipboardKeeper.h"
+#include "core/DataFolder.h"
 #include "core/Signals.h"
+#include "core/Translations.h"
 #include "desktop/DesktopSession.h"
 #include "desktop/FileDialogs.h"
 #include "desktop/Guard.h"
@@ -17,8 +19,8 @@
 namespace orv {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
-    setApplicationName(QStringLiteral("orv")); // WM_CLASS of both windows
-    setDesktopFileName(QStringLiteral("orv"));
+    setApplicationName(QStringLiteral("orv"));      // WM_CLASS of both windows
+    setDesktopFileName(QStringLiteral(ORV_APP_ID)); // the desktop entry's name
     setApplicationVersion(QStringLiteral(ORV_VERSION));
     setQuitOnLastWindowClosed(false); // closing the remote control ends the run, nothing else
 }
@@ -48,6 +50,7 @@ struct RealServices {
 } // namespace
 
 int runOrv(Application& app) {
+    installTranslations(app, dataFolder(QStringLiteral("translations")));
     RealServices real;
     app.setErrorReport(&real.desktop);
     int status = 1; // a window that cannot be created ends the program, reported

@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "settings/AtomicFile.h"
 
+#include <QCoreApplication>
 #include <QThread>
 #include <QtEndian>
 #include <algorithm>
@@ -59,7 +60,9 @@ void writeBmp(const QImage& img, QIODevice& out) {
     const int w = src.width(), h = src.height();
     const qint64 rowBytes = (qint64(w) * 3 + 3) / 4 * 4;
     const qint64 pixelBytes = rowBytes * h;
-    if (54 + pixelBytes > 0xffffffffLL) throw Exception("The image is too large for a BMP file");
+    if (54 + pixelBytes > 0xffffffffLL)
+        throw Exception(QCoreApplication::translate("orv::ImageFiles",
+                                                    "The image is too large for a BMP file"));
 
     uchar header[54] = {'B', 'M'};
     qToLittleEndian<quint32>(quint32(54 + pixelBytes), header + 2);
@@ -232,7 +235,8 @@ JpegLayout layoutOf(const JOCTET* file, size_t size) {
         }
         at = end;
     }
-    throw Exception("The image cannot be compressed"); // libjpeg wrote no scan
+    throw Exception(QCoreApplication::translate(
+        "orv::ImageFiles", "The image cannot be compressed")); // libjpeg wrote no scan
 }
 
 } // namespace
@@ -461,7 +465,9 @@ void compressStrip(const QImage& src, PngStrip& strip, bool last) {
     const bool done = last ? result == Z_STREAM_END : result == Z_OK && z.avail_out > 0;
     strip.deflated.resize(strip.deflated.size() - z.avail_out);
     deflateEnd(&z);
-    if (!done || z.avail_in != 0) throw Exception("The image cannot be compressed");
+    if (!done || z.avail_in != 0)
+        throw Exception(
+            QCoreApplication::translate("orv::ImageFiles", "The image cannot be compressed"));
 }
 
 using Bytes = std::span<const uchar>;
@@ -513,7 +519,9 @@ void writePng(const QImage& img, QIODevice& out) {
 }
 
 void writePngInStrips(const QImage& img, QIODevice& out, int strips) {
-    if (img.isNull()) throw Exception("A PNG file cannot hold an empty image");
+    if (img.isNull())
+        throw Exception(QCoreApplication::translate("orv::ImageFiles",
+                                                    "A PNG file cannot hold an empty image"));
     const QImage src = rgb32(img);
     const int h = src.height();
     strips = std::clamp(strips, 1, h);
@@ -560,11 +568,13 @@ void saveImageFile(const QImage& img, const QString& path, ImageFormat format) {
     // The reason (a missing folder, no permission, not a regular file) is what the user
     // can act on.
     const auto createError = [&] {
-        return Exception(QString("Cannot create file %1: %2").arg(path, file.errorString()));
+        return Exception(QCoreApplication::translate("orv::ImageFiles", "Cannot create file %1: %2")
+                             .arg(path, file.errorString()));
     };
     if (!file.open(QIODevice::WriteOnly)) throw createError();
     const auto writeError = [&](const QString& reason) {
-        return Exception(QString("Cannot write file %1: %2").arg(path, reason));
+        return Exception(QCoreApplication::translate("orv::ImageFiles", "Cannot write file %1: %2")
+                             .arg(path, reason));
     };
     try {
         switch (format) {

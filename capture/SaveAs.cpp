@@ -5,6 +5,7 @@
 #include "desktop/SaveDialogs.h"
 #include "widgets/ScopedHide.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -13,11 +14,17 @@
 namespace orv {
 
 namespace {
-const QList<FileType> saveTypes = {
-    {QStringLiteral("Bitmap files (*.bmp)"), {QStringLiteral("*.bmp")}},
-    {QStringLiteral("JPEG files (*.jpg)"), {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")}},
-    {QStringLiteral("PNG files (*.png)"), {QStringLiteral("*.png")}},
-};
+// Made at each save, in the language of the moment.
+QList<FileType> saveTypes() {
+    return {
+        {QCoreApplication::translate("orv::SaveAs", "Bitmap files (*.bmp)"),
+         {QStringLiteral("*.bmp")}},
+        {QCoreApplication::translate("orv::SaveAs", "JPEG files (*.jpg)"),
+         {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")}},
+        {QCoreApplication::translate("orv::SaveAs", "PNG files (*.png)"),
+         {QStringLiteral("*.png")}},
+    };
+}
 
 struct SaveFormat {
     ImageFormat format;
@@ -46,7 +53,7 @@ void SaveAs::run(const QImage& capture) {
     const ScopedHide hidden(m_frame);
 
     const SaveDialogResult chosen =
-        m_dialogs.save(&m_owner, saveTypes, m_dialogState.filterIndex, m_dialogState.fileName,
+        m_dialogs.save(&m_owner, saveTypes(), m_dialogState.filterIndex, m_dialogState.fileName,
                        [this] { typeChanged(); });
     if (!chosen.accepted) return;
     m_dialogState.filterIndex = chosen.filterIndex;
@@ -56,9 +63,10 @@ void SaveAs::run(const QImage& capture) {
     const QString path = changeFileExt(chosen.fileName, format.extension);
     // The dialog asked about the name it returned, not about this one.
     if (path != chosen.fileName && QFileInfo::exists(path) &&
-        !m_dialogs.confirm(&m_owner,
-                           QStringLiteral("%1 already exists.\nDo you want to replace it?")
-                               .arg(QDir::toNativeSeparators(path))))
+        !m_dialogs.confirm(
+            &m_owner, QCoreApplication::translate("orv::SaveAs",
+                                                  "%1 already exists.\nDo you want to replace it?")
+                          .arg(QDir::toNativeSeparators(path))))
         return;
     saveImageFile(picture, path, format.format);
 }

@@ -15,7 +15,7 @@ struct SaveDialogState {
     QString fileName;
 };
 
-// Save as: the save dialog, then the capture written as BMP or JPEG under the chosen name
+// Save as: the save dialog, then the capture written as BMP, JPEG or PNG under the chosen name
 // with the chosen type's extension. The frame is hidden while the dialog is open.
 class SaveAs {
 public:

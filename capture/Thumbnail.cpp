@@ -26,7 +26,7 @@ void viewCapture(DesktopSession& session, QWidget& owner, QWidget& frame, const 
     viewer.resize(viewerClientSize(w, h, viewer.statusBar->sizeHint().height()));
     viewer.picture->setPixmap(QPixmap::fromImage(capture));
     viewer.picture->resize(w, h);
-    viewer.sizeText->setText(QStringLiteral("Image size: %1 x %2").arg(w).arg(h));
+    viewer.sizeText->setText(Viewer::tr("Image size: %1 x %2").arg(w).arg(h));
     viewer.exec();
 }
 

@@ -17,7 +17,7 @@ Viewer::Viewer(QWidget* owner, DesktopSession& session)
                          Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       m_session(session) {
     setObjectName(QStringLiteral("viewer"));
-    setWindowTitle(QStringLiteral("ORV! View"));
+    setWindowTitle(tr("ORV! View"));
     // Fitted again where the frame is known only once the window is mapped (sway).
     m_session.floatAtOwnGeometry(this, [this](const QMargins& frame) { return placeIn(frame); });
     setFont(QFont(QStringLiteral("Sans Serif"), 8));

@@ -2,7 +2,7 @@
 # file in its place, help pages whose links and anchors all resolve, help contexts that
 # name existing pages, and a tree that AppStream accepts.
 # cmake -DBUILD=... -DPREFIX=... -DHELPDIR=... -DDATADIR=... -DBINDIR=... -DGUIDIR=...
-#       -DICON_SIZES=... -DAPPSTREAMCLI=... -P CheckInstall.cmake
+#       -DDOCDIR=... -DAPPID=... -DICON_SIZES=... -DAPPSTREAMCLI=... -P CheckInstall.cmake
 
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
@@ -16,14 +16,18 @@ set(pages index remote frame capture saving printing preferences)
 set(expected
     ${BINDIR}/orv
     ${GUIDIR}/orv-gui
-    ${DATADIR}/applications/orv.desktop
-    ${DATADIR}/metainfo/orv.metainfo.xml
-    ${DATADIR}/man/man1/orv.1
+    ${DATADIR}/applications/${APPID}.desktop
+    ${DATADIR}/metainfo/${APPID}.metainfo.xml
+    ${DATADIR}/man/man1/orv.1.gz
+    ${DOCDIR}/copyright
+    ${DOCDIR}/changelog.gz
     ${DATADIR}/bash-completion/completions/orv
     ${DATADIR}/icons/hicolor/scalable/apps/orv.svg
     ${HELPDIR}/style.css
     ${HELPDIR}/contexts.ini
-    ${HELPDIR}/skin-template.bmp)
+    ${HELPDIR}/skin-template.bmp
+    ${HELPDIR}/../translations/orv_de.qm
+    ${HELPDIR}/../translations/orv_fr.qm)
 foreach(size ${ICON_SIZES})
     list(APPEND expected ${DATADIR}/icons/hicolor/${size}x${size}/apps/orv.png)
 endforeach()
@@ -87,8 +91,7 @@ foreach(line ${contexts})
 endforeach()
 
 # The desktop entry, the metainfo and the icons together, as software centres see them.
-execute_process(COMMAND ${APPSTREAMCLI} validate-tree --no-net
-                        --override=cid-desktopapp-is-not-rdns=info ${PREFIX}
+execute_process(COMMAND ${APPSTREAMCLI} validate-tree --no-net ${PREFIX}
                 RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(NOT result EQUAL 0)
     string(APPEND problems "appstreamcli validate-tree:\n${out}\n")

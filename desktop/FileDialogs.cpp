@@ -1,5 +1,6 @@
 #include "desktop/FileDialogs.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QImageReader>
@@ -37,7 +38,7 @@ public:
         if (!path.isEmpty()) picture = QImageReader(path).read();
         if (picture.isNull()) {
             m_picture->clear();
-            m_caption->setText(QStringLiteral("(None)"));
+            m_caption->setText(QCoreApplication::translate("orv::FileDialogs", "(None)"));
             return;
         }
         m_caption->setText(QStringLiteral("%1 x %2").arg(picture.width()).arg(picture.height()));
@@ -55,7 +56,8 @@ private:
 } // namespace
 
 QFileDialog* createPictureDialog(QWidget* parent, const QString& folder, const QString& filter) {
-    auto* dialog = new QFileDialog(parent, QStringLiteral("Open"), folder, filter);
+    auto* dialog = new QFileDialog(parent, QCoreApplication::translate("orv::FileDialogs", "Open"),
+                                   folder, filter);
     // Qt's own dialog: the same on every desktop, and it can carry the preview.
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);

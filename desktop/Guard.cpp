@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "desktop/DesktopShell.h"
 
+#include <QCoreApplication>
 #include <exception>
 #include <new>
 
@@ -15,11 +16,11 @@ bool runGuarded(DesktopShell& report, const std::function<void()>& work) {
     } catch (const Exception& e) {
         report.showError(e.message);
     } catch (const std::bad_alloc&) {
-        report.showError(QStringLiteral("Not enough memory"));
+        report.showError(QCoreApplication::translate("orv::Guard", "Not enough memory"));
     } catch (const std::exception& e) {
         report.showError(QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        report.showError(QStringLiteral("Unknown error"));
+        report.showError(QCoreApplication::translate("orv::Guard", "Unknown error"));
     }
     return false;
 }

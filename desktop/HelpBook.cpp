@@ -1,9 +1,9 @@
 #include "desktop/HelpBook.h"
 
+#include "core/DataFolder.h"
 #include "desktop/DesktopShell.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QUrl>
 
 namespace orv {
@@ -15,21 +15,17 @@ QString topicFile(int command, int data) {
     return QStringLiteral("index.html");
 }
 
-QString helpFolder() {
-    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/help");
-    if (QFileInfo::exists(beside + QStringLiteral("/index.html"))) return beside;
-    return QStringLiteral(ORV_HELP_INSTALL_DIR);
-}
 } // namespace
 
 QString helpPage(int command, int data) {
-    return helpFolder() + '/' + topicFile(command, data);
+    return dataFolder(QStringLiteral("help")) + '/' + topicFile(command, data);
 }
 
 void HelpBook::helpCommand(int command, int data) {
     const QString page = helpPage(command, data);
-    m_browser.openUrl(QUrl::fromLocalFile(page),
-                      QStringLiteral("Cannot open the help page %1").arg(page));
+    m_browser.openUrl(
+        QUrl::fromLocalFile(page),
+        QCoreApplication::translate("orv::HelpBook", "Cannot open the help page %1").arg(page));
 }
 
 } // namespace orv

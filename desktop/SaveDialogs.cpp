@@ -2,6 +2,7 @@
 
 #include "desktop/DesktopShell.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <memory>
@@ -33,7 +34,8 @@ void useTypeSuffix(QFileDialog& dialog, const FileType& type) {
 
 QFileDialog* createSaveDialog(QWidget* parent, const QList<FileType>& types, int filterIndex,
                               const QString& fileName) {
-    auto* dialog = new QFileDialog(parent, QStringLiteral("Save As"));
+    auto* dialog =
+        new QFileDialog(parent, QCoreApplication::translate("orv::SaveDialogs", "Save As"));
     // Qt's own dialog: the same on every desktop, and it keeps the types' names as given.
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setOption(QFileDialog::HideNameFilterDetails);

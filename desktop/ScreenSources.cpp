@@ -5,6 +5,7 @@
 #include "wayland/SessionType.h"
 #include "x11/Xcb.h"
 
+#include <QCoreApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <xcb/xcb.h>
@@ -15,12 +16,15 @@ namespace {
 // The size of XWayland's root window, onto which the portal's picture is mapped.
 QSize xScreenSize() {
     xcb_connection_t* c = programXConnection();
-    if (!c) throw Exception(QStringLiteral("Screen capture needs an X11 display"));
+    if (!c)
+        throw Exception(QCoreApplication::translate("orv::ScreenGrabber",
+                                                    "Screen capture needs an X11 display"));
     const xcb_window_t root = rootWindow(c);
     xcb_get_geometry_reply_t* geometry =
         xcb_get_geometry_reply(c, xcb_get_geometry(c, root), nullptr);
     if (!geometry)
-        throw Exception(QStringLiteral("Cannot copy the screen: the X connection is broken"));
+        throw Exception(QCoreApplication::translate(
+            "orv::ScreenGrabber", "Cannot copy the screen: the X connection is broken"));
     const QSize size(geometry->width, geometry->height);
     std::free(geometry);
     return size;
@@ -29,9 +33,11 @@ QSize xScreenSize() {
 
 QImage PortalScreenSource::grab(const QRect& rect) {
     if (rect.isEmpty())
-        throw Exception(QString("Cannot capture an empty rectangle of %1 x %2 pixels")
-                            .arg(rect.width())
-                            .arg(rect.height()));
+        throw Exception(
+            QCoreApplication::translate("orv::ScreenGrabber",
+                                        "Cannot capture an empty rectangle of %1 x %2 pixels")
+                .arg(rect.width())
+                .arg(rect.height()));
     const QSize screen = xScreenSize();
     return cropDesktopPicture(portalScreenshot(), screen, rect);
 }

@@ -17,7 +17,7 @@ CaptureFrame::CaptureFrame(DesktopSession& session, const FrameSettings& stored,
                            bool updateRulers)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       m_session(session), m_showRulers(showRulers), m_updateRulers(updateRulers) {
-    setWindowTitle(QStringLiteral("ORV! Capture frame"));
+    setWindowTitle(tr("ORV! Capture frame"));
     m_session.floatAtOwnGeometry(this);
     m_session.seeThroughWhereShapesAreIgnored(this);
     setAttribute(Qt::WA_OpaquePaintEvent); // every paint covers the window: no erase

@@ -2,6 +2,8 @@
 
 #include "widgets/Canvas.h"
 
+#include <QCoreApplication>
+
 namespace orv {
 
 std::vector<Tick> ticks(int first, int end, int origin) {
@@ -116,7 +118,9 @@ void paintPlain(Canvas& c, const RulerFrame& f, const BandColours& colours) {
     const int W = f.w, H = f.h, b = f.b;
     c.setFont(QStringLiteral("Arial"), 7);
     c.fontColor = Qt::black;
-    const QString caption = QStringLiteral(" Drag and resize ");
+    const QString caption = QLatin1Char(' ') +
+                            QCoreApplication::translate("orv::Rulers", "Drag and resize") +
+                            QLatin1Char(' ');
     const int tw = c.textWidth(caption);
     c.textRect(ltrb(b, 0, b + tw, b), b, -1, caption);
     // A sunken bevel just outside the hole.

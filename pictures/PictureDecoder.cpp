@@ -1,8 +1,11 @@
 #include "pictures/PictureDecoder.h"
 
+#include "core/DataFolder.h"
 #include "core/Descriptor.h"
 #include "core/Exception.h"
+#include "core/Translations.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -39,7 +42,8 @@ constexpr qsizetype maxAnswerBytes = pictureHeaderBytes + maxPicturePixels * 4;
 }
 
 QString invalidAnswer() {
-    return QStringLiteral("Picture decoder gave no valid answer");
+    return QCoreApplication::translate("orv::PictureDecoder",
+                                       "Picture decoder gave no valid answer");
 }
 
 const char* typeName(PictureType type) {
@@ -99,8 +103,9 @@ private:
 };
 
 [[noreturn]] void failToStart(int error) {
-    fail(QStringLiteral("Picture decoder cannot be started (%1)")
-             .arg(QString::fromLocal8Bit(std::strerror(error))));
+    fail(
+        QCoreApplication::translate("orv::PictureDecoder", "Picture decoder cannot be started (%1)")
+            .arg(QString::fromLocal8Bit(std::strerror(error))));
 }
 
 // The file's bytes where the decoder reads them as its standard input.
@@ -267,14 +272,17 @@ QImage decodePictureApart(const QByteArray& data, PictureType type, const Pictur
     QByteArray answer;
     int status = 0;
     if (!readAnswer(output.get(), deadline, answer) || !child.wait(deadline, status))
-        fail(QStringLiteral("Picture takes too long to decode"));
+        fail(
+            QCoreApplication::translate("orv::PictureDecoder", "Picture takes too long to decode"));
     if (WIFSIGNALED(status)) {
         const char* name = ::sigabbrev_np(WTERMSIG(status));
-        fail(QStringLiteral("Picture decoder ended by SIG%1")
+        fail(QCoreApplication::translate("orv::PictureDecoder", "Picture decoder ended by SIG%1")
                  .arg(name ? QString::fromLatin1(name) : QString::number(WTERMSIG(status))));
     }
     if (WEXITSTATUS(status) != 0)
-        fail(QStringLiteral("Picture decoder failed with exit status %1").arg(WEXITSTATUS(status)));
+        fail(QCoreApplication::translate("orv::PictureDecoder",
+                                         "Picture decoder failed with exit status %1")
+                 .arg(WEXITSTATUS(status)));
     return readAnswer(answer);
 }
 
@@ -289,7 +297,8 @@ int runDecoder(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     int qtArgc = 1;
-    const QGuiApplication app(qtArgc, argv); // an EMF's text needs the font database
+    QGuiApplication app(qtArgc, argv); // an EMF's text needs the font database
+    installTranslations(app, dataFolder(QStringLiteral("translations"))); // for its errors
     QFile in;
     if (!in.open(STDIN_FILENO, QIODevice::ReadOnly)) return 1;
     QByteArray answer;

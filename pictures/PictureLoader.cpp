@@ -4,6 +4,7 @@
 #include "pictures/PictureDecoder.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -44,22 +45,25 @@ constexpr size_t maxWmfHeapBytes = 256 * 1024 * 1024;
 QString invalidText(PictureType type) {
     switch (type) {
     case PictureType::Bitmap:
-        return QStringLiteral("Bitmap image is not valid");
+        return QCoreApplication::translate("orv::PictureLoader", "Bitmap image is not valid");
     case PictureType::Jpeg:
-        return QStringLiteral("JPEG image is not valid");
+        return QCoreApplication::translate("orv::PictureLoader", "JPEG image is not valid");
     case PictureType::Icon:
-        return QStringLiteral("Icon image is not valid");
+        return QCoreApplication::translate("orv::PictureLoader", "Icon image is not valid");
     case PictureType::Wmf:
     case PictureType::Emf:
         break;
     }
-    return QStringLiteral("Metafile is not valid");
+    return QCoreApplication::translate("orv::PictureLoader", "Metafile is not valid");
 }
 
 void checkSize(qint64 width, qint64 height, PictureType type) {
     if (width <= 0 || height <= 0) fail(invalidText(type));
     if (width > maxPictureSide || height > maxPictureSide || width * height > maxPicturePixels)
-        fail(QStringLiteral("Picture is too large (%1 x %2 pixels)").arg(width).arg(height));
+        fail(QCoreApplication::translate("orv::PictureLoader",
+                                         "Picture is too large (%1 x %2 pixels)")
+                 .arg(width)
+                 .arg(height));
 }
 
 quint32 u32(const QByteArray& d, qsizetype at) {
@@ -119,7 +123,7 @@ void checkBitmap(const QByteArray& d) {
     if (d.size() < 14 || !d.startsWith("BM")) fail(invalidText(PictureType::Bitmap));
     const DibInfo info = readDibInfo(d, 14, d.size(), PictureType::Bitmap);
     if (info.uncompressed() && qint64(u32(d, 10)) + info.pixelBytes() > d.size())
-        fail(QStringLiteral("Bitmap image is truncated"));
+        fail(QCoreApplication::translate("orv::PictureLoader", "Bitmap image is truncated"));
 }
 
 // libjpeg fills a truncated scan with grey and calls it a warning; a JPEG whose last
@@ -127,7 +131,7 @@ void checkBitmap(const QByteArray& d) {
 void checkJpegEnd(const QByteArray& d) {
     const qsizetype lastScan = d.lastIndexOf(QByteArrayView("\xFF\xDA", 2));
     if (d.lastIndexOf(QByteArrayView("\xFF\xD9", 2)) < lastScan)
-        fail(QStringLiteral("JPEG image is truncated"));
+        fail(QCoreApplication::translate("orv::PictureLoader", "JPEG image is truncated"));
 }
 
 QImage readWithQt(const QByteArray& data, const char* format, PictureType type) {
@@ -186,7 +190,7 @@ int wmfPngSink(void* context, char* buffer, int length) {
 void checkWmfBitmap(const QByteArray& d, qsizetype at, qsizetype end) {
     const DibInfo info = readDibInfo(d, at, end, PictureType::Wmf);
     if (info.uncompressed() && at + info.size + info.tableBytes() + info.pixelBytes() > end)
-        fail(QStringLiteral("Metafile is truncated"));
+        fail(QCoreApplication::translate("orv::PictureLoader", "Metafile is truncated"));
 }
 
 // Walks the records of a WMF, with or without its placeable header, to the end record.
@@ -197,11 +201,13 @@ void checkWmf(const QByteArray& d) {
     if (d.size() - offset < 18 || u16(d, offset + 2) != 9) fail(invalid);
     offset += 18;
     for (;;) {
-        if (d.size() - offset < 6) fail(QStringLiteral("Metafile is truncated"));
+        if (d.size() - offset < 6)
+            fail(QCoreApplication::translate("orv::PictureLoader", "Metafile is truncated"));
         const qint64 size = qint64(u32(d, offset)) * 2;
         const quint16 function = u16(d, offset + 4);
         if (size < 6) fail(invalid);
-        if (size > d.size() - offset) fail(QStringLiteral("Metafile is truncated"));
+        if (size > d.size() - offset)
+            fail(QCoreApplication::translate("orv::PictureLoader", "Metafile is truncated"));
         if (function == 0) break; // the end record
         // Records with a bitmap, and where in them it starts; some come without one.
         qsizetype bitmap = 0;
@@ -242,7 +248,8 @@ QImage decodeWmf(const QByteArray& data) {
     wmfAPI* api = nullptr;
     const wmf_error_t created = wmf_api_create(&api, flags, &options);
     const std::unique_ptr<wmfAPI, decltype(&wmf_api_destroy)> owner(api, wmf_api_destroy);
-    if (created != wmf_E_None) fail(QStringLiteral("Metafiles cannot be drawn"));
+    if (created != wmf_E_None)
+        fail(QCoreApplication::translate("orv::PictureLoader", "Metafiles cannot be drawn"));
 
     QByteArray bytes = data; // libwmf reads through a non-const pointer
     if (wmf_mem_open(api, reinterpret_cast<unsigned char*>(bytes.data()), long(bytes.size())) !=
@@ -279,10 +286,12 @@ QSize checkEmf(const QByteArray& d) {
     if (d.size() < 88 || u32(d, 0) != headerType || u32(d, 40) != signature) fail(invalid);
     qsizetype offset = 0;
     for (;;) {
-        if (d.size() - offset < 8) fail(QStringLiteral("Metafile is truncated"));
+        if (d.size() - offset < 8)
+            fail(QCoreApplication::translate("orv::PictureLoader", "Metafile is truncated"));
         const quint32 type = u32(d, offset), size = u32(d, offset + 4);
         if (size < 8 || size % 4 != 0) fail(invalid);
-        if (size > d.size() - offset) fail(QStringLiteral("Metafile is truncated"));
+        if (size > d.size() - offset)
+            fail(QCoreApplication::translate("orv::PictureLoader", "Metafile is truncated"));
         if (offset == 0 ? size < 88 : type == headerType) fail(invalid);
         if (type == eofType) break;
         offset += size;
@@ -352,7 +361,8 @@ QImage decodePicture(const QByteArray& data, PictureType type) {
         return readWithQt(data, "ico", type);
     case PictureType::Wmf:
     case PictureType::Emf:
-        if (data.size() > maxMetafileBytes) fail(QStringLiteral("Metafile is too large"));
+        if (data.size() > maxMetafileBytes)
+            fail(QCoreApplication::translate("orv::PictureLoader", "Metafile is too large"));
         return type == PictureType::Wmf ? decodeWmf(data) : decodeEmf(data);
     }
     fail(invalidText(type));
@@ -361,19 +371,27 @@ QImage decodePicture(const QByteArray& data, PictureType type) {
 QImage loadPicture(const QString& fileName) {
     const QFileInfo info(fileName);
     const std::optional<PictureType> type = pictureTypeFor(info.suffix());
-    if (!type) fail(QStringLiteral("Unknown picture file extension (.%1)").arg(info.suffix()));
+    if (!type)
+        fail(QCoreApplication::translate("orv::PictureLoader",
+                                         "Unknown picture file extension (.%1)")
+                 .arg(info.suffix()));
     const QString shown = QDir::toNativeSeparators(fileName);
     // Devices and pipes could block or never end.
     if (info.exists() && !info.isFile())
-        fail(QStringLiteral("Cannot open file \"%1\". Not a regular file").arg(shown));
+        fail(QCoreApplication::translate("orv::PictureLoader",
+                                         "Cannot open file \"%1\". Not a regular file")
+                 .arg(shown));
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("Cannot open file \"%1\". %2").arg(shown, file.errorString()));
+        fail(QCoreApplication::translate("orv::PictureLoader", "Cannot open file \"%1\". %2")
+                 .arg(shown, file.errorString()));
     const QByteArray data = file.read(maxFileBytes + 1);
     if (file.error() != QFileDevice::NoError)
-        fail(QStringLiteral("Cannot read file \"%1\". %2").arg(shown, file.errorString()));
+        fail(QCoreApplication::translate("orv::PictureLoader", "Cannot read file \"%1\". %2")
+                 .arg(shown, file.errorString()));
     if (data.size() > maxFileBytes)
-        fail(QStringLiteral("Picture file \"%1\" is too large").arg(shown));
+        fail(QCoreApplication::translate("orv::PictureLoader", "Picture file \"%1\" is too large")
+                 .arg(shown));
     return decodePictureApart(data, *type);
 }
 

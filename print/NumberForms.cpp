@@ -3,6 +3,7 @@
 #include "core/Numbers.h"
 #include "print/Printer.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
 
@@ -92,9 +93,11 @@ QString paperSizeText(const PrinterMetrics& m, bool inches, const QLocale& local
     double w = double(m.pw) / m.lpx;
     double h = double(m.ph) / m.lpy;
     if (inches)
-        return QStringLiteral("Paper size: %1 x %2 inches")
+        return QCoreApplication::translate("orv::PrintPreview", "Paper size: %1 x %2 inches")
             .arg(fixedText(w, 1, locale), fixedText(h, 1, locale));
-    return QStringLiteral("Paper size: %1 x %2 mm").arg(rnd(w * 25.4)).arg(rnd(h * 25.4));
+    return QCoreApplication::translate("orv::PrintPreview", "Paper size: %1 x %2 mm")
+        .arg(rnd(w * 25.4))
+        .arg(rnd(h * 25.4));
 }
 
 } // namespace orv

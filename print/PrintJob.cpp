@@ -5,6 +5,7 @@
 #include "print/Printer.h"
 #include "widgets/ScopedHide.h"
 
+#include <QCoreApplication>
 #include <QScopeGuard>
 
 namespace orv {
@@ -18,7 +19,7 @@ void PrintCapture::run(const QImage& capture) {
     const auto repaint = qScopeGuard([this] { m_owner.update(); });
     const ScopedHide hidden(m_frame);
     if (!m_printing.hasPrinter()) {
-        m_desktop.showMessage(QStringLiteral("No printer installed"));
+        m_desktop.showMessage(QCoreApplication::translate("orv::Printing", "No printer installed"));
         return;
     }
     // Printing, if any, happens inside the dialog; closing it saves the settings.

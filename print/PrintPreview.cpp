@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSpinBox>
+#include <algorithm>
+#include <initializer_list>
 
 namespace orv {
 
@@ -104,7 +106,7 @@ PrintPreview::PrintPreview(QWidget* owner, const QImage& capture, Printing& prin
                          Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                          Qt::WindowCloseButtonHint),
       m_printing(printing), m_desktop(desktop), m_session(session), m_capture(capture) {
-    setWindowTitle(QStringLiteral("ORV! Print Preview"));
+    setWindowTitle(tr("ORV! Print Preview"));
     m_session.floatAtOwnGeometry(this);
     // Arial's metrics, closest to the narrow system font the side panel's 155 pixels were
     // laid out for; the default sans is too wide for "Print color background".
@@ -112,46 +114,56 @@ PrintPreview::PrintPreview(QWidget* owner, const QImage& capture, Printing& prin
     setMinimumSize(scaled(minWidth) - frameWidth, scaled(minHeight) - frameHeight);
 
     settingsPanel = new QWidget(this);
-    printButton = new QPushButton(QStringLiteral("Print"), settingsPanel);
+    printButton = new QPushButton(tr("Print"), settingsPanel);
     printButton->setGeometry(scaled({40, 8, 75, 25}));
     printButton->setDefault(true);
-    setupButton = new QPushButton(QStringLiteral("Setup..."), settingsPanel);
+    setupButton = new QPushButton(tr("Setup..."), settingsPanel);
     setupButton->setGeometry(scaled({40, 40, 75, 25}));
-    closeButton = new QPushButton(QStringLiteral("Close"), settingsPanel);
+    closeButton = new QPushButton(tr("Close"), settingsPanel);
     closeButton->setGeometry(scaled({40, 72, 75, 25}));
 
-    settingsBox = new QGroupBox(QStringLiteral(" Settings "), settingsPanel);
+    settingsBox =
+        new QGroupBox(QLatin1Char(' ') + tr("Settings") + QLatin1Char(' '), settingsPanel);
     settingsBox->setGeometry(scaled({8, 106, 139, 214}));
-    unitsLabel = label(QStringLiteral("Units:"), settingsBox, 8, 27);
+    unitsLabel = label(tr("Units:"), settingsBox, 8, 27);
     unitsCombo = new QComboBox(settingsBox);
     unitsCombo->setEditable(true);
     unitsCombo->setInsertPolicy(QComboBox::NoInsert);
     // Qt's inline completer would turn a typed "m" into "mm": the unit is what was typed.
     unitsCombo->setCompleter(nullptr);
-    unitsCombo->addItems({QStringLiteral("inches"), QStringLiteral("mm")});
+    unitsCombo->addItems({tr("inches"), QStringLiteral("mm")}); // any unit but "mm" is inches
     unitsCombo->setGeometry(scaled({48, 22, 82, 22}));
-    centerVerticallyBox = new QCheckBox(QStringLiteral("Center vertically"), settingsBox);
+    centerVerticallyBox = new QCheckBox(tr("Center vertically"), settingsBox);
     centerVerticallyBox->setGeometry(scaled({7, 52, 130, 19}));
-    centerHorizontallyBox = new QCheckBox(QStringLiteral("Center horizontally"), settingsBox);
+    centerHorizontallyBox = new QCheckBox(tr("Center horizontally"), settingsBox);
     centerHorizontallyBox->setGeometry(scaled({7, 74, 130, 19}));
-    topLabel = label(QStringLiteral("Top:"), settingsBox, 8, 105);
+    topLabel = label(tr("Top:"), settingsBox, 8, 105);
     topOffsetEdit = new QLineEdit(QStringLiteral("0"), settingsBox);
     topOffsetEdit->setGeometry(scaled({48, 100, 46, 22}));
-    topUnitsLabel = label(QStringLiteral("inches"), settingsBox, 98, 105);
-    leftLabel = label(QStringLiteral("Left:"), settingsBox, 8, 131);
+    topUnitsLabel = label(tr("inches"), settingsBox, 98, 105);
+    leftLabel = label(tr("Left:"), settingsBox, 8, 131);
     leftOffsetEdit = new QLineEdit(QStringLiteral("0"), settingsBox);
     leftOffsetEdit->setGeometry(scaled({48, 126, 46, 22}));
-    leftUnitsLabel = label(QStringLiteral("inches"), settingsBox, 98, 131);
-    backgroundBox = new QCheckBox(QStringLiteral("Print color background"), settingsBox);
+    leftUnitsLabel = label(tr("inches"), settingsBox, 98, 131);
+    backgroundBox = new QCheckBox(tr("Print color background"), settingsBox);
     backgroundBox->setGeometry(scaled({7, 154, 130, 19}));
     backgroundBox->setEnabled(false); // offered, never used
-    copiesLabel = label(QStringLiteral("Copies:"), settingsBox, 8, 185);
+    copiesLabel = label(tr("Copies:"), settingsBox, 8, 185);
     copiesSpin = new QSpinBox(settingsBox);
     copiesSpin->setRange(1, 100);
     copiesSpin->setValue(1);
     copiesSpin->setGeometry(scaled({48, 180, 46, 22}));
     for (QLabel* l : {topUnitsLabel, leftUnitsLabel})
         l->resize(scaled(36), l->height()); // room for "inches" whatever the unit shows
+    // Captions longer than the English ones (another language's) push the column of fields
+    // to the right, which narrows the fields and keeps their right edges.
+    int fieldsLeft = scaled(48);
+    for (QLabel* l : {unitsLabel, topLabel, leftLabel, copiesLabel})
+        fieldsLeft = std::max(fieldsLeft, l->geometry().right() + 1 + scaled(2));
+    for (QWidget* field :
+         std::initializer_list<QWidget*>{unitsCombo, topOffsetEdit, leftOffsetEdit, copiesSpin})
+        field->setGeometry(fieldsLeft, field->y(), field->geometry().right() + 1 - fieldsLeft,
+                           field->height());
 
     previewPanel = new BevelPanel(this);
     preview = new PaintBox(previewPanel);
@@ -241,7 +253,8 @@ void PrintPreview::applySettings() {
 }
 
 void PrintPreview::showPrinterName() {
-    const QString text = QStringLiteral("   Printer: ") + m_printing.current().printerName();
+    const QString text =
+        QStringLiteral("   ") + tr("Printer: %1").arg(m_printing.current().printerName());
     statusBar->setPanelText(0, text);
     statusBar->setPanelWidth(0, rnd(1.1 * statusBar->fontMetrics().horizontalAdvance(text)));
 }
@@ -376,7 +389,7 @@ void PrintPreview::print() {
     printer.setCopyCount(copiesSpin->value());
     QPainter canvas;
     if (!canvas.begin(&printer))
-        throw Exception(QStringLiteral("Unable to print on %1").arg(printer.printerName()));
+        throw Exception(tr("Unable to print on %1").arg(printer.printerName()));
     const IntRect r = computeImageRect(1, m_metrics.pw, m_metrics.ph);
     // Whole printer dots per pixel and no smoothing keep a screen capture crisp; without the
     // lossless hint the PDF that CUPS receives would hold the picture as JPEG.
@@ -384,11 +397,9 @@ void PrintPreview::print() {
     canvas.setRenderHint(QPainter::LosslessImageRendering, true);
     canvas.drawImage(QRect(r.left - m_metrics.pox, r.top - m_metrics.poy, r.width(), r.height()),
                      copy);
-    if (!canvas.end())
-        throw Exception(QStringLiteral("Unable to print on %1").arg(printer.printerName()));
+    if (!canvas.end()) throw Exception(tr("Unable to print on %1").arg(printer.printerName()));
     if (const QString refusal = jobRefusal(printer); !refusal.isEmpty())
-        throw Exception(
-            QStringLiteral("Unable to print on %1: %2").arg(printer.printerName(), refusal));
+        throw Exception(tr("Unable to print on %1: %2").arg(printer.printerName(), refusal));
 }
 
 } // namespace orv

@@ -2,6 +2,7 @@
 
 #include "core/Exception.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -71,7 +72,8 @@ QPrinter& Printing::current() {
     QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull()) {
         const QList<QPrinterInfo> all = QPrinterInfo::availablePrinters();
-        if (all.isEmpty()) throw Exception(QStringLiteral("No printer installed"));
+        if (all.isEmpty())
+            throw Exception(QCoreApplication::translate("orv::Printing", "No printer installed"));
         info = all.first();
     }
     auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
@@ -86,12 +88,12 @@ bool Printing::setup(QWidget* parent) {
     QPrinter& printer = current();
     const QString before = printer.printerName();
     QPrintDialog dialog(&printer, parent);
-    dialog.setWindowTitle(QStringLiteral("Print Setup"));
+    dialog.setWindowTitle(QCoreApplication::translate("orv::Printing", "Print Setup"));
     dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
     // The dialog chooses; it does not print.
     if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
         if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
-            ok->setText(QStringLiteral("OK"));
+            ok->setText(QCoreApplication::translate("orv::Printing", "OK"));
     if (dialog.exec() != QDialog::Accepted) return false;
     if (printer.printerName() != before)
         applyQueueResolution(printer, QPrinterInfo::printerInfo(printer.printerName()));

@@ -33,7 +33,7 @@ AboutBox::AboutBox(QWidget* owner, DesktopSession& session, DesktopShell& deskto
                          Qt::WindowCloseButtonHint),
       m_desktop(desktop), m_help(help) {
     setObjectName(QStringLiteral("AboutBox"));
-    setWindowTitle(QStringLiteral("About ") + programTitle);
+    setWindowTitle(tr("About %1").arg(programTitle));
     session.floatAtOwnGeometry(this);
 
     programIcon = new QLabel(this);
@@ -45,18 +45,18 @@ AboutBox::AboutBox(QWidget* owner, DesktopSession& session, DesktopShell& deskto
     big.setPointSize(big.pointSize() * 2);
     big.setBold(true);
     productName->setFont(big);
-    version = new QLabel(QStringLiteral("Version %1").arg(QStringLiteral(ORV_VERSION)), this);
-    auto* comments = new QLabel(QStringLiteral("Measures, captures, saves and prints\n"
-                                               "any part of the screen."),
+    version = new QLabel(tr("Version %1").arg(QStringLiteral(ORV_VERSION)), this);
+    auto* comments = new QLabel(tr("Measures, captures, saves and prints\n"
+                                   "any part of the screen."),
                                 this);
 
     webButton = linkButton(QUrl(QStringLiteral(ORV_WEBSITE)).host(), this);
     webButton->setToolTip(QStringLiteral(ORV_WEBSITE));
     mailButton = linkButton(QStringLiteral(ORV_EMAIL), this);
-    mailButton->setToolTip(QStringLiteral("Write to support"));
+    mailButton->setToolTip(tr("Write to support"));
 
-    helpButton = new QPushButton(QStringLiteral("&Help"), this);
-    okButton = new QPushButton(QStringLiteral("OK"), this);
+    helpButton = new QPushButton(tr("&Help"), this);
+    okButton = new QPushButton(tr("OK"), this);
     okButton->setDefault(true);
 
     auto* text = new QVBoxLayout;
@@ -93,13 +93,12 @@ AboutBox::AboutBox(QWidget* owner, DesktopSession& session, DesktopShell& deskto
 }
 
 void AboutBox::openWebSite() {
-    m_desktop.openUrl(QUrl(QStringLiteral(ORV_WEBSITE)),
-                      QStringLiteral("Can't execute default browser"));
+    m_desktop.openUrl(QUrl(QStringLiteral(ORV_WEBSITE)), tr("Can't execute default browser"));
 }
 
 void AboutBox::writeMail() {
     m_desktop.openUrl(QUrl(QStringLiteral("mailto:" ORV_EMAIL)),
-                      QStringLiteral("Can't execute default emailer"));
+                      tr("Can't execute default emailer"));
 }
 
 void AboutBox::showHelp() {

@@ -15,8 +15,6 @@
 namespace orv {
 
 namespace {
-// Only bitmaps are offered, though the skin may be any picture type loadSkin reads.
-const QString pictureFilter = QStringLiteral("Bitmaps (*.bmp *.BMP)");
 
 // `geometry` is the place at 96 pixels per inch; denser screens get it scaled, as the font.
 template <class T>
@@ -34,7 +32,7 @@ PreferencesDialog::PreferencesDialog(QWidget* owner, DesktopSession& session, Fi
                          Qt::WindowCloseButtonHint),
       m_dialogs(dialogs), m_help(help) {
     setObjectName(QStringLiteral("preferencesDialog"));
-    setWindowTitle(QStringLiteral("ORV! Preferences"));
+    setWindowTitle(tr("ORV! Preferences"));
     session.floatAtOwnGeometry(this);
     setFont(QFont(QStringLiteral("Sans Serif"), 8));
     const int ppi = screenPixelsPerInch();
@@ -43,32 +41,34 @@ PreferencesDialog::PreferencesDialog(QWidget* owner, DesktopSession& session, Fi
     setGeometry(
         QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), primaryScreenGeometry()));
 
-    okButton = place<QPushButton>(this, "okButton", QStringLiteral("OK"), {122, 206, 75, 25});
-    cancelButton =
-        place<QPushButton>(this, "cancelButton", QStringLiteral("Cancel"), {206, 206, 75, 25});
-    helpButton = place<QPushButton>(this, "helpButton", QStringLiteral("Help"), {290, 206, 75, 25});
-    optionsBox =
-        place<QGroupBox>(this, "optionsBox", QStringLiteral(" Options "), {8, 8, 357, 185});
-    hintsBox =
-        place<QCheckBox>(optionsBox, "hintsBox", QStringLiteral("Show hints"), {12, 112, 133, 17});
-    hideRemoteBox =
-        place<QCheckBox>(optionsBox, "hideRemoteBox",
-                         QStringLiteral("Hide Remote Control while capture"), {12, 84, 193, 17});
+    okButton = place<QPushButton>(this, "okButton", tr("OK"), {122, 206, 75, 25});
+    cancelButton = place<QPushButton>(this, "cancelButton", tr("Cancel"), {206, 206, 75, 25});
+    helpButton = place<QPushButton>(this, "helpButton", tr("Help"), {290, 206, 75, 25});
+    optionsBox = place<QGroupBox>(
+        this, "optionsBox", QLatin1Char(' ') + tr("Options") + QLatin1Char(' '), {8, 8, 357, 185});
+    hintsBox = place<QCheckBox>(optionsBox, "hintsBox", tr("Show hints"), {12, 112, 133, 17});
+    hideRemoteBox = place<QCheckBox>(optionsBox, "hideRemoteBox",
+                                     tr("Hide Remote Control while capture"), {12, 84, 193, 17});
     skinEdit = place<QLineEdit>(optionsBox, "skinEdit", QString(), {44, 140, 277, 21});
-    skinLabel = place<QLabel>(optionsBox, "skinLabel", QStringLiteral("Skin:"), {12, 144, 24, 13});
+    skinLabel = place<QLabel>(optionsBox, "skinLabel", tr("Skin:"), {12, 144, 24, 13});
     browseSkinButton = place<QPushButton>(optionsBox, "browseSkinButton", QStringLiteral("..."),
                                           {324, 140, 21, 21});
-    showRulersBox = place<QCheckBox>(optionsBox, "showRulersBox", QStringLiteral("Show rulers"),
-                                     {12, 28, 85, 17});
-    updateRulersBox =
-        place<QCheckBox>(optionsBox, "updateRulersBox",
-                         QStringLiteral("Update rulers while dragging"), {40, 56, 161, 17});
+    showRulersBox =
+        place<QCheckBox>(optionsBox, "showRulersBox", tr("Show rulers"), {12, 28, 85, 17});
+    updateRulersBox = place<QCheckBox>(optionsBox, "updateRulersBox",
+                                       tr("Update rulers while dragging"), {40, 56, 161, 17});
 
     // The default sans runs wider than the layout's font: captions grow to the right
     // rather than being cut off.
     for (QWidget* w : std::initializer_list<QWidget*>{hintsBox, hideRemoteBox, showRulersBox,
                                                       updateRulersBox, skinLabel})
         w->resize(std::max(w->width(), w->sizeHint().width()), w->height());
+    // A longer caption of the skin's label (another language's) pushes the edit box's left
+    // edge to the right; its right edge stays.
+    const int editLeft =
+        std::max(skinEdit->x(), skinLabel->geometry().right() + 1 + scaleToPpi(4, ppi));
+    skinEdit->setGeometry(editLeft, skinEdit->y(), skinEdit->geometry().right() + 1 - editLeft,
+                          skinEdit->height());
 
     for (QCheckBox* box : {hintsBox, hideRemoteBox, showRulersBox, updateRulersBox})
         box->setChecked(true);
@@ -91,7 +91,8 @@ PreferencesDialog::PreferencesDialog(QWidget* owner, DesktopSession& session, Fi
 void PreferencesDialog::browseSkin() {
     const QString folder =
         skinBrowseFolder(skinEdit->text(), QCoreApplication::applicationDirPath());
-    const QString chosen = m_dialogs.openPicture(this, folder, pictureFilter);
+    // Only bitmaps are offered, though the skin may be any picture type loadSkin reads.
+    const QString chosen = m_dialogs.openPicture(this, folder, tr("Bitmaps (*.bmp *.BMP)"));
     if (!chosen.isEmpty()) skinEdit->setText(chosen);
 }
 

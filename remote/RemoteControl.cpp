@@ -70,53 +70,53 @@ RemoteControl::RemoteControl(Services& services, const RemoteSettings& stored)
 }
 
 void RemoteControl::createComponents() {
-    fullScreenButton = createButton("fullScreenButton", {10, 172, 36, 22}, "Full screen",
+    fullScreenButton = createButton("fullScreenButton", {10, 172, 36, 22}, tr("Full screen"),
                                     "fullscreen", &RemoteControl::toggleFullScreen);
     fullScreenButton->setCheckable(true);
-    captureButton = createButton("captureButton", {10, 144, 80, 22}, "Capture", "record",
+    captureButton = createButton("captureButton", {10, 144, 80, 22}, tr("Capture"), "record",
                                  &RemoteControl::requestCapture);
-    saveButton = createButton("saveButton", {54, 116, 36, 22}, "Save as...", "save",
+    saveButton = createButton("saveButton", {54, 116, 36, 22}, tr("Save as..."), "save",
                               &RemoteControl::requestSave);
     saveButton->setEnabled(false);
-    printButton = createButton("printButton", {10, 116, 36, 22}, "Print...", "print",
+    printButton = createButton("printButton", {10, 116, 36, 22}, tr("Print..."), "print",
                                &RemoteControl::requestPrint);
     printButton->setEnabled(false);
-    preferencesButton = createButton("preferencesButton", {54, 172, 36, 22}, "Preferences...",
+    preferencesButton = createButton("preferencesButton", {54, 172, 36, 22}, tr("Preferences..."),
                                      "preferences", &RemoteControl::requestPreferences);
 
     thumbnail = new PaintBox(this);
     thumbnail->setObjectName(QStringLiteral("thumbnail"));
     thumbnail->setGeometry(10, 29, 80, 80);
-    thumbnail->setToolTip(QStringLiteral("Double-click to view"));
+    thumbnail->setToolTip(tr("Double-click to view"));
     connect(thumbnail, &PaintBox::paint, this, &RemoteControl::drawThumbnail);
     connect(thumbnail, &PaintBox::doubleClicked, this, &RemoteControl::requestView);
 
     body = new ImageView(this);
     body->setObjectName(QStringLiteral("body"));
     body->setGeometry(0, 0, 100, 260);
-    body->setToolTip(QStringLiteral("Remote control"));
+    body->setToolTip(tr("Remote control"));
     body->setPicture(QImage(QStringLiteral(":/body.bmp")));
     connect(body, &ImageView::mousePressed, this, &RemoteControl::bodyPressed);
     body->lower(); // beneath every other control
 
-    closeButton =
-        createButton("closeButton", {64, 8, 17, 17}, "Close", "close", &RemoteControl::showMenu);
+    closeButton = createButton("closeButton", {64, 8, 17, 17}, tr("Close"), "close",
+                               &RemoteControl::showMenu);
 
     menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("menu"));
-    auto item = [this](const char* name, const char* caption, void (RemoteControl::*handler)()) {
-        auto* action = new QAction(QString::fromLatin1(caption), this);
+    auto item = [this](const char* name, const QString& caption, void (RemoteControl::*handler)()) {
+        auto* action = new QAction(caption, this);
         action->setObjectName(QString::fromLatin1(name));
         connect(action, &QAction::triggered, this, handler);
         return action;
     };
-    helpAction = item("helpAction", "Help", &RemoteControl::showHelp);
-    minimizeAction = item("minimizeAction", "Minimize", &RemoteControl::minimize);
+    helpAction = item("helpAction", tr("Help"), &RemoteControl::showHelp);
+    minimizeAction = item("minimizeAction", tr("Minimize"), &RemoteControl::minimize);
     separatorAction = new QAction(this);
     separatorAction->setObjectName(QStringLiteral("separatorAction"));
     separatorAction->setSeparator(true);
-    exitAction = item("exitAction", "Exit", &RemoteControl::exitProgram);
-    aboutAction = item("aboutAction", "About", &RemoteControl::showAbout);
+    exitAction = item("exitAction", tr("Exit"), &RemoteControl::exitProgram);
+    aboutAction = item("aboutAction", tr("About"), &RemoteControl::showAbout);
     menu->addActions({minimizeAction, aboutAction, helpAction, separatorAction, exitAction});
 
     // For hints that obey ShowHint, and presses on disabled buttons (eventFilter).

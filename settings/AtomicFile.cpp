@@ -2,6 +2,7 @@
 
 #include "core/Descriptor.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -137,7 +138,8 @@ void AtomicFile::discard() {
 
 bool AtomicFile::open(OpenMode mode) {
     if (m_untrustedLink) {
-        setErrorString(QStringLiteral("it is a link that another user made in a shared folder"));
+        setErrorString(QCoreApplication::translate(
+            "orv::Settings", "it is a link that another user made in a shared folder"));
         return false;
     }
     struct stat existing {};
@@ -146,7 +148,7 @@ bool AtomicFile::open(OpenMode mode) {
     // A FIFO, a device or a socket stays as it is: a file in its place would break what
     // uses it.
     if (exists && !S_ISREG(existing.st_mode)) {
-        setErrorString(QStringLiteral("Not a regular file"));
+        setErrorString(QCoreApplication::translate("orv::Settings", "Not a regular file"));
         return false;
     }
     if (exists && ::access(m_target.constData(), W_OK) != 0) return fail();

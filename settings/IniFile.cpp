@@ -5,6 +5,7 @@
 #include "settings/AtomicFile.h"
 #include "settings/ConfigPath.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -211,7 +212,8 @@ bool IniFile::readBool(const QString& section, const QString& key, bool def) con
 }
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
-    Exception failure(QStringLiteral("Unable to write to %1").arg(m_path));
+    Exception failure(
+        QCoreApplication::translate("orv::Settings", "Unable to write to %1").arg(m_path));
     IniDocument next = m_document;
     if (!m_writable || !next.setValue(section, key, value)) throw failure;
     if (!QDir().mkpath(QFileInfo(m_path).absolutePath()) ||

@@ -6,6 +6,7 @@
 #include "settings/AtomicFile.h"
 #include "settings/ConfigPath.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -222,7 +223,8 @@ int lockStore(const QString& path) {
 }
 
 Exception writeFailure(const QString& name) {
-    return Exception(QString("Failed to set data for '%1'").arg(name));
+    return Exception(
+        QCoreApplication::translate("orv::Settings", "Failed to set data for '%1'").arg(name));
 }
 
 } // namespace
@@ -301,7 +303,8 @@ std::optional<RegValue> RegFile::value(const QString& key, const QString& name) 
 void RegFile::setValue(const QString& key, const QString& name, const RegValue& value) {
     const auto breaksLine = [](const QString& s) { return s.contains('\n') || s.contains('\r'); };
     if (key.isEmpty() || breaksLine(key) || breaksLine(name))
-        throw Exception(QString("Invalid registry name '%1'").arg(name));
+        throw Exception(
+            QCoreApplication::translate("orv::Settings", "Invalid registry name '%1'").arg(name));
     const QByteArray text = formatValue(name, value);
     qsizetype found = -1, last = -1;
     for (qsizetype i = 0; i < qsizetype(m_lines.size()); ++i) {
@@ -370,14 +373,17 @@ void Registry::closeKey() {
 
 RegValue Registry::find(const QString& name) const {
     const auto value = m_open ? m_snapshot.value(m_currentKey, name) : std::nullopt;
-    if (!value) throw Exception(QString("Failed to get data for '%1'").arg(name));
+    if (!value)
+        throw Exception(
+            QCoreApplication::translate("orv::Settings", "Failed to get data for '%1'").arg(name));
     return *value;
 }
 
 int32_t Registry::readInteger(const QString& name) const {
     const RegValue value = find(name);
     if (value.type != code(RegType::Dword) || value.data.size() > 4)
-        throw Exception(QString("Invalid data type for '%1'").arg(name));
+        throw Exception(
+            QCoreApplication::translate("orv::Settings", "Invalid data type for '%1'").arg(name));
     return int32_t(fromLittleEndian(value.data));
 }
 
@@ -387,7 +393,9 @@ bool Registry::readBool(const QString& name) const {
 
 QString Registry::readString(const QString& name) const {
     const RegValue value = find(name);
-    if (!isString(value.type)) throw Exception(QString("Invalid data type for '%1'").arg(name));
+    if (!isString(value.type))
+        throw Exception(
+            QCoreApplication::translate("orv::Settings", "Invalid data type for '%1'").arg(name));
     return QString::fromUtf8(stringBytes(value.data));
 }
 

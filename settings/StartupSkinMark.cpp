@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "settings/Registry.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,7 +17,8 @@ QString startupSkinMarkPath() {
 StartupSkinMark::StartupSkinMark(const QString& skin) {
     QFile mark(startupSkinMarkPath());
     if (mark.open(QIODevice::ReadOnly) && mark.readAll() == skin.toUtf8())
-        throw Exception(QStringLiteral("Loading the skin ended the last start"));
+        throw Exception(
+            QCoreApplication::translate("orv::Settings", "Loading the skin ended the last start"));
     mark.close();
     // A mark that cannot be written leaves this one start unguarded, nothing worse.
     if (mark.open(QIODevice::WriteOnly | QIODevice::Truncate)) mark.write(skin.toUtf8());

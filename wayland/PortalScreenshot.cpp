@@ -3,6 +3,7 @@
 #include "core/Descriptor.h"
 #include "core/Exception.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -49,7 +50,9 @@ private:
 };
 
 Exception failure(const QString& why) {
-    return Exception(QStringLiteral("Cannot capture the screen: %1").arg(why));
+    return Exception(
+        QCoreApplication::translate("orv::PortalScreenshot", "Cannot capture the screen: %1")
+            .arg(why));
 }
 
 // The portal writes the picture to a file. Only a regular file is read, opened without
@@ -94,8 +97,9 @@ QImage portalScreenshot(int timeoutMs) {
 
 QImage portalScreenshot(QDBusConnection bus, int timeoutMs) {
     if (!bus.isConnected())
-        throw failure(
-            QStringLiteral("there is no desktop session bus (%1)").arg(bus.lastError().message()));
+        throw failure(QCoreApplication::translate("orv::PortalScreenshot",
+                                                  "there is no desktop session bus (%1)")
+                          .arg(bus.lastError().message()));
 
     // The request's object path is known before the call, so no answer can be missed.
     const QString token =
@@ -120,8 +124,9 @@ QImage portalScreenshot(QDBusConnection bus, int timeoutMs) {
     if (!reply.isValid()) {
         bus.disconnect(portalService, request, QStringLiteral("org.freedesktop.portal.Request"),
                        QStringLiteral("Response"), &waiter, SLOT(onResponse(uint, QVariantMap)));
-        throw failure(
-            QStringLiteral("no screenshot portal answers (%1)").arg(reply.error().message()));
+        throw failure(QCoreApplication::translate("orv::PortalScreenshot",
+                                                  "no screenshot portal answers (%1)")
+                          .arg(reply.error().message()));
     }
     if (!waiter.answered) {
         QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
@@ -129,17 +134,29 @@ QImage portalScreenshot(QDBusConnection bus, int timeoutMs) {
     }
     bus.disconnect(portalService, request, QStringLiteral("org.freedesktop.portal.Request"),
                    QStringLiteral("Response"), &waiter, SLOT(onResponse(uint, QVariantMap)));
-    if (!waiter.answered) throw failure(QStringLiteral("the screenshot portal did not answer"));
-    if (waiter.code == 1) throw failure(QStringLiteral("the screenshot was refused"));
-    if (waiter.code != 0) throw failure(QStringLiteral("the screenshot portal failed"));
+    if (!waiter.answered)
+        throw failure(QCoreApplication::translate("orv::PortalScreenshot",
+                                                  "the screenshot portal did not answer"));
+    if (waiter.code == 1)
+        throw failure(
+            QCoreApplication::translate("orv::PortalScreenshot", "the screenshot was refused"));
+    if (waiter.code != 0)
+        throw failure(
+            QCoreApplication::translate("orv::PortalScreenshot", "the screenshot portal failed"));
 
     const QString path = QUrl(waiter.results.value(QStringLiteral("uri")).toString()).toLocalFile();
-    if (path.isEmpty()) throw failure(QStringLiteral("the screenshot portal gave no picture"));
+    if (path.isEmpty())
+        throw failure(QCoreApplication::translate("orv::PortalScreenshot",
+                                                  "the screenshot portal gave no picture"));
     const std::optional<QByteArray> file = readPictureFile(path);
     if (isTemporaryCopy(path)) QFile::remove(path);
-    if (!file) throw failure(QStringLiteral("the screenshot portal gave no picture"));
+    if (!file)
+        throw failure(QCoreApplication::translate("orv::PortalScreenshot",
+                                                  "the screenshot portal gave no picture"));
     const QImage picture = QImage::fromData(*file);
-    if (picture.isNull()) throw failure(QStringLiteral("the portal's picture cannot be read"));
+    if (picture.isNull())
+        throw failure(QCoreApplication::translate("orv::PortalScreenshot",
+                                                  "the portal's picture cannot be read"));
     return picture.convertToFormat(QImage::Format_RGB32);
 }
 

@@ -29,8 +29,9 @@ template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
 
 QString xErrorText(xcb_generic_error_t* error) {
     Reply<xcb_generic_error_t> owned(error);
-    return error ? QString("X error %1").arg(error->error_code)
-                 : QString("the X connection is broken");
+    return error ? QCoreApplication::translate("orv::ScreenGrabber", "X error %1")
+                       .arg(error->error_code)
+                 : QCoreApplication::translate("orv::ScreenGrabber", "the X connection is broken");
 }
 
 // How the server lays out the root window's pixels, and the image format that matches.
@@ -68,9 +69,11 @@ PixelFormat rootFormat(const xcb_setup_t* setup, const xcb_screen_t* screen) {
             k.bitsPerPixel == bitsPerPixel && k.red == visual->red_mask &&
             k.blue == visual->blue_mask)
             return k.format;
-    throw Exception(QString("Unsupported screen format: depth %1, %2 bits per pixel")
-                        .arg(screen->root_depth)
-                        .arg(bitsPerPixel));
+    throw Exception(
+        QCoreApplication::translate("orv::ScreenGrabber",
+                                    "Unsupported screen format: depth %1, %2 bits per pixel")
+            .arg(screen->root_depth)
+            .arg(bitsPerPixel));
 }
 
 struct Segment {
@@ -187,7 +190,8 @@ void copyRows(const uchar* src, qsizetype srcStride, uchar* dst, qsizetype dstSt
 }
 
 [[noreturn]] void noMemory(QSize size) {
-    throw Exception(QString("Not enough memory for a capture of %1 x %2 pixels")
+    throw Exception(QCoreApplication::translate("orv::ScreenGrabber",
+                                                "Not enough memory for a capture of %1 x %2 pixels")
                         .arg(size.width())
                         .arg(size.height()));
 }
@@ -253,7 +257,10 @@ struct ScreenGrabber::State {
             xcb_get_image(conn, XCB_IMAGE_FORMAT_Z_PIXMAP, root, int16_t(r.x()), int16_t(r.y()),
                           uint16_t(r.width()), uint16_t(r.height()), ~0u),
             &error);
-        if (!reply) throw Exception("Cannot copy the screen: " + xErrorText(error));
+        if (!reply)
+            throw Exception(
+                QCoreApplication::translate("orv::ScreenGrabber", "Cannot copy the screen: %1")
+                    .arg(xErrorText(error)));
         Pixels p{xcb_get_image_data(reply), xcb_get_image_data_length(reply) / r.height(),
                  std::make_unique<ReplyHolder>(reply)};
         sink(p.data, p.stride, 0, r.height());
@@ -273,7 +280,9 @@ ScreenGrabber::ScreenGrabber(bool allowShm) : ScreenGrabber(programXConnection()
 ScreenGrabber::ScreenGrabber(xcb_connection_t* connection, bool allowShm)
     : d(std::make_unique<State>()) {
     d->conn = connection;
-    if (!d->conn) throw Exception("Screen capture needs an X11 display");
+    if (!d->conn)
+        throw Exception(QCoreApplication::translate("orv::ScreenGrabber",
+                                                    "Screen capture needs an X11 display"));
     const xcb_setup_t* setup = xcb_get_setup(d->conn);
     auto screens = xcb_setup_roots_iterator(setup);
     for (int n = defaultScreenNumber(); n > 0 && screens.rem > 1; --n)
@@ -299,14 +308,18 @@ bool ScreenGrabber::usesShm() const {
 
 QImage ScreenGrabber::grab(const QRect& rect) {
     if (rect.isEmpty())
-        throw Exception(QString("Cannot capture an empty rectangle of %1 x %2 pixels")
-                            .arg(rect.width())
-                            .arg(rect.height()));
+        throw Exception(
+            QCoreApplication::translate("orv::ScreenGrabber",
+                                        "Cannot capture an empty rectangle of %1 x %2 pixels")
+                .arg(rect.width())
+                .arg(rect.height()));
     // The root window spans every monitor, so only what lies outside it is off screen;
     // GetImage refuses such rectangles, so only the part inside is asked for.
     Reply<xcb_get_geometry_reply_t> root(
         xcb_get_geometry_reply(d->conn, xcb_get_geometry(d->conn, d->root), nullptr));
-    if (!root) throw Exception("Cannot copy the screen: the X connection is broken");
+    if (!root)
+        throw Exception(QCoreApplication::translate(
+            "orv::ScreenGrabber", "Cannot copy the screen: the X connection is broken"));
     const QRect part = rect & QRect(0, 0, root->width, root->height);
     const int pixelBytes = d->format.bitsPerPixel / 8;
     const qsizetype rowBytes = qsizetype(part.width()) * pixelBytes;

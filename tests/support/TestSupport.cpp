@@ -4,10 +4,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QRegularExpression>
 #include <QThread>
+#include <QTranslator>
 #include <QtEndian>
 #include <climits>
 #include <cstring>
@@ -17,12 +19,37 @@
 
 #include "app/Application.h"
 #include "app/Settings.h"
+#include "core/Translations.h"
 #include "desktop/Screen.h"
 #include "frame/CaptureFrame.h"
 #include "remote/RemoteControl.h"
 #include "settings/Registry.h"
 
 namespace orv {
+
+ScopedLanguage::ScopedLanguage(const QString& language) {
+    QLocale::setDefault(QLocale(language));
+    installTranslations(*QCoreApplication::instance(), QStringLiteral(ORV_TRANSLATIONS_DIR));
+}
+
+ScopedLanguage::~ScopedLanguage() {
+    for (QTranslator* t : QCoreApplication::instance()->findChildren<QTranslator*>()) {
+        QCoreApplication::removeTranslator(t);
+        delete t;
+    }
+    QLocale::setDefault(m_previous);
+}
+
+QString compiledLocaleFolder(const QString& name) {
+    const QString folder = QStringLiteral(ORV_TEST_LOCALEDIR);
+    if (QFileInfo::exists(folder + '/' + name + QStringLiteral("/LC_CTYPE"))) return folder;
+    if (!QDir().mkpath(folder)) return QString();
+    const QString input = name.section('.', 0, 0), charmap = name.section('.', 1);
+    int status = -1;
+    runCommand(QStringLiteral("localedef"), {"-i", input, "-f", charmap, folder + '/' + name},
+               &status);
+    return status == 0 ? folder : QString();
+}
 
 TempConfigHome::TempConfigHome() : m_previous(qgetenv("XDG_CONFIG_HOME")) {
     qputenv("XDG_CONFIG_HOME", m_dir.path().toLocal8Bit());
@@ -367,6 +394,10 @@ OrvProcess::OrvProcess(const QString& configHome) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_CONFIG_HOME", configHome);
     env.remove("QT_QPA_PLATFORM");
+    // In English, whatever the language of the session the tests run in.
+    env.insert("LANG", "C.UTF-8");
+    for (const char* language : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+        env.remove(language);
     // An X session on the test server, whatever session the tests were started from.
     for (const char* wayland : {"WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "SWAYSOCK"})
         env.remove(wayland);
@@ -386,7 +417,7 @@ bool OrvProcess::start() {
     m_proc.start();
     if (!m_proc.waitForStarted(5000)) return false;
     const QString pid = QString::number(m_proc.processId());
-    auto find = [&](const char* title, QString& id) {
+    auto find = [&](const QString& title, QString& id) {
         const QStringList ids = xDo({"search", "--all", "--onlyvisible", "--pid", pid, "--name",
                                      QString("^%1$").arg(title)})
                                     .split('\n', Qt::SkipEmptyParts);
@@ -396,7 +427,7 @@ bool OrvProcess::start() {
     };
     if (!waitFor(
             [&] {
-                return find("Orvilo!", remoteWindow) && find("ORV! Capture frame", frameWindow);
+                return find(programTitle, remoteWindow) && find(frameTitle, frameWindow);
             },
             10000))
         return false;

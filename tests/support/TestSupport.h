@@ -11,6 +11,7 @@
 #include "x11/ScreenGrabber.h"
 
 #include <QImage>
+#include <QLocale>
 #include <QProcess>
 #include <QRect>
 #include <QStringList>
@@ -133,6 +134,24 @@ private:
     QByteArray m_previous;
 };
 
+// The program's language while this lives, as the program takes it from the user's
+// locale: its catalogue in the build folder and Qt's own, for the windows made meanwhile.
+// "en" installs none.
+class ScopedLanguage {
+public:
+    explicit ScopedLanguage(const QString& language);
+    ~ScopedLanguage();
+    ScopedLanguage(const ScopedLanguage&) = delete;
+    ScopedLanguage& operator=(const ScopedLanguage&) = delete;
+
+private:
+    QLocale m_previous;
+};
+
+// A folder holding the compiled locale `name` (de_DE.UTF-8, ...) for LOCPATH, made there by
+// localedef, as a machine with that locale installed has it; "" when it cannot be made.
+QString compiledLocaleFolder(const QString& name);
+
 // --- desktop tests: the real program on the private X server -----------------------
 
 // The folder of the test X server: ORV_TEST_XDIR where set (the fixture under another
@@ -200,7 +219,7 @@ private:
 };
 
 // The real orv, started with its settings in `configHome` on the display that DISPLAY
-// names.
+// names, in English (LANG=C.UTF-8) unless the test sets another environment.
 class OrvProcess {
 public:
     explicit OrvProcess(const QString& configHome);
@@ -211,6 +230,7 @@ public:
     QProcess& process() { return m_proc; }
     QString remoteWindow; // X window ids (decimal) of the two windows
     QString frameWindow;
+    QString frameTitle = QStringLiteral("ORV! Capture frame"); // as start() looks for it
 
 private:
     QProcess m_proc;

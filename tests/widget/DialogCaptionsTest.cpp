@@ -8,6 +8,7 @@
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -16,11 +17,13 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 
 namespace orv {
 
 // These run at the screen's logical dpi, whatever it is: ctest runs them at 96, 120, 144
-// and 192 (QT_FONT_DPI), where the 8-point font grows with the dpi.
+// and 192 (QT_FONT_DPI), where the 8-point font grows with the dpi; and in English, German
+// and French, whose captions run longer.
 namespace {
 
 // The styles' own view of a control, which the widgets keep to themselves.
@@ -99,14 +102,22 @@ QStringList cutCaptions(QWidget* dialog) {
     return faults;
 }
 
-class DialogCaptions : public testing::Test {
+class DialogCaptions : public testing::TestWithParam<const char*> {
 protected:
+    void SetUp() override {
+        // The catalogue is there: a language that fell back to English would prove nothing.
+        if (std::string(GetParam()) != "en") {
+            ASSERT_NE(QCoreApplication::translate("orv::PreferencesDialog", "Cancel"),
+                      QStringLiteral("Cancel"));
+        }
+    }
     void check(QDialog& dialog) {
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-        EXPECT_EQ(cutCaptions(&dialog), QStringList()) << "at " << m_ppi << " dpi";
+        EXPECT_EQ(cutCaptions(&dialog).join("; ").toStdString(), "") << "at " << m_ppi << " dpi";
     }
     const int m_ppi = screenPixelsPerInch();
+    ScopedLanguage m_language{QString::fromLatin1(GetParam())};
     TempConfigHome m_home;
     TestServices m_services;
     QTemporaryDir m_out;
@@ -115,13 +126,13 @@ protected:
 
 } // namespace
 
-TEST_F(DialogCaptions, PreferencesShowEveryCaptionWhole) {
+TEST_P(DialogCaptions, PreferencesShowEveryCaptionWhole) {
     PreferencesDialog dialog(nullptr, *m_services.session, *m_services.fileDialogs,
                              m_services.help);
     check(dialog);
 }
 
-TEST_F(DialogCaptions, PrintPreviewShowsEveryCaptionWhole) {
+TEST_P(DialogCaptions, PrintPreviewShowsEveryCaptionWhole) {
     for (bool inches : {true, false}) {
         SCOPED_TRACE(inches ? "inches" : "mm");
         PrintPreview dialog(nullptr, testPicture(), m_printing, m_services.desktop,
@@ -134,9 +145,14 @@ TEST_F(DialogCaptions, PrintPreviewShowsEveryCaptionWhole) {
     }
 }
 
-TEST_F(DialogCaptions, AboutBoxShowsEveryCaptionWhole) {
+TEST_P(DialogCaptions, AboutBoxShowsEveryCaptionWhole) {
     AboutBox dialog(nullptr, *m_services.session, m_services.desktop, m_services.help);
     check(dialog);
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, DialogCaptions, testing::Values("en", "de", "fr"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
 
 } // namespace orv

@@ -164,29 +164,22 @@ TEST_F(Capture, OnlyTheLastCaptureStaysAlive) {
     EXPECT_EQ(FakeScreen::alive, 1);
 }
 
-// With the remote control left on screen, Capture can be pressed again during the wait:
-// that capture runs whole inside the first, which then finishes as usual.
-TEST_F(Capture, NestedCaptureRunsInsideTheWait) {
+// With the remote control left on screen nothing has to leave it first: the screen is
+// copied at once, before anything else the event loop has waiting (a second click among
+// them), which then runs as a capture of its own.
+TEST_F(Capture, ACaptureThatHidesNothingWaitsForNothing) {
     remote->setHideRemote(false);
-    bool nestedDone = false;
-    QTimer::singleShot(10, remote, [&] {
+    int grabsWhenTheNextRan = -1;
+    QTimer::singleShot(0, remote, [&] {
+        grabsWhenTheNextRan = int(m_screen.grabs.size());
         capture();
-        nestedDone = true;
     });
     capture();
-    EXPECT_TRUE(nestedDone);
+    EXPECT_EQ(m_screen.grabs.size(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grabsWhenTheNextRan, 1);
     ASSERT_EQ(m_screen.grabs.size(), 2);
     EXPECT_EQ(FakeScreen::alive, 1);
-    EXPECT_EQ(current().pixel(0, 0), QColor::fromHsv(74, 255, 255).rgb());
-}
-
-// A frame the user hides during the wait makes the capture take the whole screen.
-TEST_F(Capture, FrameVisibilityIsReadAfterTheWait) {
-    remote->setHideRemote(false);
-    QTimer::singleShot(10, remote, [this] { remote->fullScreenButton->click(); });
-    capture();
-    ASSERT_EQ(m_screen.grabs.size(), 1);
-    EXPECT_EQ(m_screen.grabs[0].rect, QGuiApplication::primaryScreen()->geometry());
 }
 
 TEST_F(Capture, FullScreenTwiceReturnsToTheStart) {

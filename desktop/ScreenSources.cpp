@@ -1,7 +1,6 @@
 #include "desktop/ScreenSources.h"
 
 #include "core/Exception.h"
-#include "wayland/PortalScreenshot.h"
 #include "wayland/SessionType.h"
 #include "x11/Xcb.h"
 
@@ -33,7 +32,7 @@ QImage PortalScreenSource::grab(const QRect& rect) {
                             .arg(rect.width())
                             .arg(rect.height()));
     const QSize screen = xScreenSize();
-    return cropDesktopPicture(portalScreenshot(), screen, rect);
+    return m_portal.grab(screen, rect);
 }
 
 namespace {

@@ -93,7 +93,9 @@ QByteArray runInSession(const QString& program, const QStringList& args,
     return p.readAllStandardOutput();
 }
 
-SessionFolder::SessionFolder() {
+// In the session's folder, not the temporary one: a home folder there, as on a real
+// machine, shows what the program leaves behind.
+SessionFolder::SessionFolder() : m_dir(sessionDir() + QStringLiteral("/folder-XXXXXX")) {
     give(m_dir.path());
 }
 

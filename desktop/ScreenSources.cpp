@@ -46,6 +46,10 @@ bool chooseReporting() {
 
 SessionScreenSource::SessionScreenSource() : m_portal(chooseReporting()) {}
 
+void SessionScreenSource::prepare() {
+    if (m_portal) m_portalSource.prepare();
+}
+
 QImage SessionScreenSource::grab(const QRect& rect) {
     return m_portal ? m_portalSource.grab(rect) : m_x11.grab(rect);
 }

@@ -11,6 +11,7 @@ namespace orv {
 // The screen through the desktop portal (PortalCapture), mapped onto XWayland's screen.
 class PortalScreenSource : public ScreenSource {
 public:
+    void prepare() override { m_portal.prepare(); }
     QImage grab(const QRect& rect) override;
     bool fromScreenCast() const { return m_portal.fromScreenCast(); }
 
@@ -23,6 +24,7 @@ private:
 class SessionScreenSource : public ScreenSource {
 public:
     SessionScreenSource();
+    void prepare() override;
     QImage grab(const QRect& rect) override;
 
 private:

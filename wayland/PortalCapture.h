@@ -20,6 +20,10 @@ public:
     PortalCapture(const PortalCapture&) = delete;
     PortalCapture& operator=(const PortalCapture&) = delete;
 
+    // Opens the screen cast where it may serve and is not open yet (the user may be
+    // asked), before the screen changes for a capture (the windows hide): the capture then
+    // takes the first frame that shows the change.
+    void prepare();
     // `rect` of XWayland's screen, which is `xScreen` large, in a new image of its size.
     // Throws Exception with a message for the user where neither way gives a picture.
     QImage grab(QSize xScreen, const QRect& rect);
@@ -29,7 +33,7 @@ public:
 private:
     std::unique_ptr<ScreenCast> m_cast;
     bool m_castUnavailable = false; // missing or refused: not asked again in this run
-    bool m_castFresh = false;       // its first frame is not taken yet
+    quint64 m_framesBefore = 0;     // the frames it had sent before the change
     bool m_lastFromCast = false;
 };
 

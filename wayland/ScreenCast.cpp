@@ -462,12 +462,23 @@ bool ScreenCast::pointerHidden() const {
     return d->pointerHidden;
 }
 
-std::optional<QImage> ScreenCast::nextFrame(int settleMs) {
+quint64 ScreenCast::frameCount() const {
     pw_thread_loop_lock(d->loop);
-    const quint64 before = d->frames;
+    const quint64 count = d->frames;
+    pw_thread_loop_unlock(d->loop);
+    return count;
+}
+
+std::optional<QImage> ScreenCast::nextFrame(int settleMs) {
+    return frameAfter(frameCount(), settleMs);
+}
+
+std::optional<QImage> ScreenCast::frameAfter(quint64 count, int waitMs) {
+    State* d = this->d.get();
+    pw_thread_loop_lock(d->loop);
     timespec deadline{};
-    pw_thread_loop_get_time(d->loop, &deadline, int64_t(settleMs) * SPA_NSEC_PER_MSEC);
-    while (d->frames == before && !d->ended)
+    pw_thread_loop_get_time(d->loop, &deadline, int64_t(waitMs) * SPA_NSEC_PER_MSEC);
+    while (d->frames <= count && !d->ended)
         if (pw_thread_loop_timed_wait_full(d->loop, &deadline) == -ETIMEDOUT) break;
     std::optional<QImage> image;
     if (!d->ended && d->held)

@@ -34,7 +34,9 @@ struct MappedFrame {
 // without a question at the next opening, in this process or another.
 //
 //   ScreenCast cast(QDBusConnection::sessionBus(), tokenFile); // may ask the user
-//   std::optional<QImage> shot = cast.nextFrame(200);          // whole monitor, RGB32
+//   const quint64 seen = cast.frameCount();
+//   ...                                                        // the screen changes
+//   std::optional<QImage> shot = cast.frameAfter(seen, 40);    // whole monitor, RGB32
 //
 // A recorder takes every frame on the stream's own thread instead (setFrameHandler).
 class ScreenCast {
@@ -54,12 +56,16 @@ public:
     // Whether the compositor leaves the pointer out of the frames.
     bool pointerHidden() const;
 
-    // The monitor as it shows now, in a new image of the frame's size (RGB32). Compositors
-    // send a frame only when the screen changes: this is the first frame that comes within
-    // `settleMs`, or else the last one sent (the screen is unchanged since); nullopt while
-    // none has come yet (kwin sends its first at the first change). Throws Exception when
-    // the stream has ended.
-    std::optional<QImage> nextFrame(int settleMs = 40);
+    // How many frames the compositor has sent so far. It sends one only when the screen
+    // changes (kwin sends none before the first change; mutter one at the start).
+    quint64 frameCount() const;
+    // The monitor in the last frame sent, in a new image of the frame's size (RGB32), once
+    // more than `count` frames have come: waits up to `waitMs` for that, and gives the last
+    // one then (the screen has not changed since); nullopt where none has come. Throws
+    // Exception when the stream has ended.
+    std::optional<QImage> frameAfter(quint64 count, int waitMs);
+    // The next frame, or within `settleMs` the last one: frameAfter(frameCount(), ...).
+    std::optional<QImage> nextFrame(int settleMs);
 
     // Calls `handler` on the stream's thread with each frame as it comes (none: stop). The
     // handler must return quickly and must not call back into this object.

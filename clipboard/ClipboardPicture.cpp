@@ -1,5 +1,6 @@
 #include "clipboard/ClipboardPicture.h"
 
+#include "core/Exception.h"
 #include "x11/Xcb.h"
 
 #include <QBuffer>
@@ -110,7 +111,13 @@ void putOnClipboard(const QImage& picture, ImageWriter png,
     if (!underWlrootsWindowManager(programXConnection())) {
         // kwin takes the X clipboard into Wayland's only from the window it has active.
         showWindows();
-        QGuiApplication::clipboard()->setMimeData(new ClipboardPicture(picture, png));
+        auto* data = new ClipboardPicture(picture, png);
+        QGuiApplication::clipboard()->setMimeData(data);
+        // Qt keeps the picture also when the X server did not make it the owner.
+        if (QGuiApplication::clipboard()->mimeData() != data)
+            throw Exception(QStringLiteral("The capture could not be put on the clipboard: "
+                                           "another program holds it. Capture again to copy "
+                                           "it."));
         return;
     }
     QPointer<ClipboardPicture> data = new ClipboardPicture(picture, png);

@@ -61,7 +61,9 @@ private:
 // the clipboard back for the Wayland selection it had, which it then offers as this picture
 // and asks of itself without end at the next paste: there the windows come back once it
 // has read the offer (at most two seconds, running the event loop). kwin takes the X
-// clipboard only from the window it has active: elsewhere the windows come back first.
+// clipboard only from the window it has active: elsewhere the windows come back first,
+// and a picture that the X server does not make the clipboard's throws Exception (with a
+// message for the user) after the windows are back.
 void putOnClipboard(const QImage& picture, ImageWriter png,
                     const std::function<void()>& showWindows);
 

@@ -52,8 +52,8 @@ QImage PortalCapture::grab(QSize xScreen, const QRect& rect) {
                 // The first frame that shows the change the capture made; where none
                 // comes, the screen has not changed (a new stream: its first frame shows
                 // it as it is).
-                const std::optional<QImage> frame =
-                    m_cast->frameAfter(m_framesBefore, m_framesBefore == 0 ? firstFrameMs : settleMs);
+                const std::optional<QImage> frame = m_cast->frameAfter(
+                    m_framesBefore, m_framesBefore == 0 ? firstFrameMs : settleMs);
                 if (frame) {
                     m_lastFromCast = true;
                     return cropDesktopPicture(*frame, area.size(),

@@ -5,9 +5,9 @@
 
 #include <QDirIterator>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QWidget>
 #include <QWindow>
 #include <climits>
@@ -369,6 +369,24 @@ TEST_F(WaylandDesktop, AFullScreenCaptureIsWhatTheCompositorShows) {
     const QRect below(0, bar, screen.width(), screen.height() - bar);
     EXPECT_EQ(differentPixels(waitForPastedImage(screen.size()).copy(below), screen.copy(below)),
               0);
+}
+
+// In Full screen mode a capture hides every window of the program, and kwin hands an X
+// client's clipboard to Wayland clients only while one of XWayland's windows is active:
+// every capture of a row still reaches them, pasted as a Wayland client pastes.
+TEST_F(WaylandDesktop, OnKdeEveryFullScreenCaptureReachesWaylandClients) {
+    SessionOrv orv;
+    ASSERT_NO_FATAL_FAILURE(start(orv));
+    ASSERT_TRUE(m_pointer->click(fullScreenButton));
+    ASSERT_TRUE(waitFor([&] { return !isViewable(orv.frameWindow); }));
+    const QSize screen(1280, 800);
+    for (int i = 0; i < 50; ++i) {
+        SCOPED_TRACE(i);
+        sessionCopyText("none"); // a Wayland client's copy in between, as a paste's target
+        ASSERT_TRUE(m_pointer->click(captureButton));
+        ASSERT_EQ(waitForPastedImage(screen).size(), screen);
+        ASSERT_TRUE(waitFor([&] { return isViewable(orv.remoteWindow); }));
+    }
 }
 
 // orv capture takes its picture through the portal too: the native desktop, the whole

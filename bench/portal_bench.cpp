@@ -9,10 +9,12 @@
 #include "desktop/ScreenSources.h"
 
 #include <QDBusInterface>
+#include <QDBusMessage>
 #include <QDBusUnixFileDescriptor>
 #include <QDataStream>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QProcess>
 #include <QRasterWindow>
 #include <QScreen>
@@ -31,14 +33,16 @@ QRect fullScreen() {
     return QGuiApplication::primaryScreen()->geometry();
 }
 
-// A small window of the bench's own, shown and hidden in turn between shots, outside the
-// timing.
-class Change {
+// A window of the bench's own that changes its colour between shots, outside the timing.
+class Change : public QRasterWindow {
 public:
-    Change() { m_window.setGeometry(40, 40, 200, 150); }
+    Change() {
+        setGeometry(40, 40, 200, 150);
+        show();
+    }
     void make() {
-        m_window.setVisible(!m_window.isVisible());
-        QGuiApplication::sync();
+        m_dark = !m_dark;
+        update();
         // Long enough for the compositor to show it, as a capture waits 100 ms.
         for (int i = 0; i < 10; ++i) {
             QGuiApplication::processEvents();
@@ -46,8 +50,13 @@ public:
         }
     }
 
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).fillRect(QRect(QPoint(0, 0), size()), m_dark ? Qt::darkBlue : Qt::yellow);
+    }
+
 private:
-    QRasterWindow m_window;
+    bool m_dark = false;
 };
 
 void shots(benchmark::State& state, ScreenSource& source, bool wantCast) {
@@ -70,7 +79,8 @@ void shots(benchmark::State& state, ScreenSource& source, bool wantCast) {
 }
 
 void BM_ScreenCastFullScreen(benchmark::State& state) {
-    PortalScreenSource cast;
+    // Opened once for all the runs, as in the windows.
+    static PortalScreenSource cast;
     shots(state, cast, true);
 }
 
@@ -122,19 +132,23 @@ void BM_KWinScreenshot(benchmark::State& state) {
         state.ResumeTiming();
         int fds[2];
         if (pipe(fds) != 0) break;
-        QDBusPendingCall call =
-            kwin.asyncCall("screenshotFullscreen",
-                           QVariant::fromValue(QDBusUnixFileDescriptor(fds[1])), false, true);
+        // kwin answers, then writes the picture from a thread of its own.
+        const QDBusMessage reply =
+            kwin.call("screenshotFullscreen", QVariant::fromValue(QDBusUnixFileDescriptor(fds[1])),
+                      false, true);
         close(fds[1]);
         QFile in;
         in.open(fds[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+        if (reply.type() == QDBusMessage::ErrorMessage) {
+            state.SkipWithError("kwin refused the screenshot");
+            break;
+        }
         QDataStream stream(in.readAll());
         stream.setVersion(QDataStream::Qt_5_15);
         QImage image;
         stream >> image;
-        call.waitForFinished();
-        if (call.isError() || image.isNull()) {
-            state.SkipWithError("kwin refused the screenshot");
+        if (image.isNull()) {
+            state.SkipWithError("kwin gave no picture");
             break;
         }
         benchmark::DoNotOptimize(image.constBits());

@@ -470,6 +470,9 @@ TEST_F(WaylandDesktop, CapturesLeaveNoFileBehind) {
     EXPECT_EQ(command.size(), m_hole.size());
     orv.terminate();
     ASSERT_TRUE(orv.waitForExit());
+    // The desktop's own stores (its permissions) are rewritten through temporary files of
+    // their own, which go a moment later.
+    waitFor([&] { return filesLeft(folders) == before; });
     EXPECT_EQ(filesLeft(folders).join('\n').toStdString(), before.join('\n').toStdString());
 }
 

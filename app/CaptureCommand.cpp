@@ -7,7 +7,7 @@
 #include "clipboard/ClipboardPicture.h"
 #include "core/Exception.h"
 #include "frame/FrameGeometry.h"
-#include "wayland/PortalScreenshot.h"
+#include "wayland/PortalCapture.h"
 #include "wayland/SessionType.h"
 #include "x11/DisplayConnection.h"
 #include "x11/ScreenGrabber.h"
@@ -147,8 +147,8 @@ void capture(const CommandLine& line) {
     QImage shot;
     if (portal) {
         app.emplace(argc, argv);
-        shot = cropDesktopPicture(portalScreenshot(),
-                                  QSize(desktop.right() + 1, desktop.bottom() + 1), rect);
+        PortalCapture portalCapture;
+        shot = portalCapture.grab(QSize(desktop.right() + 1, desktop.bottom() + 1), rect);
     } else {
         // Plain GetImage: a new shared segment costs more in page faults on both sides than
         // the copy through the socket, and one capture never gets to use it again.

@@ -31,6 +31,7 @@ void CaptureFlow::setCurrent(const QImage& capture) {
 
 void CaptureFlow::run(bool hideRemote) {
     QWidget& frame = *m_frame.frameWidget();
+    m_screen.prepare();
     frame.raise();
     // The program's focus, which hiding its windows may take from it.
     const bool hadFocus = QApplication::activeWindow() != nullptr;

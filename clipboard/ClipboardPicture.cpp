@@ -1,5 +1,6 @@
 #include "clipboard/ClipboardPicture.h"
 
+#include "core/Exception.h"
 #include "x11/Xcb.h"
 
 #include <QBuffer>
@@ -108,7 +109,13 @@ void ClipboardPicture::answerHeld() {
 void putOnClipboard(const QImage& picture, ImageWriter png,
                     const std::function<void()>& showWindows) {
     showWindows();
-    QGuiApplication::clipboard()->setMimeData(new ClipboardPicture(picture, png));
+    auto* data = new ClipboardPicture(picture, png);
+    QGuiApplication::clipboard()->setMimeData(data);
+    // Qt keeps the picture also when the X server did not make it the owner.
+    if (QGuiApplication::clipboard()->mimeData() != data)
+        throw Exception(QStringLiteral("The capture could not be put on the clipboard: "
+                                       "another program holds it. Capture again to copy "
+                                       "it."));
 }
 
 void putOnClipboardThroughBridge(const QImage& picture, ImageWriter png,

@@ -56,7 +56,8 @@ private:
 
 // Puts `picture` on the clipboard as a ClipboardPicture, and calls `showWindows` to bring
 // the program's hidden windows back first: kwin takes the X clipboard into Wayland's only
-// from the window it has active.
+// from the window it has active. A picture that the X server does not make the clipboard's
+// throws Exception (with a message for the user) after the windows are back.
 void putOnClipboard(const QImage& picture, ImageWriter png,
                     const std::function<void()>& showWindows);
 

@@ -1,7 +1,6 @@
 #include "desktop/ScreenSources.h"
 
 #include "core/Exception.h"
-#include "wayland/PortalScreenshot.h"
 #include "wayland/SessionType.h"
 #include "x11/Xcb.h"
 
@@ -39,7 +38,7 @@ QImage PortalScreenSource::grab(const QRect& rect) {
                 .arg(rect.width())
                 .arg(rect.height()));
     const QSize screen = xScreenSize();
-    return cropDesktopPicture(portalScreenshot(), screen, rect);
+    return m_portal.grab(screen, rect);
 }
 
 namespace {
@@ -52,6 +51,10 @@ bool chooseReporting() {
 } // namespace
 
 SessionScreenSource::SessionScreenSource() : m_portal(chooseReporting()) {}
+
+void SessionScreenSource::prepare() {
+    if (m_portal) m_portalSource.prepare();
+}
 
 QImage SessionScreenSource::grab(const QRect& rect) {
     return m_portal ? m_portalSource.grab(rect) : m_x11.grab(rect);

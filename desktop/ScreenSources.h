@@ -1,5 +1,6 @@
 #pragma once
 
+#include "wayland/PortalCapture.h"
 #include "x11/ScreenGrabber.h"
 
 #include <QRect>
@@ -7,11 +8,15 @@
 
 namespace orv {
 
-// The screen through the desktop portal: each grab takes the portal's picture of the whole
-// desktop and the part of it that shows `rect` of the X screen.
+// The screen through the desktop portal (PortalCapture), mapped onto XWayland's screen.
 class PortalScreenSource : public ScreenSource {
 public:
+    void prepare() override { m_portal.prepare(); }
     QImage grab(const QRect& rect) override;
+    bool fromScreenCast() const { return m_portal.fromScreenCast(); }
+
+private:
+    PortalCapture m_portal;
 };
 
 // The session's screen source, chosen once when it is made (portalChosen; an ignored
@@ -19,6 +24,7 @@ public:
 class SessionScreenSource : public ScreenSource {
 public:
     SessionScreenSource();
+    void prepare() override;
     QImage grab(const QRect& rect) override;
 
 private:

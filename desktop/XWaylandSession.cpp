@@ -1,6 +1,7 @@
 #include "desktop/XWaylandSession.h"
 
 #include "desktop/WindowRegion.h"
+#include "x11/ServerTime.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -30,6 +31,15 @@ void XWaylandSession::takeFocusBack(QWidget& window) {
     const QDeadlineTimer deadline(1000);
     while (!window.isActiveWindow() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    // While no X window has the focus kwin leaves the X clipboard unowned; as one gets it,
+    // kwin takes the clipboard for the Wayland clients' selection, stamped with the
+    // server's time of then. An owner set before that claim is overridden by it, and one
+    // set after it with the older time of Qt's last event is refused ("Cannot set X11
+    // selection owner"): the paste gave the old content. So the claim is awaited a moment
+    // (there is none where the Wayland clipboard is empty), and Qt's time brought up to
+    // the server's.
+    waitForSelectionOwner("CLIPBOARD", 300);
+    bringQtTimeUpToDate(uint32_t(window.winId()));
 }
 
 void XWaylandSession::hideForCapture(QWidget& window) {

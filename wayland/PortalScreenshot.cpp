@@ -2,20 +2,19 @@
 
 #include "core/Descriptor.h"
 #include "core/Exception.h"
+#include "wayland/PortalRequest.h"
 
 #include <QCoreApplication>
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusObjectPath>
-#include <QDBusReply>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QPainter>
 #include <QStandardPaths>
-#include <QTimer>
 #include <QUrl>
-#include <QUuid>
+#include <algorithm>
+#include <ctime>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
@@ -25,29 +24,8 @@ namespace orv {
 
 namespace {
 
-const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
-
-// Receives the portal's one Response signal for a request.
-class ResponseWaiter : public QObject {
-    Q_OBJECT
-public:
-    explicit ResponseWaiter(QEventLoop& loop) : m_loop(loop) {}
-    bool answered = false;
-    uint code = 2;
-    QVariantMap results;
-
-public slots:
-    void onResponse(uint responseCode, const QVariantMap& responseResults) {
-        answered = true;
-        code = responseCode;
-        results = responseResults;
-        m_loop.quit();
-    }
-
-private:
-    QEventLoop& m_loop;
-};
+// How long a capture waits for the user to answer a question of the desktop.
+constexpr int questionMs = 120000;
 
 Exception failure(const QString& why) {
     return Exception(
@@ -73,13 +51,21 @@ std::optional<QByteArray> readPictureFile(const QString& path) {
 }
 
 // A picture file that is the portal's copy for us: a regular file of this user's (not a
-// link) whose real place, links resolved, is in a temporary folder (or a folder of its
-// own in there). Only that is ours to remove.
-bool isTemporaryCopy(const QString& path) {
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        st.st_uid != ::geteuid())
+// link, not linked elsewhere) that the portal made for this request (born after
+// `requested`, where the file system keeps a birth time, else last written after it), or
+// whose real place, links resolved, is in a temporary folder. Only that is ours to remove:
+// a portal that writes into the user's own folders (KDE's, into ~/Pictures) would
+// otherwise leave a whole screenshot there at every capture.
+bool isOurCopy(const QString& path, const struct timespec& requested) {
+    struct statx st {};
+    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), AT_SYMLINK_NOFOLLOW,
+                STATX_TYPE | STATX_UID | STATX_NLINK | STATX_BTIME | STATX_MTIME, &st) != 0 ||
+        !S_ISREG(st.stx_mode) || st.stx_uid != ::geteuid() || st.stx_nlink != 1)
         return false;
+    const struct statx_timestamp made = (st.stx_mask & STATX_BTIME) ? st.stx_btime : st.stx_mtime;
+    if (made.tv_sec > requested.tv_sec ||
+        (made.tv_sec == requested.tv_sec && long(made.tv_nsec) >= requested.tv_nsec))
+        return true;
     const QString file = QFileInfo(path).canonicalFilePath();
     for (const QString& temp :
          {QDir::tempPath(), QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)}) {
@@ -89,6 +75,33 @@ bool isTemporaryCopy(const QString& path) {
     return false;
 }
 
+// The moment before a request, as the file system stamps files: its coarse clock may lag
+// the fine one by a tick.
+struct timespec fileClockNow() {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return now;
+}
+
+// Whether the portal may put a question to the user before the screenshot (GNOME's
+// "Allow Applications to Take Screenshots?"): the desktop keeps a permission store and it
+// does not yet let programs take screenshots. The capture then waits for the answer.
+bool mayAskFirst(QDBusConnection& bus) {
+    QDBusMessage lookup = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.impl.portal.PermissionStore"),
+        QStringLiteral("/org/freedesktop/impl/portal/PermissionStore"),
+        QStringLiteral("org.freedesktop.impl.portal.PermissionStore"), QStringLiteral("Lookup"));
+    lookup << QStringLiteral("screenshot") << QStringLiteral("screenshot");
+    const QDBusMessage reply = bus.call(lookup, QDBus::Block, 2000);
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return reply.errorName() != QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") &&
+               reply.errorName() != QLatin1String("org.freedesktop.DBus.Error.NoReply");
+    if (reply.arguments().isEmpty()) return true;
+    QMap<QString, QStringList> table;
+    reply.arguments().first().value<QDBusArgument>() >> table;
+    return !table.value(QString()).contains(QStringLiteral("yes"));
+}
+
 } // namespace
 
 QImage portalScreenshot(int timeoutMs) {
@@ -96,60 +109,39 @@ QImage portalScreenshot(int timeoutMs) {
 }
 
 QImage portalScreenshot(QDBusConnection bus, int timeoutMs) {
-    if (!bus.isConnected())
-        throw failure(QCoreApplication::translate("orv::PortalScreenshot",
-                                                  "there is no desktop session bus (%1)")
-                          .arg(bus.lastError().message()));
-
-    // The request's object path is known before the call, so no answer can be missed.
-    const QString token =
-        QStringLiteral("orv") + QUuid::createUuid().toString(QUuid::Id128).left(16);
-    QString sender = bus.baseService().mid(1);
-    sender.replace(u'.', u'_');
-    const QString request =
-        QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
-
-    QEventLoop loop;
-    ResponseWaiter waiter(loop);
-    bus.connect(portalService, request, QStringLiteral("org.freedesktop.portal.Request"),
-                QStringLiteral("Response"), &waiter, SLOT(onResponse(uint, QVariantMap)));
-
+    const int answerMs =
+        bus.isConnected() && mayAskFirst(bus) ? std::max(timeoutMs, questionMs) : timeoutMs;
     QDBusMessage call = QDBusMessage::createMethodCall(
         portalService, portalPath, QStringLiteral("org.freedesktop.portal.Screenshot"),
         QStringLiteral("Screenshot"));
-    call << QString()
-         << QVariantMap{{QStringLiteral("handle_token"), token},
-                        {QStringLiteral("interactive"), false}};
-    const QDBusReply<QDBusObjectPath> reply = bus.call(call, QDBus::Block, timeoutMs);
-    if (!reply.isValid()) {
-        bus.disconnect(portalService, request, QStringLiteral("org.freedesktop.portal.Request"),
-                       QStringLiteral("Response"), &waiter, SLOT(onResponse(uint, QVariantMap)));
-        throw failure(QCoreApplication::translate("orv::PortalScreenshot",
-                                                  "no screenshot portal answers (%1)")
-                          .arg(reply.error().message()));
-    }
-    if (!waiter.answered) {
-        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    bus.disconnect(portalService, request, QStringLiteral("org.freedesktop.portal.Request"),
-                   QStringLiteral("Response"), &waiter, SLOT(onResponse(uint, QVariantMap)));
-    if (!waiter.answered)
+    call << QString();
+    const struct timespec requested = fileClockNow();
+    const std::optional<PortalResponse> response =
+        portalRequest(bus, call, {{QStringLiteral("interactive"), false}},
+                      QStringLiteral("screenshot"), timeoutMs, answerMs);
+    if (!response) {
+        if (answerMs > timeoutMs)
+            throw failure(QCoreApplication::translate(
+                "orv::PortalScreenshot", "the desktop's question whether orv may take "
+                                         "screenshots was not answered; capture again to "
+                                         "answer it"));
         throw failure(QCoreApplication::translate("orv::PortalScreenshot",
                                                   "the screenshot portal did not answer"));
-    if (waiter.code == 1)
+    }
+    if (response->code == 1)
         throw failure(
             QCoreApplication::translate("orv::PortalScreenshot", "the screenshot was refused"));
-    if (waiter.code != 0)
+    if (response->code != 0)
         throw failure(
             QCoreApplication::translate("orv::PortalScreenshot", "the screenshot portal failed"));
 
-    const QString path = QUrl(waiter.results.value(QStringLiteral("uri")).toString()).toLocalFile();
+    const QString path =
+        QUrl(response->results.value(QStringLiteral("uri")).toString()).toLocalFile();
     if (path.isEmpty())
         throw failure(QCoreApplication::translate("orv::PortalScreenshot",
                                                   "the screenshot portal gave no picture"));
     const std::optional<QByteArray> file = readPictureFile(path);
-    if (isTemporaryCopy(path)) QFile::remove(path);
+    if (isOurCopy(path, requested)) QFile::remove(path);
     if (!file)
         throw failure(QCoreApplication::translate("orv::PortalScreenshot",
                                                   "the screenshot portal gave no picture"));
@@ -179,5 +171,3 @@ QImage cropDesktopPicture(const QImage& desktop, QSize xScreen, const QRect& rec
 }
 
 } // namespace orv
-
-#include "PortalScreenshot.moc"

@@ -41,6 +41,9 @@ private:
 class ScreenSource {
 public:
     virtual ~ScreenSource() = default;
+    // Readies the source before a capture hides the program's windows: a screen cast
+    // opened now sees that change come, where the compositor sends frames only on changes.
+    virtual void prepare() {}
     virtual QImage grab(const QRect& rect) = 0;
 };
 

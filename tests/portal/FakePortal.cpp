@@ -4,13 +4,18 @@
 //                                       the call's reply
 //   orv_fake_portal early CODE [URI]    the same signal before the reply
 //   orv_fake_portal silent              no Response at all
+//   orv_fake_portal write CODE FROM TO  at the call, copies the file FROM to TO, as a portal
+//                                       writes the screenshot it makes, then answers as
+//                                       `answer` with TO's uri
 // Prints "ready" once the portal's name is its own.
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QFile>
 #include <QTimer>
+#include <QUrl>
 #include <cstdio>
 
 namespace {
@@ -22,6 +27,7 @@ public:
     QString Mode;
     uint Code = 0;
     QString Uri;
+    QString From; // write: the picture the portal "takes"
 
 public slots:
     QDBusObjectPath Screenshot(const QString&, const QVariantMap& options) {
@@ -30,13 +36,18 @@ public slots:
         const QString handle = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2")
                                    .arg(sender, options.value("handle_token").toString());
         QVariantMap results;
+        if (Mode == QLatin1String("write")) {
+            const QString to = QUrl(Uri).toLocalFile();
+            QFile::remove(to);
+            QFile::copy(From, to);
+        }
         if (!Uri.isEmpty()) results.insert(QStringLiteral("uri"), Uri);
         QDBusMessage response = QDBusMessage::createSignal(
             handle, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
         response << Code << results;
         if (Mode == QLatin1String("early")) {
             connection().send(response);
-        } else if (Mode == QLatin1String("answer")) {
+        } else if (Mode == QLatin1String("answer") || Mode == QLatin1String("write")) {
             QDBusConnection bus = connection();
             QTimer::singleShot(50, this, [bus, response]() mutable { bus.send(response); });
         }
@@ -52,7 +63,12 @@ int main(int argc, char** argv) {
     ScreenshotPortal portal;
     portal.Mode = QString::fromLocal8Bit(argv[1]);
     if (argc > 2) portal.Code = QString::fromLocal8Bit(argv[2]).toUInt();
-    if (argc > 3) portal.Uri = QString::fromLocal8Bit(argv[3]);
+    if (portal.Mode == QLatin1String("write") && argc > 4) {
+        portal.From = QString::fromLocal8Bit(argv[3]);
+        portal.Uri = QUrl::fromLocalFile(QString::fromLocal8Bit(argv[4])).toString();
+    } else if (argc > 3) {
+        portal.Uri = QString::fromLocal8Bit(argv[3]);
+    }
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal,
                             QDBusConnection::ExportAllSlots) ||

@@ -3,9 +3,11 @@
 #include "tests/support/TestSupport.h"
 #include "tests/wayland/WaylandSupport.h"
 
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QWidget>
 #include <QWindow>
 #include <climits>
@@ -369,6 +371,24 @@ TEST_F(WaylandDesktop, AFullScreenCaptureIsWhatTheCompositorShows) {
               0);
 }
 
+// In Full screen mode a capture hides every window of the program, and kwin hands an X
+// client's clipboard to Wayland clients only while one of XWayland's windows is active:
+// every capture of a row still reaches them, pasted as a Wayland client pastes.
+TEST_F(WaylandDesktop, OnKdeEveryFullScreenCaptureReachesWaylandClients) {
+    SessionOrv orv;
+    ASSERT_NO_FATAL_FAILURE(start(orv));
+    ASSERT_TRUE(m_pointer->click(fullScreenButton));
+    ASSERT_TRUE(waitFor([&] { return !isViewable(orv.frameWindow); }));
+    const QSize screen(1280, 800);
+    for (int i = 0; i < 50; ++i) {
+        SCOPED_TRACE(i);
+        sessionCopyText("none"); // a Wayland client's copy in between, as a paste's target
+        ASSERT_TRUE(m_pointer->click(captureButton));
+        ASSERT_EQ(waitForPastedImage(screen).size(), screen);
+        ASSERT_TRUE(waitFor([&] { return isViewable(orv.remoteWindow); }));
+    }
+}
+
 // orv capture takes its picture through the portal too: the native desktop, the whole
 // screen (below the desktop's bar) or a region of it, pixel for pixel as the compositor
 // shows it.
@@ -380,6 +400,8 @@ TEST_F(WaylandDesktop, TheCommandLineCapturesThroughThePortalToo) {
     SessionFolder out;
     QProcessEnvironment home;
     home.insert("HOME", out.path());
+    home.insert("XDG_CONFIG_HOME", out.path());
+    keepRestoreToken(out);
     const QRect region(37, 401, 640, 300);
     struct Case {
         const char* name;
@@ -398,6 +420,82 @@ TEST_F(WaylandDesktop, TheCommandLineCapturesThroughThePortalToo) {
         const QImage got = QImage(file).convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(got.size(), c.want.size());
         EXPECT_EQ(differentPixels(got.copy(c.compared), c.want.copy(c.compared)), 0);
+    }
+}
+
+namespace {
+// Every file under `folders` but the program's own settings (the store and the restore
+// token), and the pictures of the session's user at the top of the temporary folder,
+// where other programs' files come and go.
+QStringList filesLeft(const QStringList& folders) {
+    QStringList files;
+    for (const QString& folder : folders) {
+        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            if (!file.contains("/Quenmark/orv.")) files << file;
+        }
+    }
+    const uint user = QFileInfo(sessionDir() + "/home").ownerId();
+    for (const QFileInfo& file :
+         QDir(QDir::tempPath())
+             .entryInfoList({"*.png", "*.jpg", "*.jpeg", "*.bmp"}, QDir::Files | QDir::Hidden))
+        if (file.ownerId() == user) files << file.filePath();
+    files.sort();
+    return files;
+}
+} // namespace
+
+// Ten captures in the windows and one orv capture leave no file behind: not in the
+// user's home (KDE's Screenshot portal writes each screenshot into ~/Pictures), not in
+// the program's, not in the temporary folder.
+TEST_F(WaylandDesktop, CapturesLeaveNoFileBehind) {
+    SessionOrv orv;
+    const QStringList folders{sessionDir() + "/home", orv.home()};
+    const QStringList before = filesLeft(folders);
+    ASSERT_NO_FATAL_FAILURE(start(orv));
+    const QImage desktop = background().copy(m_hole);
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        sessionCopyText("none");
+        ASSERT_TRUE(m_pointer->click(captureButton));
+        ASSERT_EQ(differentPixels(waitForPastedImage(m_hole.size()), desktop), 0);
+        ASSERT_TRUE(waitFor([&] { return isViewable(orv.remoteWindow); }));
+    }
+    QProcessEnvironment env;
+    env.insert("HOME", orv.home());
+    env.insert("XDG_CONFIG_HOME", orv.home());
+    const QImage command = QImage::fromData(runInSession(ORV_BINARY, {"capture", "-"}, env));
+    EXPECT_EQ(command.size(), m_hole.size());
+    orv.terminate();
+    ASSERT_TRUE(orv.waitForExit());
+    // The desktop's own stores (its permissions) are rewritten through temporary files of
+    // their own, which go a moment later.
+    waitFor([&] { return filesLeft(folders) == before; });
+    EXPECT_EQ(filesLeft(folders).join('\n').toStdString(), before.join('\n').toStdString());
+}
+
+// With the remote control in the hole, the pointer stays over the hole where its Capture
+// button was. The screen cast leaves it out; the Screenshot portal draws it in where the
+// compositor does (sway's, KDE's), so that is not tested where no screen cast serves.
+TEST_F(WaylandDesktop, ThePointerIsNotInTheCaptureWhereTheScreenCastLeavesItOut) {
+    if (sessionRestoreToken(*m_pointer).isEmpty())
+        GTEST_SKIP() << "this session casts no screen (the wlroots portal needs a GPU's buffers)";
+    if (sessionDesktop() == "kde")
+        GTEST_SKIP() << "kwin's virtual screen here sends the screen cast no frames";
+    const QPoint inside = m_hole.topLeft() + QPoint(150, 100);
+    SessionOrv orv;
+    orv.writeStore(frame, inside);
+    ASSERT_TRUE(orv.start());
+    ASSERT_TRUE(waitFor([&] { return shownRect(orv.remoteWindow).topLeft() == inside; }));
+    const QImage desktop = background().copy(m_hole);
+    for (const char* round : {"first", "second"}) {
+        SCOPED_TRACE(round);
+        sessionCopyText("none");
+        ASSERT_TRUE(m_pointer->click(inside + (captureButton - remote)));
+        EXPECT_EQ(differentPixels(waitForPastedImage(m_hole.size()), desktop), 0);
+        ASSERT_TRUE(waitFor([&] { return isViewable(orv.remoteWindow); }));
     }
 }
 
@@ -474,26 +572,31 @@ private:
 };
 } // namespace
 
-// GNOME asks the user once whether programs may take screenshots. While it asks, the
-// capture waits; allowed, it takes the native desktop; refused, it says so and changes
-// nothing: the clipboard keeps what it had.
+// GNOME asks the user once whether programs may take screenshots, where its Screenshot
+// portal serves (here asked for: its screen cast asks its own question once). While it
+// asks, the capture waits, also longer than the portal's own ten seconds; allowed, it
+// takes the native desktop; refused, it says so and changes nothing: the clipboard keeps
+// what it had.
 TEST_F(WaylandDesktop, OnGnomeTheCaptureWaitsForTheUsersAnswerToGnomesQuestion) {
     // GNOME 43's question, in the middle of the screen: Deny and Allow share its bottom row.
     const QPoint deny(516, 497), allow(762, 497);
     struct Case {
         const char* name;
         QPoint answer;
-    } cases[] = {{"refused", deny}, {"allowed", allow}};
+        int thinkMs; // how long the user looks at the question
+    } cases[] = {{"refused", deny, 0}, {"allowed after 15 s", allow, 15000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const ForgottenScreenshotAnswer forgotten;
         sessionCopyText("before");
-        SessionOrv orv;
+        SessionOrv orv({"ORV_SCREEN_SOURCE=screenshot"});
         ASSERT_NO_FATAL_FAILURE(start(orv));
         ASSERT_TRUE(m_pointer->click(captureButton));
         // The question dims the desktop around it.
         const QImage desktop = background();
         ASSERT_TRUE(waitFor([&] { return grabScreen().pixel(50, 700) != desktop.pixel(50, 700); }));
+        QThread::msleep(c.thinkMs);
+        EXPECT_TRUE(messageBoxes(orv).isEmpty());
         ASSERT_TRUE(m_pointer->click(c.answer, 1, false));
         if (c.answer == allow) {
             EXPECT_EQ(differentPixels(waitForPastedImage(m_hole.size()), desktop.copy(m_hole)), 0);

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QThread>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -93,7 +94,9 @@ QByteArray runInSession(const QString& program, const QStringList& args,
     return p.readAllStandardOutput();
 }
 
-SessionFolder::SessionFolder() {
+// In the session's folder, not the temporary one: a home folder there, as on a real
+// machine, shows what the program leaves behind.
+SessionFolder::SessionFolder() : m_dir(sessionDir() + QStringLiteral("/folder-XXXXXX")) {
     give(m_dir.path());
 }
 
@@ -310,6 +313,71 @@ bool SessionPointer::drag(QPoint from, QPoint by, int steps, int button) {
 
 // --- the program -------------------------------------------------------------------
 
+namespace {
+QString tokenCache() {
+    // In the session's runtime folder, which goes with the session and its permissions.
+    return sessionDir() + QStringLiteral("/run/orv-restore-token");
+}
+
+QString fileText(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+}
+} // namespace
+
+void keepRestoreToken(const SessionFolder& folder) {
+    const QString token = fileText(tokenCache());
+    if (token.isEmpty()) return;
+    const QString settings = folder.path() + "/Quenmark";
+    QDir().mkpath(settings);
+    folder.give(settings);
+    QFile kept(settings + "/orv.restore-token");
+    kept.open(QIODevice::WriteOnly);
+    kept.write(token.toUtf8() + '\n');
+    kept.close();
+    folder.give(kept.fileName());
+}
+
+QString sessionRestoreToken(SessionPointer& pointer) {
+    if (QFile::exists(tokenCache())) return fileText(tokenCache());
+    // Where the desktop's question has its choice of the screen and its Share button.
+    QList<QPoint> answer;
+    if (sessionDesktop() == QLatin1String("gnome"))
+        answer = {{640, 441}, {852, 288}};
+    else if (sessionDesktop() == QLatin1String("kde"))
+        answer = {{768, 400}, {779, 647}}; // the first tile would make a new virtual screen
+    QString token;
+    if (!answer.isEmpty()) {
+        SessionFolder home;
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("HOME"), home.path());
+        QProcess orv;
+        prepareInSession(orv, QStringLiteral(ORV_BINARY),
+                         {"capture", "--full-screen", home.path() + "/first.png"}, env);
+        orv.start();
+        // The question covers the middle of the desktop.
+        const QImage desktop = background();
+        waitFor(
+            [&] {
+                const QImage screen = grabScreen();
+                return !screen.isNull() && screen.pixel(640, 420) != desktop.pixel(640, 420);
+            },
+            15000);
+        for (const QPoint at : answer) {
+            // A hand comes to rest on the choice before it presses.
+            pointer.moveTo(at - QPoint(20, 0), false);
+            QThread::msleep(300);
+            pointer.click(at, 1, false);
+            QThread::msleep(300);
+        }
+        orv.waitForFinished(30000);
+        token = fileText(home.path() + "/.config/Quenmark/orv.restore-token");
+    }
+    QFile cache(tokenCache());
+    if (cache.open(QIODevice::WriteOnly)) cache.write(token.toUtf8());
+    return token;
+}
+
 SessionOrv::SessionOrv(const QStringList& environment) {
     QProcessEnvironment env;
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.path());
@@ -344,6 +412,7 @@ void SessionOrv::writeStore(QRect frame, QPoint remote, const QStringList& extra
     store.close();
     m_home.give(folder);
     m_home.give(store.fileName());
+    keepRestoreToken(m_home);
 }
 
 QStringList SessionOrv::windows(const QString& title) const {
@@ -383,6 +452,7 @@ void SessionTest::SetUp() {
     }
     m_pointer = std::make_unique<SessionPointer>();
     ASSERT_TRUE(m_pointer->ready()) << "no virtual pointer in the session";
+    sessionRestoreToken(*m_pointer);
 }
 
 void SessionTest::TearDown() {

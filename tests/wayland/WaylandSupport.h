@@ -94,13 +94,23 @@ private:
     bool m_ready = false;
 };
 
+// The screen cast's restore token of a user who has answered the desktop's question once
+// (GNOME's and KDE's screen choice, here answered with `pointer` on the session's one
+// screen), which orv keeps beside its settings; "" where the session casts no screen (the
+// wlroots portal needs a GPU's buffers: none here). The question is asked once a session.
+QString sessionRestoreToken(SessionPointer& pointer);
+
+class SessionFolder;
+// Puts the session's restore token where orv keeps it with XDG_CONFIG_HOME=folder.
+void keepRestoreToken(const SessionFolder& folder);
+
 // The real orv in the session, run as its user, with its settings in a folder of its own.
 class SessionOrv {
 public:
     explicit SessionOrv(const QStringList& environment = {}); // extra NAME=value settings
     ~SessionOrv();
     // Writes the store with the frame's outer rectangle and the remote control's place,
-    // and `extra` lines of the settings key.
+    // and `extra` lines of the settings key, with the session's restore token beside it.
     void writeStore(QRect frame, QPoint remote, const QStringList& extra = {});
     QString home() const { return m_home.path(); }
     // Starts it and waits until both windows are mapped and sway has them.

@@ -131,7 +131,9 @@ TEST_F(PortalTest, WithoutASessionBusItSaysSo) {
 }
 
 // The picture comes whole, also when the answer comes before the call returns; the
-// portal's copy in the temporary folder is removed, a file elsewhere is the user's.
+// portal's copy in the temporary folder is removed, and so is a file it made for the call
+// in the user's own folders (KDE's portal writes each screenshot into ~/Pictures); a file
+// that was there before is the user's.
 TEST_F(PortalTest, ThePictureIsReadAndOnlyATemporaryCopyRemoved) {
     // A temporary folder of the test's own beside the user's file, so that the two are told
     // apart wherever the tree lies, in the system's temporary folder too.
@@ -170,6 +172,14 @@ TEST_F(PortalTest, ThePictureIsReadAndOnlyATemporaryCopyRemoved) {
         m_portal.waitForFinished(5000);
         QDBusConnection::disconnectFromBus(m_name);
     }
+    // Made at the call, in a folder of the user's: ~/Pictures.
+    const QString taken = writePicture(ownTemp.filePath("taken.png"), picture());
+    const QString made = elsewhere.filePath("Screenshot_20270103_101500.png");
+    ASSERT_NO_FATAL_FAILURE(startPortal({"write", "0", QUrl(taken).toLocalFile(), made}));
+    QImage got;
+    EXPECT_EQ(screenshot(&got).toStdString(), "");
+    EXPECT_EQ(got, picture());
+    EXPECT_FALSE(QFile::exists(made));
 }
 
 } // namespace orv

@@ -276,13 +276,11 @@ void CaptureFrame::paintEvent(QPaintEvent*) {
 }
 
 void CaptureFrame::drawBand(QPainter& painter) {
-    const QPalette pal = palette(); // the system colours of this moment
     Canvas canvas(painter, screenPixelsPerInch());
     const QPoint origin = clientOrigin();
+    // The system colours of this moment.
     paintBand(canvas, {clientWidth(), clientHeight(), m_bandWidth, origin.x(), origin.y()},
-              m_showRulers,
-              {pal.color(QPalette::Button), pal.color(QPalette::Dark), pal.color(QPalette::Light)},
-              m_patternBitmap);
+              m_showRulers, bandColours(palette()), m_patternBitmap);
 }
 
 } // namespace orv

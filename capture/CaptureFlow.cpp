@@ -76,4 +76,8 @@ void CaptureFlow::run(bool hideRemote) {
     });
 }
 
+void CaptureFlow::copyToClipboard() {
+    putOnClipboard(m_current, &writePng, [] {});
+}
+
 } // namespace orv

@@ -98,6 +98,17 @@ void CaptureFrame::followMove() {
 void CaptureFrame::finishMoveResize() {
     rebuildFrameRegion();
     update();
+    describeHole();
+}
+
+// For screen readers: what the rulers show.
+void CaptureFrame::describeHole() {
+    const QRect hole = holeScreenRect();
+    setAccessibleDescription(tr("The hole: %1 x %2 pixels at %3, %4 on the screen")
+                                 .arg(hole.width())
+                                 .arg(hole.height())
+                                 .arg(hole.x())
+                                 .arg(hole.y()));
 }
 
 void CaptureFrame::reportClosed() {

@@ -24,6 +24,8 @@ CaptureFrame::CaptureFrame(DesktopSession& session, const FrameSettings& stored,
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true); // resize cursors over the sizing border
     setFocusPolicy(Qt::StrongFocus);
+    // Each showing (after every dialog) would take the keyboard from the remote control.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     m_moveResizeEndTimer.setSingleShot(true);
     m_moveResizeEndTimer.setInterval(150);
     connect(&m_moveResizeEndTimer, &QTimer::timeout, this, &CaptureFrame::finishMoveResize);

@@ -115,14 +115,14 @@ TEST_F(KeyboardDesktop, ShortcutsOnTheFocusedRemoteControlRunItsButtonsAndMenu) 
     keys({"F11"});
     EXPECT_TRUE(waitFor([&] { return isViewable(m_orv->frameWindow); }));
 
-    // The menu opened from the keyboard has its first item, Minimize, highlighted, so
-    // Return runs it.
+    // The menu opened from the keyboard has its first item, Minimize, highlighted: one Down
+    // reaches About (from nothing highlighted, it would reach Minimize).
     keys({"Menu"});
     ASSERT_TRUE(opens("orv"));
-    keys({"Return"});
-    EXPECT_TRUE(waitFor([&] { return !isViewable(m_orv->remoteWindow); }));
-    xDo({"windowactivate", "--sync", m_orv->remoteWindow});
-    ASSERT_TRUE(waitFor([&] { return isViewable(m_orv->remoteWindow); }));
+    keys({"Down", "Return"});
+    EXPECT_TRUE(opens("About Orvilo!")) << others().join(", ").toStdString();
+    keys({"Escape"});
+    EXPECT_TRUE(waitFor([&] { return others().isEmpty(); }));
     ASSERT_TRUE(waitFor([&] { return xDo({"getactivewindow"}) == m_orv->remoteWindow; }));
 
     // Ctrl+Q ends the program, storing its settings as every way out does.

@@ -140,7 +140,7 @@ void RemoteControl::createComponents() {
     closeButton = createButton("closeButton", {64, 8, 17, 17}, "Close", tr("Opens the menu"),
                                "close", &RemoteControl::showMenu);
     closeButton->setToolTip(tr("%1 (%2, %3)")
-                                .arg(QStringLiteral("Close"),
+                                .arg(closeButton->accessibleName(),
                                      menuKeys[0].toString(QKeySequence::NativeText),
                                      menuKeys[1].toString(QKeySequence::NativeText)));
     auto* menuKey = new QAction(this);
@@ -386,7 +386,7 @@ void RemoteControl::showMenu() {
 }
 
 void RemoteControl::showMenuFromKeyboard() {
-    // Once the menu is up, as the arrow keys would highlight it.
+    // The first item highlighted once the menu is up: Return runs it, the arrows go on.
     QTimer::singleShot(0, menu, [this] { menu->setActiveAction(menu->actions().value(0)); });
     showMenu();
 }

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace orv {
@@ -39,15 +40,17 @@ bool speaks(QAccessible::Role role) {
     }
 }
 
-// Each control of a window's accessible tree whose name is empty, by its kind and object name;
+// Each control of a window's accessible tree whose name says nothing, by its kind and object name;
 // and each focusable control, whatever its role, the same.
 QStringList namelessControls(QAccessibleInterface* iface) {
     QStringList nameless;
     if (!iface) return nameless;
     QWidget* w = qobject_cast<QWidget*>(iface->object());
     const bool focusable = w && w->focusPolicy() != Qt::NoFocus;
-    if ((speaks(iface->role()) || focusable) && !iface->state().invisible &&
-        iface->text(QAccessible::Name).trimmed().isEmpty())
+    // A name without a letter ("...") says nothing either.
+    const QString name = iface->text(QAccessible::Name);
+    const bool says = std::any_of(name.begin(), name.end(), [](QChar c) { return c.isLetter(); });
+    if ((speaks(iface->role()) || focusable) && !iface->state().invisible && !says)
         nameless << QString("%1 %2 (role %3)")
                         .arg(iface->object() ? iface->object()->metaObject()->className() : "?",
                              iface->object() ? iface->object()->objectName() : "")
@@ -72,18 +75,18 @@ protected:
 } // namespace
 
 TEST_F(AccessibleNames, EveryControlOfEveryWindowIsNamed) {
-    EXPECT_EQ(namelessIn(*remote).join("; "), "");
-    EXPECT_EQ(namelessIn(*frame).join("; "), "");
+    EXPECT_EQ(namelessIn(*remote).join("; ").toStdString(), "");
+    EXPECT_EQ(namelessIn(*frame).join("; ").toStdString(), "");
     PreferencesDialog preferences(remote, *services.session, *services.fileDialogs, services.help);
-    EXPECT_EQ(namelessIn(preferences).join("; "), "");
+    EXPECT_EQ(namelessIn(preferences).join("; ").toStdString(), "");
     AboutBox about(remote, *services.session, services.desktop, services.help);
-    EXPECT_EQ(namelessIn(about).join("; "), "");
+    EXPECT_EQ(namelessIn(about).join("; ").toStdString(), "");
     PrintPreview preview(remote, testPicture(), m_printing, services.desktop, *services.session);
-    EXPECT_EQ(namelessIn(preview).join("; "), "");
+    EXPECT_EQ(namelessIn(preview).join("; ").toStdString(), "");
     Viewer viewer(remote, *services.session);
     viewer.picture->setPixmap(QPixmap::fromImage(testPicture()));
     viewer.sizeText->setText("Image size: 480 x 360"); // as viewing a capture sets them
-    EXPECT_EQ(namelessIn(viewer).join("; "), "");
+    EXPECT_EQ(namelessIn(viewer).join("; ").toStdString(), "");
 }
 
 // The frame tells where its hole is and how large, the thumbnail the capture's size; they

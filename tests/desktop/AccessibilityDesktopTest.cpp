@@ -191,7 +191,12 @@ TEST_F(AccessibilityDesktop, TheWindowsReadWithNamesDescriptionsActionsAndKeys) 
 
     EXPECT_EQ(find("filler", "ORV! Capture frame").description,
               holeText(windowGeometry(m_orv->frameWindow)));
-    ASSERT_TRUE(moveWindow(m_orv->frameWindow, QPoint(123, 45)));
+    // The user drags the frame by its band.
+    const QRect before = windowGeometry(m_orv->frameWindow);
+    const int band = bandWidthForPpi(screenPixelsPerInch()),
+              border = sizingBorderForPpi(screenPixelsPerInch());
+    mouseDrag(before.topLeft() + QPoint(before.width() / 2, border + band / 2), {-60, -40}, 6);
+    ASSERT_TRUE(waitFor([&] { return windowGeometry(m_orv->frameWindow) != before; }));
     EXPECT_TRUE(waitFor([&] {
         return find("filler", "ORV! Capture frame").description ==
                holeText(windowGeometry(m_orv->frameWindow));

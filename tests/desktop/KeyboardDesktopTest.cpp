@@ -48,13 +48,17 @@ protected:
         return others().isEmpty();
     }
     void keys(const QStringList& names) { xDo(QStringList{"key", "--delay", "60"} + names); }
+    // Whether the X server sends the keys to `window`, as it comes to.
+    bool hasKeyboard(const QString& window) {
+        return waitFor([&] { return xDo({"getwindowfocus"}) == window; });
+    }
     // The user clicks the remote control's body, which gives it the focus. The button stays
     // down for a moment, as a finger holds it: the press starts the window manager's move.
     void focusRemote() {
         xDo({"mousemove", "--sync", QString::number(m_remote.x() + 50),
              QString::number(m_remote.y() + 226), "mousedown", "1", "sleep", "0.1", "mouseup",
              "1"});
-        ASSERT_TRUE(waitFor([&] { return xDo({"getactivewindow"}) == m_orv->remoteWindow; }));
+        ASSERT_TRUE(hasKeyboard(m_orv->remoteWindow));
         xDo({"mousemove", "--sync", "1000", "740"}); // away: no hint comes up
     }
 
@@ -83,7 +87,7 @@ TEST_F(KeyboardDesktop, ShortcutsOnTheFocusedRemoteControlRunItsButtonsAndMenu) 
     QImage shot;
     EXPECT_TRUE(waitFor([&] { return (shot = pastedImage(2000)).size() == hole; }))
         << shot.width() << "x" << shot.height();
-    ASSERT_TRUE(waitFor([&] { return xDo({"getactivewindow"}) == m_orv->remoteWindow; }));
+    ASSERT_TRUE(hasKeyboard(m_orv->remoteWindow));
 
     // Ctrl+C puts the same picture back after another program took the clipboard.
     copyText("taken");
@@ -106,7 +110,7 @@ TEST_F(KeyboardDesktop, ShortcutsOnTheFocusedRemoteControlRunItsButtonsAndMenu) 
         EXPECT_TRUE(opens(c.opens)) << others().join(", ").toStdString();
         keys({"Escape"});
         EXPECT_TRUE(waitFor([&] { return others().isEmpty(); }));
-        ASSERT_TRUE(waitFor([&] { return xDo({"getactivewindow"}) == m_orv->remoteWindow; }));
+        ASSERT_TRUE(hasKeyboard(m_orv->remoteWindow));
     }
 
     // F11 toggles full-screen mode: the frame goes, and comes back.
@@ -123,7 +127,7 @@ TEST_F(KeyboardDesktop, ShortcutsOnTheFocusedRemoteControlRunItsButtonsAndMenu) 
     EXPECT_TRUE(opens("About Orvilo!")) << others().join(", ").toStdString();
     keys({"Escape"});
     EXPECT_TRUE(waitFor([&] { return others().isEmpty(); }));
-    ASSERT_TRUE(waitFor([&] { return xDo({"getactivewindow"}) == m_orv->remoteWindow; }));
+    ASSERT_TRUE(hasKeyboard(m_orv->remoteWindow));
 
     // Ctrl+Q ends the program, storing its settings as every way out does.
     keys({"ctrl+q"});
@@ -153,7 +157,7 @@ TEST_F(KeyboardDesktop, TabMovesThroughTheControlsAndSpaceOrReturnPressesThem) {
         EXPECT_TRUE(opens(c.opens)) << others().join(", ").toStdString();
         keys({"Escape"});
         EXPECT_TRUE(waitFor([&] { return others().isEmpty(); }));
-        ASSERT_TRUE(waitFor([&] { return xDo({"getactivewindow"}) == m_orv->remoteWindow; }));
+        ASSERT_TRUE(hasKeyboard(m_orv->remoteWindow));
         keys({"Escape"}); // no control focused: the next Tab starts from the top
     }
 
@@ -162,7 +166,7 @@ TEST_F(KeyboardDesktop, TabMovesThroughTheControlsAndSpaceOrReturnPressesThem) {
     copyText();
     keys({"Tab", "Tab", "Tab", "space"});
     EXPECT_TRUE(waitFor([&] { return !pastedImage(2000).isNull(); }));
-    ASSERT_TRUE(waitFor([&] { return xDo({"getactivewindow"}) == m_orv->remoteWindow; }));
+    ASSERT_TRUE(hasKeyboard(m_orv->remoteWindow));
     keys({"Escape", "Tab", "Tab", "Tab", "Tab", "Return"});
     EXPECT_TRUE(opens("Save As"));
     keys({"Escape"});
@@ -177,7 +181,7 @@ TEST_F(KeyboardDesktop, AFirstSaveFromTheKeyboardLandsInThePicturesFolder) {
     focusRemote();
     keys({"Return"});
     ASSERT_TRUE(waitFor([&] { return !pastedImage(2000).isNull(); }));
-    ASSERT_TRUE(waitFor([&] { return xDo({"getactivewindow"}) == m_orv->remoteWindow; }));
+    ASSERT_TRUE(hasKeyboard(m_orv->remoteWindow));
     keys({"ctrl+s"});
     ASSERT_TRUE(opens("Save As"));
     xDo({"type", "--delay", "30", "first"});
@@ -192,8 +196,9 @@ TEST_F(KeyboardDesktop, AFirstSaveFromTheKeyboardLandsInThePicturesFolder) {
 // Keys typed on the frame do nothing: no capture, no dialog, no change of mode.
 TEST_F(KeyboardDesktop, TheFrameIgnoresKeys) {
     const QRect before = windowGeometry(m_orv->frameWindow);
-    xDo({"windowactivate", "--sync", m_orv->frameWindow});
-    ASSERT_TRUE(waitFor([&] { return xDo({"getactivewindow"}) == m_orv->frameWindow; }));
+    // As a window manager that gives the focus to the window under the pointer does.
+    xDo({"windowfocus", "--sync", m_orv->frameWindow});
+    ASSERT_TRUE(hasKeyboard(m_orv->frameWindow));
     keys({"Return", "space", "Tab", "Return", "F11", "ctrl+s", "Menu", "ctrl+q", "Left", "Up"});
     EXPECT_TRUE(noneOpen());
     EXPECT_EQ(pasteClipboard("text/plain", 2000), "some text");

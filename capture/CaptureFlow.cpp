@@ -77,7 +77,7 @@ void CaptureFlow::run(bool hideRemote) {
 }
 
 void CaptureFlow::copyToClipboard() {
-    putOnClipboard(m_current, &writePng, [] {});
+    m_session.putOnClipboard(m_current, &writePng, [] {});
 }
 
 } // namespace orv

@@ -40,6 +40,8 @@ Orv::Orv(Services& services) : m_services(services) {
     QObject::connect(remote, &RemoteControl::captureRequested, m_capture.get(), &CaptureFlow::run);
     QObject::connect(m_capture.get(), &CaptureFlow::captureChanged, remote,
                      &RemoteControl::setCapture);
+    QObject::connect(remote, &RemoteControl::copyRequested, m_capture.get(),
+                     &CaptureFlow::copyToClipboard);
     QObject::connect(remote, &RemoteControl::viewRequested, remote, [this] {
         viewCapture(m_services.session, *m_remote, *m_frame, m_capture->current());
     });

@@ -31,9 +31,7 @@ public:
         : m_frame{w, h, 12, 100, 50}, m_rulers(rulers),
           m_target(w + 8, h + 8, QImage::Format_RGB32) {
         m_target.fill(Qt::white);
-        const QPalette pal = qApp->palette();
-        m_colours = {pal.color(QPalette::Button), pal.color(QPalette::Dark),
-                     pal.color(QPalette::Light)};
+        m_colours = bandColours(qApp->palette());
     }
     void paint() {
         QPainter p(&m_target);

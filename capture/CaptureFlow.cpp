@@ -62,4 +62,8 @@ void CaptureFlow::run(bool hideRemote) {
     });
 }
 
+void CaptureFlow::copyToClipboard() {
+    m_session.putOnClipboard(m_current, &writePng, [] {});
+}
+
 } // namespace orv

@@ -37,6 +37,8 @@ public:
     // Takes one capture. Throws when the screen cannot be read; the current capture
     // and the clipboard then stay as they were.
     void run(bool hideRemote);
+    // Puts the current capture on the clipboard again, as after the capture.
+    void copyToClipboard();
 
 signals:
     void captureChanged(const QImage& capture);

@@ -52,12 +52,15 @@ void SaveAs::run(const QImage& capture) {
     const auto repaint = qScopeGuard([this] { m_owner.update(); });
     const ScopedHide hidden(m_frame);
 
+    // Until a save is accepted, looked up at each opening: the folder may come meanwhile.
+    const QString folder = m_dialogState.folder.isEmpty() ? picturesFolder() : m_dialogState.folder;
     const SaveDialogResult chosen =
         m_dialogs.save(&m_owner, saveTypes(), m_dialogState.filterIndex, m_dialogState.fileName,
-                       [this] { typeChanged(); });
+                       folder, [this] { typeChanged(); });
     if (!chosen.accepted) return;
     m_dialogState.filterIndex = chosen.filterIndex;
     m_dialogState.fileName = chosen.fileName;
+    m_dialogState.folder = QFileInfo(chosen.fileName).absolutePath();
 
     const SaveFormat format = formatOfType(chosen.filterIndex);
     const QString path = changeFileExt(chosen.fileName, format.extension);

@@ -13,6 +13,7 @@ class SaveDialogs;
 struct SaveDialogState {
     int filterIndex = 1;
     QString fileName;
+    QString folder; // of the last name accepted: where a dialog without a name opens
 };
 
 // Save as: the save dialog, then the capture written as BMP, JPEG or PNG under the chosen name

@@ -27,6 +27,7 @@ void viewCapture(DesktopSession& session, QWidget& owner, QWidget& frame, const 
     viewer.picture->setPixmap(QPixmap::fromImage(capture));
     viewer.picture->resize(w, h);
     viewer.sizeText->setText(Viewer::tr("Image size: %1 x %2").arg(w).arg(h));
+    viewer.picture->setAccessibleDescription(viewer.sizeText->text());
     viewer.exec();
 }
 

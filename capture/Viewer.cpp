@@ -27,8 +27,10 @@ Viewer::Viewer(QWidget* owner, DesktopSession& session)
     scrollArea->setObjectName(QStringLiteral("ScrollBox1"));
     scrollArea->setFrameShape(QFrame::NoFrame);
     scrollArea->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    scrollArea->setAccessibleName(tr("Capture at full size"));
     picture = new QLabel;
     picture->setObjectName(QStringLiteral("Image1"));
+    picture->setAccessibleName(tr("Capture"));
     scrollArea->setWidget(picture); // keeps the picture's size: scroll bars when larger
 
     statusBar = new QStatusBar(this);

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <memory>
 
 namespace orv {
@@ -33,7 +34,7 @@ void useTypeSuffix(QFileDialog& dialog, const FileType& type) {
 } // namespace
 
 QFileDialog* createSaveDialog(QWidget* parent, const QList<FileType>& types, int filterIndex,
-                              const QString& fileName) {
+                              const QString& fileName, const QString& folder) {
     auto* dialog =
         new QFileDialog(parent, QCoreApplication::translate("orv::SaveDialogs", "Save As"));
     // Qt's own dialog: the same on every desktop, and it keeps the types' names as given.
@@ -48,7 +49,10 @@ QFileDialog* createSaveDialog(QWidget* parent, const QList<FileType>& types, int
     useTypeSuffix(*dialog, types.at(index - 1));
     // After the type: choosing a type rewrites the name's extension, and the kept name is
     // to come back as it was.
-    if (!fileName.isEmpty()) dialog->selectFile(fileName);
+    if (!fileName.isEmpty())
+        dialog->selectFile(fileName);
+    else if (!folder.isEmpty())
+        dialog->setDirectory(folder);
     QObject::connect(dialog, &QFileDialog::filterSelected, dialog, [dialog, types] {
         useTypeSuffix(*dialog, types.at(selectedType(*dialog, types) - 1));
     });
@@ -64,9 +68,10 @@ int selectedType(const QFileDialog& dialog, const QList<FileType>& types) {
 }
 
 SaveDialogResult SaveDialogs::save(QWidget* parent, const QList<FileType>& types, int filterIndex,
-                                   const QString& fileName,
+                                   const QString& fileName, const QString& folder,
                                    const std::function<void()>& typeChanged) {
-    std::unique_ptr<QFileDialog> dialog(createSaveDialog(parent, types, filterIndex, fileName));
+    std::unique_ptr<QFileDialog> dialog(
+        createSaveDialog(parent, types, filterIndex, fileName, folder));
     QObject::connect(dialog.get(), &QFileDialog::filterSelected, dialog.get(),
                      [&typeChanged] { typeChanged(); });
     SaveDialogResult result;
@@ -75,6 +80,11 @@ SaveDialogResult SaveDialogs::save(QWidget* parent, const QList<FileType>& types
     result.fileName = dialog->selectedFiles().first();
     result.filterIndex = selectedType(*dialog, types);
     return result;
+}
+
+QString picturesFolder() {
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return !pictures.isEmpty() && QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
 }
 
 bool SaveDialogs::confirm(QWidget* parent, const QString& question) {

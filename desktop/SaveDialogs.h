@@ -26,11 +26,11 @@ struct SaveDialogResult {
 class SaveDialogs {
 public:
     virtual ~SaveDialogs() = default;
-    // A modal save dialog opening on type `filterIndex` (1-based) and `fileName`; it asks
-    // before it returns the name of an existing file. `typeChanged` runs each time the user
-    // selects another type.
+    // A modal save dialog opening on type `filterIndex` (1-based) and `fileName`, or in
+    // `folder` when the name is empty; it asks before it returns the name of an existing
+    // file. `typeChanged` runs each time the user selects another type.
     virtual SaveDialogResult save(QWidget* parent, const QList<FileType>& types, int filterIndex,
-                                  const QString& fileName,
+                                  const QString& fileName, const QString& folder,
                                   const std::function<void()>& typeChanged);
     // A yes/no question; true when the user answers yes.
     virtual bool confirm(QWidget* parent, const QString& question);
@@ -38,7 +38,11 @@ public:
 
 // The dialog behind save, set up but not run.
 QFileDialog* createSaveDialog(QWidget* parent, const QList<FileType>& types, int filterIndex,
-                              const QString& fileName);
+                              const QString& fileName, const QString& folder = {});
+
+// Where a first save starts: the user's pictures folder, or the home folder where that is
+// missing.
+QString picturesFolder();
 // The 1-based index of the type whose filter `dialog` shows.
 int selectedType(const QFileDialog& dialog, const QList<FileType>& types);
 

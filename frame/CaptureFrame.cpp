@@ -24,6 +24,8 @@ CaptureFrame::CaptureFrame(DesktopSession& session, const FrameSettings& stored,
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true); // resize cursors over the sizing border
     setFocusPolicy(Qt::StrongFocus);
+    // Each showing (after every dialog) would take the keyboard from the remote control.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     m_moveResizeEndTimer.setSingleShot(true);
     m_moveResizeEndTimer.setInterval(150);
     connect(&m_moveResizeEndTimer, &QTimer::timeout, this, &CaptureFrame::finishMoveResize);
@@ -98,6 +100,17 @@ void CaptureFrame::followMove() {
 void CaptureFrame::finishMoveResize() {
     rebuildFrameRegion();
     update();
+    describeHole();
+}
+
+// For screen readers: what the rulers show.
+void CaptureFrame::describeHole() {
+    const QRect hole = holeScreenRect();
+    setAccessibleDescription(tr("The hole: %1 x %2 pixels at %3, %4 on the screen")
+                                 .arg(hole.width())
+                                 .arg(hole.height())
+                                 .arg(hole.x())
+                                 .arg(hole.y()));
 }
 
 void CaptureFrame::reportClosed() {
@@ -276,13 +289,11 @@ void CaptureFrame::paintEvent(QPaintEvent*) {
 }
 
 void CaptureFrame::drawBand(QPainter& painter) {
-    const QPalette pal = palette(); // the system colours of this moment
     Canvas canvas(painter, screenPixelsPerInch());
     const QPoint origin = clientOrigin();
+    // The system colours of this moment.
     paintBand(canvas, {clientWidth(), clientHeight(), m_bandWidth, origin.x(), origin.y()},
-              m_showRulers,
-              {pal.color(QPalette::Button), pal.color(QPalette::Dark), pal.color(QPalette::Light)},
-              m_patternBitmap);
+              m_showRulers, bandColours(palette()), m_patternBitmap);
 }
 
 } // namespace orv

@@ -96,6 +96,7 @@ private:
     void followResize();
     void followMove();
     void finishMoveResize();
+    void describeHole();
 
     Qt::Edges edgesAt(QPoint windowPos) const;
     QPoint clientPoint(const QMouseEvent* event) const;

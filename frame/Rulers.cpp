@@ -68,6 +68,11 @@ std::vector<RulerLabel> verticalLabels(const RulerFrame& f, const TextWidthFn& t
     return labels;
 }
 
+BandColours bandColours(const QPalette& pal) {
+    return {pal.color(QPalette::Button), pal.color(QPalette::Dark), pal.color(QPalette::Light),
+            pal.color(QPalette::ButtonText)};
+}
+
 std::vector<QRect> bandRects(int W, int H, int b) {
     return {ltrb(0, 0, W, b), ltrb(0, H - b, W, H), ltrb(0, b, b, H - b), ltrb(W - b, b, W, H - b)};
 }
@@ -78,17 +83,17 @@ void line(Canvas& c, int x0, int y0, int x1, int y1) {
     c.lineTo(x1, y1);
 }
 
-void drawLabels(Canvas& c, const std::vector<RulerLabel>& labels) {
+void drawLabels(Canvas& c, const std::vector<RulerLabel>& labels, const QColor& text) {
     for (const RulerLabel& l : labels) {
-        c.fontColor = l.red ? QColor(Qt::red) : QColor(Qt::black);
+        c.fontColor = l.red ? QColor(Qt::red) : text;
         c.textRect(l.clip, l.origin.x(), l.origin.y(), l.text);
     }
 }
 
-void paintRulers(Canvas& c, const RulerFrame& f) {
+void paintRulers(Canvas& c, const RulerFrame& f, const QColor& text) {
     const int W = f.w, H = f.h, b = f.b;
     c.penWidth = 1;
-    c.penColor = Qt::black;
+    c.penColor = text;
     // The corner squares.
     line(c, b, b, 0, b);
     line(c, b, b, b, 0);
@@ -109,15 +114,15 @@ void paintRulers(Canvas& c, const RulerFrame& f) {
     }
     const TextWidthFn tw = [&c](const QString& s) { return c.textWidth(s); };
     c.setFont(QStringLiteral("Arial"), 8);
-    drawLabels(c, horizontalLabels(f, tw));
+    drawLabels(c, horizontalLabels(f, tw), text);
     c.makeRotatedFont();
-    drawLabels(c, verticalLabels(f, tw));
+    drawLabels(c, verticalLabels(f, tw), text);
 }
 
 void paintPlain(Canvas& c, const RulerFrame& f, const BandColours& colours) {
     const int W = f.w, H = f.h, b = f.b;
     c.setFont(QStringLiteral("Arial"), 7);
-    c.fontColor = Qt::black;
+    c.fontColor = colours.text;
     const QString caption = QLatin1Char(' ') +
                             QCoreApplication::translate("orv::Rulers", "Drag and resize") +
                             QLatin1Char(' ');
@@ -150,7 +155,7 @@ void paintBand(Canvas& c, const RulerFrame& f, bool showRulers, const BandColour
         region += r;
     c.setClip(region);
     if (showRulers)
-        paintRulers(c, f);
+        paintRulers(c, f, colours.text);
     else
         paintPlain(c, f, colours);
     // The outer edge.

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPalette>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -53,9 +54,12 @@ std::vector<RulerLabel> verticalLabels(const RulerFrame& f, const TextWidthFn& t
 // The band, in client coordinates: the four strips and their corners.
 std::vector<QRect> bandRects(int W, int H, int b);
 
+// The band's colours: the palette's button colours, so that the rulers read on light and
+// dark themes alike. Only the size labels keep their own red.
 struct BandColours {
-    QColor face, shadow, highlight;
+    QColor face, shadow, highlight, text;
 };
+BandColours bandColours(const QPalette& palette);
 // Paints the band of a frame: rulers, or the stud pattern with its caption, and the
 // outer edge. Nothing outside the band is touched, so the cost grows with W + H.
 void paintBand(Canvas& canvas, const RulerFrame& f, bool showRulers, const BandColours& colours,

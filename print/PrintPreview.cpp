@@ -74,6 +74,11 @@ StatusBar::StatusBar(QWidget* parent, int panels) : QWidget(parent), m_panels(pa
 
 void StatusBar::setPanelText(int index, const QString& text) {
     m_panels[index].text = text;
+    // What a screen reader reads of it: the panels' texts, as they show.
+    QStringList texts;
+    for (const Panel& panel : m_panels)
+        if (!panel.text.isEmpty()) texts << panel.text;
+    setAccessibleName(texts.join(QStringLiteral(", ")));
     update();
 }
 
@@ -165,8 +170,18 @@ PrintPreview::PrintPreview(QWidget* owner, const QImage& capture, Printing& prin
         field->setGeometry(fieldsLeft, field->y(), field->geometry().right() + 1 - fieldsLeft,
                            field->height());
 
+    // The edits, the box and the spin box are named by their labels.
+    unitsLabel->setBuddy(unitsCombo);
+    unitsCombo->lineEdit()->setAccessibleName(unitsLabel->text());
+    topLabel->setBuddy(topOffsetEdit);
+    leftLabel->setBuddy(leftOffsetEdit);
+    copiesLabel->setBuddy(copiesSpin);
+
     previewPanel = new BevelPanel(this);
     preview = new PaintBox(previewPanel);
+    preview->setAccessibleName(tr("Page preview"));
+    preview->setAccessibleDescription(
+        tr("The paper, its printable area and the capture where it will print"));
     connect(preview, &PaintBox::paint, this, &PrintPreview::drawPage);
     statusBar = new StatusBar(this, 2);
     connect(statusBar, &StatusBar::doubleClicked, this, &PrintPreview::setUpPrinter);

@@ -38,6 +38,7 @@ AboutBox::AboutBox(QWidget* owner, DesktopSession& session, DesktopShell& deskto
 
     programIcon = new QLabel(this);
     programIcon->setPixmap(QPixmap(QStringLiteral(":/logo.png")));
+    programIcon->setAccessibleName(tr("%1 logo").arg(programTitle));
     programIcon->setAlignment(Qt::AlignTop);
 
     productName = new QLabel(programTitle, this);

@@ -78,6 +78,7 @@ PreferencesDialog::PreferencesDialog(QWidget* owner, DesktopSession& session, Fi
     connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(helpButton, &QPushButton::clicked, this, &PreferencesDialog::showHelp);
+    browseSkinButton->setAccessibleName(tr("Browse for a skin")); // its caption is "..."
     connect(browseSkinButton, &QPushButton::clicked, this, &PreferencesDialog::browseSkin);
 
     // The form's buttons come first, then the group box's controls in their own order.

@@ -8,13 +8,18 @@
 #include "pictures/PictureLoader.h"
 #include "remote/AboutBox.h"
 #include "settings/StartupSkinMark.h"
+#include "widgets/FlatButton.h"
 #include "widgets/ScopedHide.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QToolTip>
+#include <algorithm>
+#include <iterator>
 
 // The pictures are compiled into the static library, whose resources must be asked for.
 static void initResources() {
@@ -52,6 +57,13 @@ QIcon glyphIcon(const QString& path) {
     return icon;
 }
 
+// The desktop's keys for a standard command, or the common one where the platform names
+// none (plain X11 names no key for Full screen, Qt's offscreen platform none for Quit).
+QList<QKeySequence> standardKeys(QKeySequence::StandardKey command, const QKeySequence& common) {
+    const QList<QKeySequence> keys = QKeySequence::keyBindings(command);
+    return keys.isEmpty() ? QList<QKeySequence>{common} : keys;
+}
+
 } // namespace
 
 RemoteControl::RemoteControl(Services& services, const RemoteSettings& stored)
@@ -67,27 +79,49 @@ RemoteControl::RemoteControl(Services& services, const RemoteSettings& stored)
     Q_UNUSED(resources);
     createComponents();
     applySettings(stored);
+    // The window itself holds the focus until Tab gives it to a control: Return captures.
+    setFocusPolicy(Qt::StrongFocus);
+    setFocus();
+}
+
+// A hint with the keys that do the same, as the tooltip shows it.
+QString RemoteControl::hintWithKey(const QString& hint, const QKeySequence& key) {
+    if (key.isEmpty()) return hint;
+    return tr("%1 (%2)").arg(hint, key.toString(QKeySequence::NativeText));
 }
 
 void RemoteControl::createComponents() {
-    fullScreenButton = createButton("fullScreenButton", {10, 172, 36, 22}, tr("Full screen"),
-                                    "fullscreen", &RemoteControl::toggleFullScreen);
+    fullScreenButton =
+        createButton("fullScreenButton", {10, 172, 36, 22}, tr("Full screen"),
+                     tr("Hides the capture frame, so that Capture takes the whole screen"),
+                     "fullscreen", &RemoteControl::toggleFullScreen,
+                     standardKeys(QKeySequence::FullScreen, Qt::Key_F11).first());
     fullScreenButton->setCheckable(true);
-    captureButton = createButton("captureButton", {10, 144, 80, 22}, tr("Capture"), "record",
-                                 &RemoteControl::requestCapture);
-    saveButton = createButton("saveButton", {54, 116, 36, 22}, tr("Save as..."), "save",
-                              &RemoteControl::requestSave);
+    captureButton = createButton(
+        "captureButton", {10, 144, 80, 22}, tr("Capture"),
+        tr("Copies what shows through the frame's hole, or the whole screen in full-screen mode, "
+           "and puts it on the clipboard. Return captures too when no other control has the "
+           "focus"),
+        "record", &RemoteControl::requestCapture, Qt::Key_Print);
+    saveButton = createButton("saveButton", {54, 116, 36, 22}, tr("Save as..."),
+                              tr("Saves the capture as a BMP, JPEG or PNG file"), "save",
+                              &RemoteControl::requestSave,
+                              standardKeys(QKeySequence::Save, Qt::CTRL | Qt::Key_S).first());
     saveButton->setEnabled(false);
-    printButton = createButton("printButton", {10, 116, 36, 22}, tr("Print..."), "print",
-                               &RemoteControl::requestPrint);
+    printButton = createButton("printButton", {10, 116, 36, 22}, tr("Print..."),
+                               tr("Prints the capture at the size it had on the screen"), "print",
+                               &RemoteControl::requestPrint,
+                               standardKeys(QKeySequence::Print, Qt::CTRL | Qt::Key_P).first());
     printButton->setEnabled(false);
     preferencesButton = createButton("preferencesButton", {54, 172, 36, 22}, tr("Preferences..."),
-                                     "preferences", &RemoteControl::requestPreferences);
+                                     tr("Opens the preferences"), "preferences",
+                                     &RemoteControl::requestPreferences);
 
     thumbnail = new PaintBox(this);
     thumbnail->setObjectName(QStringLiteral("thumbnail"));
     thumbnail->setGeometry(10, 29, 80, 80);
-    thumbnail->setToolTip(tr("Double-click to view"));
+    thumbnail->setAccessibleName(tr("Double-click to view"));
+    thumbnail->setFocusPolicy(Qt::TabFocus); // Space or Return opens the viewer
     connect(thumbnail, &PaintBox::paint, this, &RemoteControl::drawThumbnail);
     connect(thumbnail, &PaintBox::doubleClicked, this, &RemoteControl::requestView);
 
@@ -95,12 +129,24 @@ void RemoteControl::createComponents() {
     body->setObjectName(QStringLiteral("body"));
     body->setGeometry(0, 0, 100, 260);
     body->setToolTip(tr("Remote control"));
+    body->setAccessibleName(body->toolTip());
+    body->setAccessibleDescription(tr("Drag it to move the remote control"));
     body->setPicture(QImage(QStringLiteral(":/body.bmp")));
     connect(body, &ImageView::mousePressed, this, &RemoteControl::bodyPressed);
     body->lower(); // beneath every other control
 
-    closeButton = createButton("closeButton", {64, 8, 17, 17}, tr("Close"), "close",
-                               &RemoteControl::showMenu);
+    // The keys that open the menu: the menu key, and Shift+F10 where a keyboard has none.
+    const QKeySequence menuKeys[] = {Qt::Key_Menu, Qt::SHIFT | Qt::Key_F10};
+    closeButton = createButton("closeButton", {64, 8, 17, 17}, tr("Close"), tr("Opens the menu"),
+                               "close", &RemoteControl::showMenu);
+    closeButton->setToolTip(tr("%1 (%2, %3)")
+                                .arg(closeButton->accessibleName(),
+                                     menuKeys[0].toString(QKeySequence::NativeText),
+                                     menuKeys[1].toString(QKeySequence::NativeText)));
+    auto* menuKey = new QAction(this);
+    menuKey->setShortcuts({menuKeys[0], menuKeys[1]});
+    connect(menuKey, &QAction::triggered, this, &RemoteControl::showMenuFromKeyboard);
+    addAction(menuKey);
 
     menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("menu"));
@@ -118,29 +164,38 @@ void RemoteControl::createComponents() {
     exitAction = item("exitAction", tr("Exit"), &RemoteControl::exitProgram);
     aboutAction = item("aboutAction", tr("About"), &RemoteControl::showAbout);
     menu->addActions({minimizeAction, aboutAction, helpAction, separatorAction, exitAction});
+    // The menu's keys work with the menu closed as well; the menu shows them.
+    helpAction->setShortcuts(standardKeys(QKeySequence::HelpContents, Qt::Key_F1));
+    exitAction->setShortcuts(standardKeys(QKeySequence::Quit, Qt::CTRL | Qt::Key_Q));
+    addActions({helpAction, exitAction});
 
-    // For hints that obey ShowHint, and presses on disabled buttons (eventFilter).
+    copyAction = item("copyAction", "", &RemoteControl::copyCapture);
+    copyAction->setShortcuts(standardKeys(QKeySequence::Copy, Qt::CTRL | Qt::Key_C));
+    copyAction->setEnabled(false); // until the first capture
+    addAction(copyAction);
+    thumbnail->setToolTip(tr("%1 (%2 copies)")
+                              .arg(thumbnail->accessibleName(),
+                                   copyAction->shortcut().toString(QKeySequence::NativeText)));
+    describeThumbnail();
+
+    // For hints that obey ShowHint, presses on disabled buttons and the thumbnail's keys
+    // (eventFilter).
     installEventFilter(this);
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         child->installEventFilter(this);
 }
 
 QToolButton* RemoteControl::createButton(const char* name, QRect place, const QString& hint,
-                                         const QString& glyph, void (RemoteControl::*handler)()) {
-    auto* button = new QToolButton(this);
+                                         const QString& description, const QString& glyph,
+                                         void (RemoteControl::*handler)(),
+                                         const QKeySequence& key) {
+    auto* button = new FlatButton(this);
     button->setObjectName(QString::fromLatin1(name));
     button->setGeometry(place);
-    button->setToolTip(hint);
-    // Flat: a raised edge only under the pointer, a sunken one when down.
-    button->setAutoRaise(true);
-    button->setStyleSheet(
-        QStringLiteral("QToolButton { border: 1px solid transparent; background: transparent; }"
-                       "QToolButton:hover { border-color: #ffffff #808080 #808080 #ffffff; }"
-                       "QToolButton:pressed, QToolButton:checked { border-color: #808080 #ffffff "
-                       "#ffffff #808080; }"
-                       "QToolButton:checked { background: rgba(255, 255, 255, 60); }"
-                       "QToolButton:disabled { border-color: transparent; }"));
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setShortcut(key);
+    button->setToolTip(hintWithKey(hint, key));
+    button->setAccessibleName(hint);
+    button->setAccessibleDescription(description);
     button->setIconSize(QSize(16, 16));
     button->setIcon(glyphIcon(QStringLiteral(":/glyphs/%1.bmp").arg(glyph)));
     connect(button, &QToolButton::clicked, this, handler);
@@ -201,6 +256,11 @@ void RemoteControl::setShowHint(bool on) {
 
 bool RemoteControl::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ToolTip && !m_showHint) return true;
+    if (watched == thumbnail && event->type() == QEvent::KeyPress &&
+        isPressKey(*static_cast<QKeyEvent*>(event))) {
+        requestView();
+        return true;
+    }
     // Qt's disabled buttons swallow the mouse; here a press on one falls through to the
     // body beneath, and so do the moves and the release of a drag begun there.
     auto* control = qobject_cast<QWidget*>(watched);
@@ -258,6 +318,37 @@ void RemoteControl::closeEvent(QCloseEvent* event) {
     qApp->quit();
 }
 
+// Tab goes through the controls as they are read: down the window, left to right,
+// skipping the disabled ones; from no control, Tab starts at the top, Shift+Tab at the end.
+bool RemoteControl::focusNextPrevChild(bool next) {
+    QWidget* const order[] = {closeButton,   thumbnail,        printButton,      saveButton,
+                              captureButton, fullScreenButton, preferencesButton};
+    const int n = int(std::size(order));
+    const int at = int(std::find(order, order + n, focusWidget()) - order); // n: none
+    for (int step = 1; step <= n; ++step) {
+        const int i = next ? (at == n ? step - 1 : (at + step) % n)
+                           : (at == n ? n - step : (at - step + n) % n);
+        QWidget* control = order[i];
+        if (control->isEnabled() && control->isVisible()) {
+            control->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Keys that no control took: Return captures, Escape takes the focus back from the controls.
+void RemoteControl::keyPressEvent(QKeyEvent* event) {
+    const bool plain = !(event->modifiers() & ~Qt::KeypadModifier);
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        if (!event->isAutoRepeat()) requestCapture();
+    } else if (plain && event->key() == Qt::Key_Escape) {
+        setFocus(Qt::OtherFocusReason);
+    } else {
+        QWidget::keyPressEvent(event);
+    }
+}
+
 // Presses on the window itself, where a skin smaller than the window leaves it bare, and
 // those a control passes on (a button's right press).
 void RemoteControl::mousePressEvent(QMouseEvent* event) {
@@ -294,6 +385,12 @@ void RemoteControl::showMenu() {
     menu->exec(place() + QPoint(80, 10));
 }
 
+void RemoteControl::showMenuFromKeyboard() {
+    // The first item highlighted once the menu is up: Return runs it, the arrows go on.
+    QTimer::singleShot(0, menu, [this] { menu->setActiveAction(menu->actions().value(0)); });
+    showMenu();
+}
+
 // The application minimizes with its main window, and hideFrameWhenMinimized hides the frame.
 void RemoteControl::minimize() {
     showMinimized();
@@ -311,6 +408,10 @@ void RemoteControl::showHelp() {
 
 void RemoteControl::exitProgram() {
     close();
+}
+
+void RemoteControl::copyCapture() {
+    emit copyRequested();
 }
 
 void RemoteControl::requestCapture() {
@@ -335,6 +436,14 @@ void RemoteControl::requestPreferences() {
 
 void RemoteControl::drawThumbnail(QPainter& canvas, const QRect& clip) {
     paintThumbnail(canvas, clip, thumbnail->size(), m_capture);
+    if (thumbnail->hasFocus()) drawFocusRect(canvas, thumbnail->rect().adjusted(1, 1, -2, -2));
+}
+
+void RemoteControl::describeThumbnail() {
+    thumbnail->setAccessibleDescription(m_capture.isNull() ? tr("No capture yet")
+                                                           : tr("The last capture, %1 x %2 pixels")
+                                                                 .arg(m_capture.width())
+                                                                 .arg(m_capture.height()));
 }
 
 void RemoteControl::requestView() {
@@ -345,6 +454,8 @@ void RemoteControl::setCapture(const QImage& capture) {
     m_capture = capture;
     printButton->setEnabled(true);
     saveButton->setEnabled(true);
+    copyAction->setEnabled(true);
+    describeThumbnail();
     thumbnail->update();
 }
 

@@ -4,6 +4,7 @@
 #include "widgets/PaintBox.h"
 
 #include <QImage>
+#include <QKeySequence>
 #include <QMenu>
 #include <QToolButton>
 #include <QWidget>
@@ -72,6 +73,7 @@ public:
     QAction* separatorAction = nullptr;
     QAction* exitAction = nullptr;
     QAction* aboutAction = nullptr;
+    QAction* copyAction = nullptr; // Ctrl+C: the current capture onto the clipboard again
 
     // The handlers of the buttons and the menu.
     void requestCapture();
@@ -81,16 +83,19 @@ public:
     void requestPreferences();
     void requestView();
     void showMenu();
+    void showMenuFromKeyboard(); // with its first item highlighted
     void minimize();
     void showAbout();
     void showHelp();
     void exitProgram();
+    void copyCapture();
 
     // A new current capture: the thumbnail shows it, and Save as and Print are enabled.
     void setCapture(const QImage& capture);
 
 signals:
     void captureRequested(bool hideRemote);
+    void copyRequested();
     void viewRequested();
     void saveRequested();
     void printRequested();
@@ -102,6 +107,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -120,7 +127,10 @@ private:
 
     void createComponents();
     QToolButton* createButton(const char* name, QRect place, const QString& hint,
-                              const QString& glyph, void (RemoteControl::*handler)());
+                              const QString& description, const QString& glyph,
+                              void (RemoteControl::*handler)(), const QKeySequence& key = {});
+    void describeThumbnail();
+    static QString hintWithKey(const QString& hint, const QKeySequence& key);
     void bodyPressed(QMouseEvent* event);
 
     Services& m_services;

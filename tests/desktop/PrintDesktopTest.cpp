@@ -30,21 +30,6 @@ namespace orv {
 // land in a file, "none" has no queue. Qt's CUPS support finds them through CUPS_SERVER.
 namespace {
 
-QString fixtureFile(const QString& name) {
-    QFile f(QStringLiteral(ORV_TEST_CUPSDIR "/") + name);
-    return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()).trimmed() : QString();
-}
-
-// For the rest of this test's process: each test runs in a process of its own.
-bool useCups(const char* kind) {
-    const QString server = fixtureFile(QString("%1/server").arg(kind));
-    if (server.isEmpty()) return false;
-    qputenv("CUPS_SERVER", server.toLocal8Bit());
-    qunsetenv("PRINTER");
-    qunsetenv("LPDEST");
-    return true;
-}
-
 // The job is done when the queue is empty again.
 bool waitForJob(const QString& output) {
     return waitFor(
@@ -170,7 +155,7 @@ TEST(PrintDesktop, NoQueueAtAllSaysNoPrinterInstalledAndOpensNoDialog) {
 // queue's file holds it losslessly, at its screen size, where the preview shows it.
 TEST(PrintDesktop, PrintsTheCaptureCrispAtItsPlaceThroughCups) {
     ASSERT_TRUE(useCups("letter"));
-    const QString output = fixtureFile("letter/output");
+    const QString output = cupsFixtureFile("letter/output");
     ASSERT_FALSE(output.isEmpty());
     struct Case {
         const char* name;
@@ -352,7 +337,7 @@ TEST(PrintDesktop, AMaximizedDialogReopensWithinTheScreen) {
 // preview, Enter prints it centred on the default queue's paper.
 TEST(PrintDesktop, TheProgramPrintsWhatItCapturedCentredOnThePage) {
     ASSERT_TRUE(useCups("letter"));
-    const QString output = fixtureFile("letter/output");
+    const QString output = cupsFixtureFile("letter/output");
     QFile::remove(output);
     const QRect hole(272, 208, 480, 352); // the first run's frame, less border and band
     const QImage picture = testPicture().copy(0, 0, hole.width(), hole.height());

@@ -37,9 +37,7 @@ QImage expectedBand(QRect window, bool rulers) {
     image.fill(Qt::transparent);
     QPainter p(&image);
     Canvas canvas(p, screenPixelsPerInch());
-    paintBand(canvas, f, rulers,
-              {pal.color(QPalette::Button), pal.color(QPalette::Dark), pal.color(QPalette::Light)},
-              stud(pal));
+    paintBand(canvas, f, rulers, bandColours(pal), stud(pal));
     return image;
 }
 

@@ -445,6 +445,20 @@ bool OrvProcess::start() {
     });
 }
 
+QString cupsFixtureFile(const QString& name) {
+    QFile f(QStringLiteral(ORV_TEST_CUPSDIR "/") + name);
+    return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()).trimmed() : QString();
+}
+
+bool useCups(const char* kind) {
+    const QString server = cupsFixtureFile(QString("%1/server").arg(kind));
+    if (server.isEmpty()) return false;
+    qputenv("CUPS_SERVER", server.toLocal8Bit());
+    qunsetenv("PRINTER");
+    qunsetenv("LPDEST");
+    return true;
+}
+
 void clearHintsInPreferences(OrvProcess& orv) {
     const auto findDialog = [&] {
         return xDo({"search", "--all", "--onlyvisible", "--pid",

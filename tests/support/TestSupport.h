@@ -236,6 +236,12 @@ private:
     QProcess m_proc;
 };
 
+// A file that the CUPS fixtures wrote (`KIND/server`, `KIND/output`); empty when missing.
+QString cupsFixtureFile(const QString& name);
+// Prints through the fixtures' CUPS server `kind` ("letter" with its queue, "none" without)
+// for the rest of this test's process; false when the fixture did not run.
+bool useCups(const char* kind);
+
 // Opens the preferences with the Preferences button, clears "Show hints" from the keyboard
 // and confirms with Enter; checks the dialog's size and place on a 1024 x 768 screen.
 void clearHintsInPreferences(OrvProcess& orv);

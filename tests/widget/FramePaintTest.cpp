@@ -16,15 +16,11 @@ const QRgb sentinel = qRgb(0, 255, 0); // never painted by the band
 const QRgb black = qRgb(0, 0, 0);
 const int margin = 3; // the band is painted through a translated painter, as in the window
 
-BandColours paletteColours(const QPalette& pal) {
-    return {pal.color(QPalette::Button), pal.color(QPalette::Dark), pal.color(QPalette::Light)};
-}
-
 // The band of `f` in client coordinates, with a sentinel margin around it.
 class Band {
 public:
     Band(const RulerFrame& f, bool rulers, const QImage& pattern,
-         const BandColours& colours = paletteColours(qApp->palette()))
+         const BandColours& colours = bandColours(qApp->palette()))
         : f(f), colours(colours), image(f.w + 2 * margin, f.h + 2 * margin, QImage::Format_RGB32) {
         image.fill(sentinel);
         QPainter p(&image);
@@ -37,15 +33,35 @@ public:
         return x >= 0 && y >= 0 && x < f.w && y < f.h &&
                (x < f.b || y < f.b || x >= f.w - f.b || y >= f.h - f.b);
     }
-    // '#' black, '.' button face, 'x' anything else.
+    // '#' the button text's colour, '.' button face, 'x' anything else.
     char kind(int x, int y) const {
         const QRgb c = at(x, y);
-        return c == black ? '#' : c == colours.face.rgb() ? '.' : 'x';
+        return c == colours.text.rgb() ? '#' : c == colours.face.rgb() ? '.' : 'x';
     }
     bool hasInk(const QRect& r) const {
         for (int y = r.top(); y <= r.bottom(); ++y)
             for (int x = r.left(); x <= r.right(); ++x)
                 if (at(x, y) != colours.face.rgb()) return true;
+        return false;
+    }
+    // Text in the button text's colour, smoothed onto the face: a pixel at least halfway
+    // from the face to that colour, and on the way between them.
+    bool hasTextInk(const QRect& r) const {
+        const QColor f = colours.face, t = colours.text;
+        const double d[3] = {double(t.red() - f.red()), double(t.green() - f.green()),
+                             double(t.blue() - f.blue())};
+        const double length2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QColor c = QColor::fromRgb(at(x, y));
+                const double v[3] = {double(c.red() - f.red()), double(c.green() - f.green()),
+                                     double(c.blue() - f.blue())};
+                const double along = (v[0] * d[0] + v[1] * d[1] + v[2] * d[2]) / length2;
+                double off2 = 0;
+                for (int i = 0; i < 3; ++i)
+                    off2 += (v[i] - along * d[i]) * (v[i] - along * d[i]);
+                if (along >= 0.5 && off2 < 30 * 30) return true;
+            }
         return false;
     }
     bool hasRedInk(const QRect& r) const {
@@ -94,6 +110,14 @@ bool covered(const std::vector<RulerLabel>& labels, int x, int y) {
     return false;
 }
 
+// A dark theme as Fusion users set it up: light text on dark buttons.
+QPalette darkPalette() {
+    QPalette dark(QColor(0x35, 0x35, 0x35), QColor(0x35, 0x35, 0x35));
+    for (auto role : {QPalette::ButtonText, QPalette::WindowText, QPalette::Text})
+        dark.setColor(role, Qt::white);
+    return dark;
+}
+
 class FramePaint : public OrvTest {};
 } // namespace
 
@@ -119,65 +143,68 @@ TEST_F(FramePaint, TicksCornerLinesAndLabels) {
     };
     // clang-format on
     const std::string longTick(11, '#'), shortTick = "#####......", none(11, '.');
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const RulerFrame& f = c.f;
-        const int W = f.w, H = f.h, b = f.b;
-        const Band band(f, true, frame->patternBitmap());
-        const auto horizontal = horizontalLabels(f, rulerTextWidth());
-        const auto vertical = verticalLabels(f, rulerTextWidth());
-        EXPECT_EQ(texts(horizontal), c.horizontal);
-        EXPECT_EQ(texts(vertical), c.vertical);
+    // In a light and a dark theme the lines and the edge numbers take the button text's
+    // colour; the sizes stay red.
+    for (const QPalette& palette : {qApp->palette(), darkPalette()})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << c.what << ", text "
+                         << palette.color(QPalette::ButtonText).name().toStdString());
+            const RulerFrame& f = c.f;
+            const int W = f.w, H = f.h, b = f.b;
+            const Band band(f, true, frame->patternBitmap(), bandColours(palette));
+            const auto horizontal = horizontalLabels(f, rulerTextWidth());
+            const auto vertical = verticalLabels(f, rulerTextWidth());
+            EXPECT_EQ(texts(horizontal), c.horizontal);
+            EXPECT_EQ(texts(vertical), c.vertical);
 
-        auto expected = [](const Ticks& t, int at, std::initializer_list<int> corners) {
-            for (int corner : corners)
-                if (at == corner) return 'L';
-            for (int i = 0; i < t.count; ++i)
-                if (at == t.first + 10 * i)
-                    return std::count(t.longs.begin(), t.longs.end(), at) ? 'L' : 's';
-            return '-';
-        };
-        auto profile = [&](char kind) {
-            return kind == 'L' ? longTick : kind == 's' ? shortTick : none;
-        };
-        for (int x = 1; x < W - 1; ++x) {
-            const std::string want = profile(expected(c.columns, x, {b, W - b - 1}));
-            std::string top, bottom;
-            for (int d = 0; d < b - 1; ++d) {
-                top += band.kind(x, b - 1 - d);
-                bottom += band.kind(x, H - b + d);
+            auto expected = [](const Ticks& t, int at, std::initializer_list<int> corners) {
+                for (int corner : corners)
+                    if (at == corner) return 'L';
+                for (int i = 0; i < t.count; ++i)
+                    if (at == t.first + 10 * i)
+                        return std::count(t.longs.begin(), t.longs.end(), at) ? 'L' : 's';
+                return '-';
+            };
+            auto profile = [&](char kind) {
+                return kind == 'L' ? longTick : kind == 's' ? shortTick : none;
+            };
+            for (int x = 1; x < W - 1; ++x) {
+                const std::string want = profile(expected(c.columns, x, {b, W - b - 1}));
+                std::string top, bottom;
+                for (int d = 0; d < b - 1; ++d) {
+                    top += band.kind(x, b - 1 - d);
+                    bottom += band.kind(x, H - b + d);
+                }
+                if (!covered(horizontal, x, 0)) {
+                    EXPECT_EQ(top, want) << "top column " << x;
+                }
+                if (!covered(horizontal, x, H - 2)) {
+                    EXPECT_EQ(bottom, want) << "bottom column " << x;
+                }
             }
-            if (!covered(horizontal, x, 0)) {
-                EXPECT_EQ(top, want) << "top column " << x;
+            for (int y = b; y < H - b; ++y) {
+                const std::string want = profile(expected(c.rows, y, {b, H - b - 1}));
+                std::string left, right;
+                for (int d = 0; d < b - 1; ++d) {
+                    left += band.kind(b - 1 - d, y);
+                    right += band.kind(W - b + d, y);
+                }
+                if (!covered(vertical, 0, y)) {
+                    EXPECT_EQ(left, want) << "left row " << y;
+                }
+                if (!covered(vertical, W - 1, y)) {
+                    EXPECT_EQ(right, want) << "right row " << y;
+                }
             }
-            if (!covered(horizontal, x, H - 2)) {
-                EXPECT_EQ(bottom, want) << "bottom column " << x;
-            }
+            for (const auto* labels : {&horizontal, &vertical})
+                for (const RulerLabel& l : *labels) {
+                    EXPECT_TRUE(band.hasInk(l.clip)) << l.text.toStdString();
+                    EXPECT_EQ(band.hasRedInk(l.clip), l.red) << l.text.toStdString();
+                    EXPECT_EQ(band.hasTextInk(l.clip), !l.red) << l.text.toStdString();
+                }
+            EXPECT_EQ(band.paintedOutside(), 0);
         }
-        for (int y = b; y < H - b; ++y) {
-            const std::string want = profile(expected(c.rows, y, {b, H - b - 1}));
-            std::string left, right;
-            for (int d = 0; d < b - 1; ++d) {
-                left += band.kind(b - 1 - d, y);
-                right += band.kind(W - b + d, y);
-            }
-            if (!covered(vertical, 0, y)) {
-                EXPECT_EQ(left, want) << "left row " << y;
-            }
-            if (!covered(vertical, W - 1, y)) {
-                EXPECT_EQ(right, want) << "right row " << y;
-            }
-        }
-        for (const RulerLabel& l : horizontal) {
-            EXPECT_TRUE(band.hasInk(l.clip)) << l.text.toStdString();
-            EXPECT_EQ(band.hasRedInk(l.clip), l.red) << l.text.toStdString();
-        }
-        for (const RulerLabel& l : vertical) {
-            EXPECT_TRUE(band.hasInk(l.clip)) << l.text.toStdString();
-            EXPECT_EQ(band.hasRedInk(l.clip), l.red) << l.text.toStdString();
-        }
-        EXPECT_EQ(band.paintedOutside(), 0);
-    }
 }
 
 TEST_F(FramePaint, OuterEdgeIsShadowAtTopLeftAndHighlightAtBottomRight) {
@@ -200,33 +227,38 @@ TEST_F(FramePaint, OuterEdgeIsShadowAtTopLeftAndHighlightAtBottomRight) {
 // a sunken bevel of two pixels just outside the hole.
 TEST_F(FramePaint, PlainBandShowsTheStudTheCaptionAndTheBevel) {
     const QImage& stud = frame->patternBitmap();
-    for (const RulerFrame& f : {RulerFrame{200, 150, 12, 100, 50}, RulerFrame{25, 25, 12, 7, 3}}) {
-        SCOPED_TRACE(f.w);
-        const int W = f.w, H = f.h, b = f.b;
-        const Band band(f, false, stud);
-        QImage scratch(1, 1, QImage::Format_RGB32);
-        QPainter sp(&scratch);
-        Canvas measure(sp, screenPixelsPerInch());
-        measure.setFont(QStringLiteral("Arial"), 7);
-        const QRect caption = ltrb(b, 0, b + measure.textWidth(" Drag and resize "), b);
-        const QRect bevel = ltrb(b - 2, b - 2, W - b + 2, H - b + 2);
-        for (int y = 1; y < H - 1; ++y)
-            for (int x = 1; x < W - 1; ++x) {
-                if (!band.inBand(x, y) || caption.contains(x, y) || bevel.contains(x, y)) continue;
-                ASSERT_EQ(band.at(x, y), stud.pixel(x % 8, y % 8)) << x << "," << y;
+    for (const QPalette& palette : {qApp->palette(), darkPalette()})
+        for (const RulerFrame& f :
+             {RulerFrame{200, 150, 12, 100, 50}, RulerFrame{25, 25, 12, 7, 3}}) {
+            SCOPED_TRACE(testing::Message()
+                         << f.w << ", text "
+                         << palette.color(QPalette::ButtonText).name().toStdString());
+            const int W = f.w, H = f.h, b = f.b;
+            const Band band(f, false, stud, bandColours(palette));
+            QImage scratch(1, 1, QImage::Format_RGB32);
+            QPainter sp(&scratch);
+            Canvas measure(sp, screenPixelsPerInch());
+            measure.setFont(QStringLiteral("Arial"), 7);
+            const QRect caption = ltrb(b, 0, b + measure.textWidth(" Drag and resize "), b);
+            const QRect bevel = ltrb(b - 2, b - 2, W - b + 2, H - b + 2);
+            for (int y = 1; y < H - 1; ++y)
+                for (int x = 1; x < W - 1; ++x) {
+                    if (!band.inBand(x, y) || caption.contains(x, y) || bevel.contains(x, y))
+                        continue;
+                    ASSERT_EQ(band.at(x, y), stud.pixel(x % 8, y % 8)) << x << "," << y;
+                }
+            // The caption: text on button face from the hole's left edge, cut at the frame's edge.
+            EXPECT_TRUE(band.hasTextInk(caption.intersected(ltrb(b, 1, W - 1, b - 2))));
+            EXPECT_EQ(band.kind(b, 4), '.'); // its leading blank
+            EXPECT_EQ(band.paintedOutside(), 0);
+            const QRgb shadow = band.colours.shadow.rgb(), light = band.colours.highlight.rgb();
+            for (int d : {1, 2}) {
+                EXPECT_EQ(band.at(b - d, H / 2), shadow);
+                EXPECT_EQ(band.at(W / 2, b - d), shadow);
+                EXPECT_EQ(band.at(W - b - 1 + d, H / 2), light);
+                EXPECT_EQ(band.at(W / 2, H - b - 1 + d), light);
             }
-        // The caption: text on button face from the hole's left edge, cut at the frame's edge.
-        EXPECT_TRUE(band.hasInk(caption.intersected(ltrb(b, 1, W - 1, b - 2))));
-        EXPECT_EQ(band.kind(b, 4), '.'); // its leading blank
-        EXPECT_EQ(band.paintedOutside(), 0);
-        const QRgb shadow = band.colours.shadow.rgb(), light = band.colours.highlight.rgb();
-        for (int d : {1, 2}) {
-            EXPECT_EQ(band.at(b - d, H / 2), shadow);
-            EXPECT_EQ(band.at(W / 2, b - d), shadow);
-            EXPECT_EQ(band.at(W - b - 1 + d, H / 2), light);
-            EXPECT_EQ(band.at(W / 2, H - b - 1 + d), light);
         }
-    }
 }
 
 // The window paints through the same function, at its own position, in the colours of
@@ -238,6 +270,7 @@ TEST_F(FramePaint, TheFrameWindowPaintsItsBandAtItsPosition) {
     const QImage stud = frame->patternBitmap();
     QPalette changed = frame->palette();
     changed.setColor(QPalette::Button, QColor(0xc0, 0xd0, 0xe0));
+    changed.setColor(QPalette::ButtonText, QColor(0x20, 0x30, 0xf0));
     struct Case {
         QPoint client;
         bool rulers;
@@ -252,7 +285,7 @@ TEST_F(FramePaint, TheFrameWindowPaintsItsBandAtItsPosition) {
         frame->setPalette(c.changePalette ? changed : qApp->palette());
         const QImage shown = frame->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const RulerFrame f{200, 150, frame->bandWidth(), c.client.x(), c.client.y()};
-        const Band expected(f, c.rulers, stud, paletteColours(frame->palette()));
+        const Band expected(f, c.rulers, stud, bandColours(frame->palette()));
         int differ = 0;
         for (int y = 0; y < f.h; ++y)
             for (int x = 0; x < f.w; ++x)

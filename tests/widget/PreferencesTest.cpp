@@ -388,7 +388,7 @@ TEST_F(Preferences, HintsOffAfterOkShowNoHintOnTheButtons) {
         QApplication::sendEvent(remote->captureButton, &rest);
         return QToolTip::isVisible() ? QToolTip::text() : QString();
     };
-    ASSERT_EQ(restOnCapture(), "Capture");
+    ASSERT_EQ(restOnCapture(), "Capture (Print)");
     runPreferences([&](PreferencesDialog& dialog) {
         dialog.hintsBox->click();
         dialog.okButton->click();

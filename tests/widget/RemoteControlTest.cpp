@@ -98,17 +98,53 @@ TEST_F(RemoteControlTest, EveryControlHasItsNamePlaceHintAndState) {
         QWidget* widget;
         const char* name;
         QRect place;
-        const char* hint;
+        const char* hint; // the accessible name; the tooltip names the keys too
+        const char* tooltip;
         bool enabled;
     } cases[] = {
-        {remote->body, "body", {0, 0, 100, 260}, "Remote control", true},
-        {remote->closeButton, "closeButton", {64, 8, 17, 17}, "Close", true},
-        {remote->thumbnail, "thumbnail", {10, 29, 80, 80}, "Double-click to view", true},
-        {remote->printButton, "printButton", {10, 116, 36, 22}, "Print...", false},
-        {remote->saveButton, "saveButton", {54, 116, 36, 22}, "Save as...", false},
-        {remote->captureButton, "captureButton", {10, 144, 80, 22}, "Capture", true},
-        {remote->fullScreenButton, "fullScreenButton", {10, 172, 36, 22}, "Full screen", true},
-        {remote->preferencesButton, "preferencesButton", {54, 172, 36, 22}, "Preferences...", true},
+        {remote->body, "body", {0, 0, 100, 260}, "Remote control", "Remote control", true},
+        {remote->closeButton,
+         "closeButton",
+         {64, 8, 17, 17},
+         "Close",
+         "Close (Menu, Shift+F10)",
+         true},
+        {remote->thumbnail,
+         "thumbnail",
+         {10, 29, 80, 80},
+         "Double-click to view",
+         "Double-click to view (Ctrl+C copies)",
+         true},
+        {remote->printButton,
+         "printButton",
+         {10, 116, 36, 22},
+         "Print...",
+         "Print... (Ctrl+P)",
+         false},
+        {remote->saveButton,
+         "saveButton",
+         {54, 116, 36, 22},
+         "Save as...",
+         "Save as... (Ctrl+S)",
+         false},
+        {remote->captureButton,
+         "captureButton",
+         {10, 144, 80, 22},
+         "Capture",
+         "Capture (Print)",
+         true},
+        {remote->fullScreenButton,
+         "fullScreenButton",
+         {10, 172, 36, 22},
+         "Full screen",
+         "Full screen (F11)",
+         true},
+        {remote->preferencesButton,
+         "preferencesButton",
+         {54, 172, 36, 22},
+         "Preferences...",
+         "Preferences...",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,7 +152,8 @@ TEST_F(RemoteControlTest, EveryControlHasItsNamePlaceHintAndState) {
         EXPECT_EQ(c.widget->objectName(), c.name);
         EXPECT_EQ(c.widget->parentWidget(), remote);
         EXPECT_EQ(c.widget->geometry(), c.place);
-        EXPECT_EQ(c.widget->toolTip(), c.hint);
+        EXPECT_EQ(c.widget->accessibleName(), c.hint);
+        EXPECT_EQ(c.widget->toolTip(), c.tooltip);
         EXPECT_EQ(c.widget->isEnabled(), c.enabled);
         if (auto* button = qobject_cast<QToolButton*>(c.widget)) {
             EXPECT_TRUE(button->autoRaise());
@@ -179,7 +216,7 @@ TEST_F(RemoteControlTest, HintsShowOnlyWhileShowHintIsOn) {
         restOn(remote->captureButton);
         EXPECT_EQ(QToolTip::isVisible(), on);
         if (on) {
-            EXPECT_EQ(QToolTip::text(), "Capture");
+            EXPECT_EQ(QToolTip::text(), "Capture (Print)");
             continue;
         }
         for (QWidget* w : remote->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
@@ -228,6 +265,36 @@ TEST_F(RemoteControlTest, SpeedButton1GoesDownAndUpOnClicks) {
         QTest::mouseClick(remote->fullScreenButton, Qt::LeftButton);
         EXPECT_EQ(remote->fullScreenButton->isChecked(), down);
     }
+}
+
+// What the desktop tests cannot send without a browser or a press that hides: F1, and the
+// focus drawn on the control that has it and on no other.
+TEST_F(RemoteControlTest, F1OpensTheHelpAndTheFocusedControlShowsIt) {
+    showAt({462, 254});
+    QApplication::setActiveWindow(remote);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(remote));
+    EXPECT_EQ(QApplication::focusWidget(), remote); // Return would capture
+    QTest::keyClick(remote, Qt::Key_F1);
+    ASSERT_EQ(m_desktop.urls.size(), 1);
+    EXPECT_TRUE(m_desktop.urls[0].toLocalFile().endsWith("/index.html"));
+
+    app->capture().setCurrent(QImage(30, 20, QImage::Format_RGB32)); // Save and Print enabled
+    const QList<QWidget*> order = {remote->closeButton,      remote->thumbnail,
+                                   remote->printButton,      remote->saveButton,
+                                   remote->captureButton,    remote->fullScreenButton,
+                                   remote->preferencesButton};
+    auto look = [](QWidget* w) { return w->grab().toImage(); };
+    QList<QImage> unfocused;
+    for (QWidget* w : order)
+        unfocused << look(w);
+    for (int i = 0; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), order[i]) << i;
+        for (int j = 0; j < order.size(); ++j)
+            EXPECT_EQ(look(order[j]) != unfocused[j], i == j) << i << " " << j;
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), remote);
 }
 
 TEST_F(RemoteControlTest, TheCloseButtonOpensTheMenuBesideItWithItsItemsInOrder) {

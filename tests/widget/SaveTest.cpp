@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
@@ -33,6 +34,7 @@ public:
         QStringList typeNames;
         int filterIndex;
         QString fileName;
+        QString folder;
         bool frameVisible;
     };
     QList<Opening> openings;
@@ -43,12 +45,12 @@ public:
     const QWidget* frame = nullptr; // whose visibility each opening records
 
     SaveDialogResult save(QWidget*, const QList<FileType>& types, int filterIndex,
-                          const QString& fileName,
+                          const QString& fileName, const QString& folder,
                           const std::function<void()>& typeChanged) override {
         QStringList names;
         for (const auto& t : types)
             names << t.name;
-        openings << Opening{names, filterIndex, fileName, frame->isVisible()};
+        openings << Opening{names, filterIndex, fileName, folder, frame->isVisible()};
         if (std::exchange(changeType, false)) typeChanged();
         return answers.isEmpty() ? SaveDialogResult{} : answers.takeFirst();
     }
@@ -301,8 +303,8 @@ TEST(SaveDialog, ListsBothCasesAndReportsTypeChanges) {
         }
         QMetaObject::invokeMethod(dialog, "accept"); // as the Save button does
     });
-    const auto result =
-        SaveDialogs().save(nullptr, types, 1, dir.filePath("old.bmp"), [&] { ++typeChanges; });
+    const auto result = SaveDialogs().save(nullptr, types, 1, dir.filePath("old.bmp"),
+                                           dir.filePath("elsewhere"), [&] { ++typeChanges; });
     EXPECT_EQ(typeNames,
               (QStringList{"Bitmap files (*.bmp)", "JPEG files (*.jpg)", "PNG files (*.png)"}));
     EXPECT_EQ(shownName, "old.bmp");
@@ -320,6 +322,68 @@ TEST(SaveDialog, ListsBothCasesAndReportsTypeChanges) {
     EXPECT_EQ(selectedType(*second, types), 2);
     EXPECT_EQ(second->defaultSuffix(), "jpg");
     EXPECT_EQ(second->findChild<QLineEdit*>("fileNameEdit")->text(), "old.jpeg");
+
+    // Without a name it opens in the folder it is given.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Bilder"));
+    std::unique_ptr<QFileDialog> third(
+        createSaveDialog(nullptr, types, 1, "", dir.filePath("Bilder")));
+    EXPECT_EQ(third->directory().absolutePath(), dir.filePath("Bilder"));
+    EXPECT_EQ(third->findChild<QLineEdit*>("fileNameEdit")->text(), "");
+}
+
+// A first save starts in the desktop's pictures folder, wherever the user's folder names
+// put it; then in the folder of the last name accepted.
+TEST_F(Save, TheFirstSaveStartsInThePicturesFolderThenInTheLastFolderUsed) {
+    // A home of its own, outside the temporary folders, as a user's is.
+    QTemporaryDir homeDir(QDir::currentPath() + "/home-XXXXXX");
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(homeDir.path()));
+    const auto restoreHome = qScopeGuard([&] { qputenv("HOME", oldHome); });
+    const QString userDirs = home.path() + "/user-dirs.dirs"; // under XDG_CONFIG_HOME
+    struct Case {
+        const char* what;
+        const char* userDirs; // the desktop's folder names; null: none written
+        const char* made;     // the folder that exists under the home folder
+        QString opensIn;
+    } cases[] = {
+        {"English desktop", nullptr, "Pictures", homeDir.filePath("Pictures")},
+        {"German desktop", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", "Bilder",
+         homeDir.filePath("Bilder")},
+        {"no pictures folder", nullptr, nullptr, homeDir.path()},
+        {"the named folder missing", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", "Pictures",
+         homeDir.path()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(userDirs);
+        if (c.userDirs) {
+            ASSERT_TRUE(writeFile(userDirs, c.userDirs));
+        }
+        for (const char* name : {"Pictures", "Bilder"})
+            QDir(homeDir.filePath(name)).removeRecursively();
+        if (c.made) {
+            ASSERT_TRUE(QDir(homeDir.path()).mkdir(c.made));
+        }
+        m_dialogs.openings.clear();
+        save(); // cancelled: no folder used yet
+        save();
+        ASSERT_EQ(m_dialogs.openings.size(), 2);
+        EXPECT_EQ(m_dialogs.openings[0].folder, c.opensIn);
+        EXPECT_EQ(m_dialogs.openings[1].folder, c.opensIn);
+    }
+
+    QDir(m_dir.path()).mkdir("shots");
+    m_dialogs.openings.clear();
+    m_dialogs.answers = {accept("shots/a.png", 3)};
+    save();
+    m_dialogs.changeType = true; // the name goes; the folder stays
+    save();
+    save();
+    ASSERT_EQ(m_dialogs.openings.size(), 3);
+    EXPECT_EQ(m_dialogs.openings[1].folder, m_dir.filePath("shots"));
+    EXPECT_EQ(m_dialogs.openings[2].fileName, "");
+    EXPECT_EQ(m_dialogs.openings[2].folder, m_dir.filePath("shots"));
+    EXPECT_TRUE(QFile::exists(m_dir.filePath("shots/a.png")));
 }
 
 } // namespace orv

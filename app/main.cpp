@@ -2,6 +2,7 @@
 #include "app/CommandLine.h"
 #include "app/ProgramStart.h"
 #include "app/QtEnvironment.h"
+#include "app/RecordCommand.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -84,6 +85,10 @@ int main(int argc, char** argv) {
         return 2;
     case CommandLine::Action::Gui:
         return runWindows(argv);
+    case CommandLine::Action::Record:
+        return runRecordCommand(line);
+    case CommandLine::Action::StopRecording:
+        return runStopRecordingCommand();
     case CommandLine::Action::Capture:
         break;
     }

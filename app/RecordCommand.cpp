@@ -125,6 +125,7 @@ void record(const CommandLine& line) {
         }
         break;
     }
+    recorder.stop();
     try {
         const RecordingResult result = recorder.finish();
         if (!file.commit())

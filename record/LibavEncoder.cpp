@@ -5,6 +5,7 @@
 #include <QIODevice>
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <omp.h>
 
 extern "C" {
@@ -75,6 +76,10 @@ public:
     Muxer& operator=(const Muxer&) = delete;
 
     AVCodecContext* codec() { return m_codec; }
+    // Sets an option of the container's writer, which it may read until the end.
+    void setOption(const char* name, int64_t value) {
+        check(av_opt_set_int(m_format->priv_data, name, value, 0), name);
+    }
 
     // Opens the codec with `options` and writes the container's header.
     void start(AVDictionary* options, AVDictionary* muxerOptions) {
@@ -88,12 +93,19 @@ public:
         check(written, "cannot write the header");
     }
 
-    void send(const AVFrame* frame) {
+    // `duration`: the frame's, in the codec's time base, which the last packet needs for
+    // the stream's length.
+    void send(const AVFrame* frame, qint64 duration = 0) {
+        if (frame && duration) m_durations[frame->pts] = duration;
         check(avcodec_send_frame(m_codec, frame), "cannot encode a frame");
         AVPacket* packet = av_packet_alloc();
         if (!packet) throw std::bad_alloc();
         int received;
         while ((received = avcodec_receive_packet(m_codec, packet)) == 0) {
+            if (const auto it = m_durations.find(packet->pts); it != m_durations.end()) {
+                packet->duration = it->second;
+                m_durations.erase(it);
+            }
             av_packet_rescale_ts(packet, m_codec->time_base, m_stream->time_base);
             packet->stream_index = m_stream->index;
             const int written = av_interleaved_write_frame(m_format, packet);
@@ -144,6 +156,7 @@ private:
 
     QIODevice& m_out;
     QString m_writeError;
+    std::map<int64_t, qint64> m_durations; // by the frames' times
     AVFormatContext* m_format = nullptr;
     AVStream* m_stream = nullptr;
     AVCodecContext* m_codec = nullptr;
@@ -157,7 +170,9 @@ public:
                   avcodec_find_encoder_by_name(format == RecordFormat::Mp4 ? "libx264"
                                                                            : "libvpx-vp9")) {
         AVCodecContext* c = m_muxer.codec();
-        const QSize coded = evenSize(size);
+        // H.264's 4:2:0 has even sizes only (its header crops by two pixels at least), so
+        // an odd side gets one more column or row; VP9 takes any size.
+        const QSize coded = format == RecordFormat::Mp4 ? evenSize(size) : size;
         c->width = coded.width();
         c->height = coded.height();
         c->pix_fmt = AV_PIX_FMT_YUV420P;
@@ -184,7 +199,8 @@ public:
             av_dict_set(&options, "b", "0", 0);
         }
         m_muxer.start(options, nullptr);
-        m_frame = newFrame(AV_PIX_FMT_YUV420P, coded);
+        for (Frame& frame : m_frames)
+            frame = newFrame(AV_PIX_FMT_YUV420P, coded);
         m_scale = sws_getContext(size.width(), size.height(), AV_PIX_FMT_BGRA, size.width(),
                                  size.height(), AV_PIX_FMT_YUV420P, SWS_POINT, nullptr, nullptr,
                                  nullptr);
@@ -192,34 +208,52 @@ public:
     }
     ~VideoEncoder() override { sws_freeContext(m_scale); }
 
+    // Each frame goes to the encoder once the next one's time, and so its duration, is
+    // known.
     void add(const QImage& image, qint64 tick) override {
-        if (av_frame_make_writable(m_frame.get()) < 0) throw std::bad_alloc();
+        AVFrame* frame = m_frames[m_pending ? 1 - m_current : m_current].get();
+        if (av_frame_make_writable(frame) < 0) throw std::bad_alloc();
         const uint8_t* source[] = {image.constBits()};
         const int stride[] = {int(image.bytesPerLine())};
-        sws_scale(m_scale, source, stride, 0, image.height(), m_frame->data, m_frame->linesize);
-        padOddEdges();
-        m_frame->pts = tick;
-        m_muxer.send(m_frame.get());
+        sws_scale(m_scale, source, stride, 0, image.height(), frame->data, frame->linesize);
+        padOddEdges(frame);
+        frame->pts = tick;
+        if (m_pending) {
+            sendPending(tick);
+            m_current = 1 - m_current;
+        }
+        m_pending = true;
     }
 
-    void finish(qint64) override { m_muxer.finish(); }
+    void finish(qint64 endTick) override {
+        if (m_pending) sendPending(endTick);
+        m_muxer.finish();
+    }
 
 private:
-    // The coded picture is even on both sides; an odd last column or row is repeated into
-    // the one added.
-    void padOddEdges() {
+    void sendPending(qint64 nextTick) {
+        AVFrame* frame = m_frames[m_current].get();
+        m_muxer.send(frame, nextTick - frame->pts);
+        m_pending = false;
+    }
+
+    // An odd last column or row is repeated into the one the coding adds.
+    void padOddEdges(AVFrame* frame) const {
         const int w = m_size.width(), h = m_size.height();
-        uint8_t* luma = m_frame->data[0];
-        const int stride = m_frame->linesize[0];
-        if (w % 2)
+        uint8_t* luma = frame->data[0];
+        const int stride = frame->linesize[0];
+        if (frame->width > w)
             for (int y = 0; y < h; ++y)
                 luma[y * stride + w] = luma[y * stride + w - 1];
-        if (h % 2) std::memcpy(luma + h * stride, luma + (h - 1) * stride, size_t(w + w % 2));
+        if (frame->height > h)
+            std::memcpy(luma + h * stride, luma + (h - 1) * stride, size_t(frame->width));
     }
 
     QSize m_size;
     Muxer m_muxer;
-    Frame m_frame;
+    Frame m_frames[2]; // the one waiting for its duration, and the next
+    int m_current = 0;  // the one waiting
+    bool m_pending = false;
     SwsContext* m_scale = nullptr;
 };
 
@@ -230,9 +264,10 @@ struct LiqDeleter {
 };
 template <typename T> using Liq = std::unique_ptr<T, LiqDeleter>;
 
-// A frame's remapping error (liq's mean square error) above this much over its scene's
-// own, or above twice it, starts a new scene with a palette of its own.
-constexpr double sceneErrorMargin = 6;
+// A frame's remapping error (a mean square error per channel) above this much over its
+// scene's own, or above twice it, starts a new scene with a palette of its own. Dithering
+// alone makes an error of 10 to 30 on a busy picture.
+constexpr double sceneErrorMargin = 20;
 
 class GifEncoder : public FrameEncoder {
 public:
@@ -267,15 +302,14 @@ public:
                                                      image.height(), 0));
         if (!input) throw std::bad_alloc();
         if (!m_scene || !remap(input.get()) ||
-            liq_get_remapping_error(m_scene.get()) >
-                std::max(2 * m_sceneError, m_sceneError + sceneErrorMargin)) {
+            remapError(image) > std::max(2 * m_sceneError, m_sceneError + sceneErrorMargin)) {
             liq_result* result = nullptr;
             if (liq_image_quantize(input.get(), m_attr.get(), &result) != LIQ_OK)
                 throw Exception(QStringLiteral("cannot make a palette for a frame"));
             m_scene.reset(result);
             liq_set_dithering_level(result, 1.0f);
             if (!remap(input.get())) throw Exception(QStringLiteral("cannot remap a frame"));
-            m_sceneError = std::max(0.0, liq_get_remapping_error(result));
+            m_sceneError = remapError(image);
         }
         const liq_palette* palette = liq_get_palette(m_scene.get());
         auto* colours = reinterpret_cast<uint32_t*>(m_frame->data[1]);
@@ -287,7 +321,12 @@ public:
         m_muxer.send(m_frame.get());
     }
 
-    void finish(qint64) override { m_muxer.finish(); }
+    void finish(qint64 endTick) override {
+        // GIF's writer times each frame by the next; the last one by this.
+        m_muxer.setOption("final_delay",
+                          std::max<qint64>(2, gifCentiseconds(endTick, m_fps) - m_lastPts));
+        m_muxer.finish();
+    }
 
 private:
     bool remap(liq_image* input) {
@@ -296,6 +335,25 @@ private:
         for (int y = 0; y < m_frame->height; ++y)
             rows[size_t(y)] = m_frame->data[0] + y * m_frame->linesize[0];
         return liq_write_remapped_image_rows(m_scene.get(), input, rows.data()) == LIQ_OK;
+    }
+
+    // How far the remapped frame lies from `image`: the mean square difference per channel
+    // over every fourth pixel of every fourth row. (liq keeps the error of a palette's
+    // first remapping only.)
+    double remapError(const QImage& image) const {
+        const liq_palette* palette = liq_get_palette(m_scene.get());
+        double sum = 0;
+        qint64 n = 0;
+        for (int y = 0; y < image.height(); y += 4) {
+            const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            const uint8_t* index = m_frame->data[0] + y * m_frame->linesize[0];
+            for (int x = 0; x < image.width(); x += 4, ++n) {
+                const liq_color c = palette->entries[index[x]];
+                const int dr = qRed(in[x]) - c.r, dg = qGreen(in[x]) - c.g, db = qBlue(in[x]) - c.b;
+                sum += dr * dr + dg * dg + db * db;
+            }
+        }
+        return sum / (3.0 * double(n));
     }
 
     static void readRow(liq_color rowOut[], int row, int width, void* user) {

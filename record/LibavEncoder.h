@@ -4,8 +4,8 @@
 
 namespace orv {
 
-// H.264 in MP4 and VP9 in WebM, 4:2:0 at even sizes (an odd last column or row is
-// repeated), through libavcodec and libavformat.
+// H.264 in MP4 and VP9 in WebM, 4:2:0, through libavcodec and libavformat. H.264 holds
+// even sizes only: an odd last column or row is repeated into one more.
 std::unique_ptr<FrameEncoder> makeVideoEncoder(RecordFormat format, QIODevice& out, QSize size,
                                                int fps);
 

@@ -68,7 +68,9 @@ struct Recorder::State {
         try {
             for (;;) {
                 if (maxTicks && tick >= maxTicks) break;
-                {
+                // The first frame is always taken, however soon the stop comes: a file
+                // without a frame would play nowhere.
+                if (tick > 0) {
                     std::unique_lock lock(mutex);
                     const auto due = start + std::chrono::nanoseconds(tickTimeNs(tick, fps));
                     if (changed.wait_until(lock, due, [&] { return stopping; })) break;
@@ -158,7 +160,6 @@ int Recorder::endedDescriptor() const {
 }
 
 RecordingResult Recorder::finish() {
-    stop();
     d->grabThread.join();
     d->encodeThread.join();
     std::lock_guard lock(d->mutex);

@@ -38,7 +38,8 @@ public:
     void stop();
     // Readable once grabbing has ended: at the limit, at stop(), or at a failure.
     int endedDescriptor() const;
-    // Waits for both threads and ends the file. Throws the grab's or the encoder's
+    // Waits for grabbing to end (at the limit, or at stop()), then for the encoding, and
+    // ends the file. Throws the grab's or the encoder's
     // Exception, if one failed.
     RecordingResult finish();
 

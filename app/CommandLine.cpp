@@ -36,8 +36,7 @@ struct Options {
     QCommandLineOption duration{QStringLiteral("duration"),
                                 QStringLiteral("Stop recording after this long."),
                                 QStringLiteral("SECONDS")};
-    QCommandLineOption stop{QStringLiteral("stop"),
-                            QStringLiteral("Stop the running recording.")};
+    QCommandLineOption stop{QStringLiteral("stop"), QStringLiteral("Stop the running recording.")};
 };
 
 CommandLine badUsage(const QString& problem) {

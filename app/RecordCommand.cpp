@@ -118,7 +118,8 @@ void record(const CommandLine& line) {
     Recorder recorder(source, rect, line.fps, maxTicks, *encoder);
     FileDescriptor stopClient;
     for (;;) {
-        const int ready = waitFor({recorder.endedDescriptor(), termination.descriptor(), stopFd}, -1);
+        const int ready =
+            waitFor({recorder.endedDescriptor(), termination.descriptor(), stopFd}, -1);
         if (ready == 2) {
             stopClient.reset(stopSocket->acceptStop().release());
             if (stopClient.get() < 0) continue; // a stranger, or not a stop
@@ -129,10 +130,9 @@ void record(const CommandLine& line) {
     try {
         const RecordingResult result = recorder.finish();
         if (!file.commit())
-            throw file.renameFailed()
-                ? Exception(QStringLiteral("Cannot create file %1: %2")
-                                .arg(line.file, file.errorString()))
-                : writeError(file.errorString());
+            throw file.renameFailed() ? Exception(QStringLiteral("Cannot create file %1: %2")
+                                                      .arg(line.file, file.errorString()))
+                                      : writeError(file.errorString());
         if (result.dropped > 0)
             std::fprintf(stderr,
                          "orv: %lld of %lld frames were dropped: this machine did not keep up "
@@ -141,9 +141,8 @@ void record(const CommandLine& line) {
                          static_cast<long long>(result.ticks), line.fps, rect.width(),
                          rect.height());
     } catch (const Exception& e) {
-        const Exception error = e.message.startsWith(QLatin1String("Cannot "))
-                                    ? e
-                                    : writeError(e.message);
+        const Exception error =
+            e.message.startsWith(QLatin1String("Cannot ")) ? e : writeError(e.message);
         if (stopClient.get() >= 0) answerStop(stopClient, error.message);
         throw error;
     }

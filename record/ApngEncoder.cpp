@@ -78,8 +78,8 @@ public:
         // Now the count is known.
         const qint64 end = m_out.pos();
         if (!m_out.seek(m_animationControl))
-            throw Exception(QStringLiteral("cannot write the frame count: %1")
-                                .arg(m_out.errorString()));
+            throw Exception(
+                QStringLiteral("cannot write the frame count: %1").arg(m_out.errorString()));
         writeChunk("acTL", bigEndian32(m_frames) + bigEndian32(0));
         if (!m_out.seek(end))
             throw Exception(QStringLiteral("cannot end the file: %1").arg(m_out.errorString()));
@@ -130,7 +130,7 @@ private:
     QIODevice& m_out;
     int m_fps;
     PngWriter m_png;
-    QImage m_canvas; // the picture the frames so far make
+    QImage m_canvas;                  // the picture the frames so far make
     std::optional<Pending> m_pending; // written once the next frame's time is known
     qint64 m_animationControl = 0;
     quint32 m_frames = 0;

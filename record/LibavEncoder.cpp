@@ -13,8 +13,8 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
-#include <libswscale/swscale.h>
 #include <libimagequant.h>
+#include <libswscale/swscale.h>
 }
 
 namespace orv {
@@ -49,15 +49,16 @@ public:
         // libav's remarks stay off standard error, where a command's failure is one line;
         // its errors come back as codes.
         av_log_set_level(AV_LOG_QUIET);
-        if (!codec) throw Exception(QStringLiteral("this system's libavcodec has no %1 encoder")
-                                        .arg(QLatin1String(container)));
+        if (!codec)
+            throw Exception(QStringLiteral("this system's libavcodec has no %1 encoder")
+                                .arg(QLatin1String(container)));
         if (avformat_alloc_output_context2(&m_format, nullptr, container, nullptr) < 0)
             throw Exception(QStringLiteral("this system's libavformat cannot write %1")
                                 .arg(QLatin1String(container)));
         constexpr int bufferSize = 1 << 16;
         auto* buffer = static_cast<unsigned char*>(av_malloc(bufferSize));
-        m_format->pb = avio_alloc_context(buffer, bufferSize, 1, this, nullptr, &Muxer::write,
-                                          &Muxer::seek);
+        m_format->pb =
+            avio_alloc_context(buffer, bufferSize, 1, this, nullptr, &Muxer::write, &Muxer::seek);
         m_stream = avformat_new_stream(m_format, nullptr);
         m_codec = avcodec_alloc_context3(codec);
         if (!buffer || !m_format->pb || !m_stream || !m_codec) throw std::bad_alloc();
@@ -165,10 +166,9 @@ private:
 class VideoEncoder : public FrameEncoder {
 public:
     VideoEncoder(RecordFormat format, QIODevice& out, QSize size, int fps)
-        : m_size(size),
-          m_muxer(out, format == RecordFormat::Mp4 ? "mp4" : "webm",
-                  avcodec_find_encoder_by_name(format == RecordFormat::Mp4 ? "libx264"
-                                                                           : "libvpx-vp9")) {
+        : m_size(size), m_muxer(out, format == RecordFormat::Mp4 ? "mp4" : "webm",
+                                avcodec_find_encoder_by_name(
+                                    format == RecordFormat::Mp4 ? "libx264" : "libvpx-vp9")) {
         AVCodecContext* c = m_muxer.codec();
         // H.264's 4:2:0 has even sizes only (its header crops by two pixels at least), so
         // an odd side gets one more column or row; VP9 takes any size.
@@ -201,9 +201,9 @@ public:
         m_muxer.start(options, nullptr);
         for (Frame& frame : m_frames)
             frame = newFrame(AV_PIX_FMT_YUV420P, coded);
-        m_scale = sws_getContext(size.width(), size.height(), AV_PIX_FMT_BGRA, size.width(),
-                                 size.height(), AV_PIX_FMT_YUV420P, SWS_POINT, nullptr, nullptr,
-                                 nullptr);
+        m_scale =
+            sws_getContext(size.width(), size.height(), AV_PIX_FMT_BGRA, size.width(),
+                           size.height(), AV_PIX_FMT_YUV420P, SWS_POINT, nullptr, nullptr, nullptr);
         if (!m_scale) throw std::bad_alloc();
     }
     ~VideoEncoder() override { sws_freeContext(m_scale); }
@@ -252,7 +252,7 @@ private:
     QSize m_size;
     Muxer m_muxer;
     Frame m_frames[2]; // the one waiting for its duration, and the next
-    int m_current = 0;  // the one waiting
+    int m_current = 0; // the one waiting
     bool m_pending = false;
     SwsContext* m_scale = nullptr;
 };
@@ -357,9 +357,11 @@ private:
     }
 
     static void readRow(liq_color rowOut[], int row, int width, void* user) {
-        const auto* in = reinterpret_cast<const QRgb*>(static_cast<QImage*>(user)->constScanLine(row));
+        const auto* in =
+            reinterpret_cast<const QRgb*>(static_cast<QImage*>(user)->constScanLine(row));
         for (int x = 0; x < width; ++x)
-            rowOut[x] = liq_color{uchar(qRed(in[x])), uchar(qGreen(in[x])), uchar(qBlue(in[x])), 255};
+            rowOut[x] =
+                liq_color{uchar(qRed(in[x])), uchar(qGreen(in[x])), uchar(qBlue(in[x])), 255};
     }
 
     int m_fps;

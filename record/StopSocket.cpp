@@ -64,8 +64,8 @@ StopSocket::StopSocket() {
     const sockaddr_un address = socketAddress(&m_path);
     m_listening.reset(newSocket().release());
     const mode_t mask = ::umask(0177);
-    int bound = ::bind(m_listening.get(), reinterpret_cast<const sockaddr*>(&address),
-                       sizeof address);
+    int bound =
+        ::bind(m_listening.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
     if (bound != 0 && errno == EADDRINUSE) {
         if (connectTo(newSocket(), address)) {
             ::umask(mask);
@@ -115,8 +115,7 @@ QString stopRunningRecording() {
     QByteArray path;
     const sockaddr_un address = socketAddress(&path);
     const FileDescriptor fd = newSocket();
-    if (!connectTo(fd, address))
-        throw Exception(QStringLiteral("no recording runs"));
+    if (!connectTo(fd, address)) throw Exception(QStringLiteral("no recording runs"));
     if (!sameUser(fd.get()))
         throw Exception(QStringLiteral("the recording's socket belongs to another user"));
     if (!writeAll(fd.get(), stopRequest.constData(), size_t(stopRequest.size())))

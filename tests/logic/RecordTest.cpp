@@ -35,12 +35,12 @@ TEST(RecordMath, FrameTimesAndTheTicksAGrabThatEndedLateSkips) {
         int fps;
         qint64 next;
     } cases[] = {
-        {-5, 30, 0},                   // before the start
-        {0, 30, 1},                    // at a frame's time: the next one
-        {33'333'332, 30, 1},           // just before frame 1 is due
-        {33'333'334, 30, 2},           // just after: 1 is past
-        {100'000'000, 30, 4},          // 3 is due exactly then: gone
-        {1'000'000'000, 60, 61},       //
+        {-5, 30, 0},                      // before the start
+        {0, 30, 1},                       // at a frame's time: the next one
+        {33'333'332, 30, 1},              // just before frame 1 is due
+        {33'333'334, 30, 2},              // just after: 1 is past
+        {100'000'000, 30, 4},             // 3 is due exactly then: gone
+        {1'000'000'000, 60, 61},          //
         {3600'000'000'000LL, 60, 216001}, // an hour on: no overflow, no drift
     };
     for (const Case& c : cases) {
@@ -157,7 +157,7 @@ TEST(FrameEncoders, DecodersReadTheFramesAtTheirTimes) {
             if (c.tolerance == 0)
                 EXPECT_TRUE(frame == animationState(t.size, int(shown[i])));
             else
-                EXPECT_EQ(stateShown(frame, int(t.end), c.tolerance), shown[i]);
+                EXPECT_EQ(stateShown(frame, 0, int(t.end), c.tolerance), shown[i]);
         }
         if (c.format == RecordFormat::Gif || c.format == RecordFormat::Apng) {
             EXPECT_EQ(got.loop, "0");

@@ -13,8 +13,7 @@ namespace {
 QString run(const QString& program, const QStringList& args, QString* error) {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit ||
-        p.exitCode() != 0) {
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         *error = program + ": " + QString::fromUtf8(p.readAllStandardError()).trimmed();
         return {};
     }
@@ -35,10 +34,9 @@ DecodedRecording decodeRecording(const QString& file) {
     QTemporaryDir folder;
     const QString suffix = QFileInfo(file).suffix().toLower();
     if (suffix == "gif" || suffix == "png" || suffix == "apng") {
-        const QString out = run(ORV_PILLOW_PYTHON,
-                                {ORV_SOURCE_DIR "/tests/support/animation-frames.py", file,
-                                 folder.path()},
-                                &d.error);
+        const QString out = run(
+            ORV_PILLOW_PYTHON,
+            {ORV_SOURCE_DIR "/tests/support/animation-frames.py", file, folder.path()}, &d.error);
         if (!d.error.isEmpty()) return d;
         for (const QString& line : out.split('\n', Qt::SkipEmptyParts)) {
             if (line.startsWith("loop ")) {
@@ -50,11 +48,11 @@ DecodedRecording decodeRecording(const QString& file) {
         }
     } else {
         // Each frame's time, then the stream's end.
-        const QString times = run("ffprobe",
-                                  {"-v", "error", "-select_streams", "v", "-show_entries",
-                                   "frame=best_effort_timestamp_time:format=duration", "-of",
-                                   "csv=p=0", file},
-                                  &d.error);
+        const QString times =
+            run("ffprobe",
+                {"-v", "error", "-select_streams", "v", "-show_entries",
+                 "frame=best_effort_timestamp_time:format=duration", "-of", "csv=p=0", file},
+                &d.error);
         if (!d.error.isEmpty()) return d;
         QList<double> at;
         for (const QString& line : times.split('\n', Qt::SkipEmptyParts))
@@ -65,15 +63,19 @@ DecodedRecording decodeRecording(const QString& file) {
         }
         const double end = at.takeLast();
         for (qsizetype i = 0; i < at.size(); ++i)
-            d.durationsMs << int(std::lround(((i + 1 < at.size() ? at[i + 1] : end) - at[i]) * 1000));
+            d.durationsMs << int(
+                std::lround(((i + 1 < at.size() ? at[i + 1] : end) - at[i]) * 1000));
         d.totalMs = int(std::lround(end * 1000));
-        run("ffmpeg", {"-v", "error", "-i", file, "-fps_mode", "passthrough",
-                       folder.path() + "/frame-%04d.png"},
+        run("ffmpeg",
+            {"-v", "error", "-i", file, "-fps_mode", "passthrough",
+             folder.path() + "/frame-%04d.png"},
             &d.error);
     }
     d.frames = framesIn(folder.path());
     if (d.error.isEmpty() && d.frames.size() != d.durationsMs.size())
-        d.error = QString("%1 frames decoded but %2 timed").arg(d.frames.size()).arg(d.durationsMs.size());
+        d.error = QString("%1 frames decoded but %2 timed")
+                      .arg(d.frames.size())
+                      .arg(d.durationsMs.size());
     return d;
 }
 
@@ -87,10 +89,10 @@ QImage animationState(QSize size, int k) {
     return image;
 }
 
-int stateShown(const QImage& frame, int states, double tolerance) {
+int stateShown(const QImage& frame, int first, int last, double tolerance) {
     int best = -1;
     double bestDistance = tolerance;
-    for (int k = 0; k < states; ++k) {
+    for (int k = first; k <= last; ++k) {
         const QImage state = animationState(frame.size(), k);
         double sum = 0;
         qint64 n = 0;

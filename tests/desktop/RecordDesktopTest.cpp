@@ -1,0 +1,263 @@
+#include "tests/support/RecordingSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+#include <xcb/xcb.h>
+
+namespace orv {
+
+namespace {
+
+// A window that shows a counter changing at a known rate: state k of animationState from
+// k / rate seconds after its start, drawn on a connection and a thread of its own.
+class CounterWindow {
+public:
+    CounterWindow(const QRect& place, int rate) : m_place(place) {
+        m_c = xcb_connect(testDisplay().toLocal8Bit().constData(), nullptr);
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+        m_window = xcb_generate_id(m_c);
+        const uint32_t values[] = {screen->black_pixel, 1};
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_window, screen->root, int16_t(place.x()),
+                          int16_t(place.y()), uint16_t(place.width()), uint16_t(place.height()), 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        m_gc = xcb_generate_id(m_c);
+        xcb_create_gc(m_c, m_gc, m_window, 0, nullptr);
+        xcb_map_window(m_c, m_window);
+        draw(0);
+        xcb_aux_sync();
+        m_thread = std::thread([this, rate] {
+            const auto start = std::chrono::steady_clock::now();
+            for (int k = 1; !m_stop; ++k) {
+                std::this_thread::sleep_until(start + std::chrono::milliseconds(1000 * k / rate));
+                draw(k);
+                m_shown = k;
+            }
+        });
+    }
+    ~CounterWindow() {
+        m_stop = true;
+        m_thread.join();
+        xcb_destroy_window(m_c, m_window);
+        xcb_disconnect(m_c);
+    }
+    CounterWindow(const CounterWindow&) = delete;
+    CounterWindow& operator=(const CounterWindow&) = delete;
+    // The state on the screen now.
+    int shown() const { return m_shown; }
+
+private:
+    void xcb_aux_sync() {
+        std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+    }
+    void draw(int k) {
+        const QImage picture = animationState(m_place.size(), k);
+        xcb_put_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_window, m_gc, uint16_t(picture.width()),
+                      uint16_t(picture.height()), 0, 0, 0, 24, uint32_t(picture.sizeInBytes()),
+                      picture.constBits());
+        xcb_aux_sync();
+    }
+
+    QRect m_place;
+    xcb_connection_t* m_c = nullptr;
+    xcb_window_t m_window = 0;
+    xcb_gcontext_t m_gc = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_shown{0};
+    std::thread m_thread;
+};
+
+constexpr int counterRate = 10;
+const QRect counterPlace(300, 200, 160, 100);
+
+class RecordDesktop : public testing::Test {
+protected:
+    RecordDesktop() {
+        ::chmod(m_runtime.path().toLocal8Bit().constData(), 0700);
+        m_env = QProcessEnvironment::systemEnvironment();
+        m_env.insert("XDG_CONFIG_HOME", m_home.path());
+        m_env.insert("XDG_RUNTIME_DIR", m_runtime.path());
+        m_env.insert("DISPLAY", testDisplay());
+        m_env.remove("WAYLAND_DISPLAY");
+        m_env.remove("XDG_SESSION_TYPE");
+        m_env.remove("ORV_SCREEN_SOURCE");
+    }
+    QString path(const QString& name) const { return m_files.filePath(name); }
+    void start(QProcess& p, const QStringList& args) const {
+        p.setProcessEnvironment(m_env);
+        p.start(QStringLiteral(ORV_BINARY), args);
+        ASSERT_TRUE(p.waitForStarted());
+    }
+    // Runs orv to its end: its exit status (-1 for a crash or a hang) and standard error.
+    std::pair<int, QString> run(const QStringList& args) const {
+        QProcess p;
+        start(p, args);
+        if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) return {-1, {}};
+        return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardError())};
+    }
+    QStringList leftovers() const {
+        return QDir(m_files.path()).entryList({"*.orv-*"}, QDir::Files);
+    }
+    QString socketPath() const { return m_runtime.filePath("orv-record.socket"); }
+
+    QTemporaryDir m_home, m_files, m_runtime;
+    QProcessEnvironment m_env;
+};
+
+} // namespace
+
+// Three seconds of a counter into each format, read back by real decoders: 90 frames
+// lasting 3 s in all (within a frame), each showing the counter as it was, in order, the
+// lossless one pixel for pixel.
+TEST_F(RecordDesktop, ThreeSecondsIntoEachFormatReadBackByRealDecoders) {
+    struct Case {
+        const char* name;
+        double tolerance; // mean error per channel; 0 for lossless
+    } cases[] = {{"a.mp4", 12}, {"a.webm", 12}, {"a.gif", 12}, {"a.png", 0}, {"a.APNG", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CounterWindow counter(counterPlace, counterRate);
+        const int first = counter.shown();
+        const auto [status, err] =
+            run({"record", "--region", "300,200,160,100", "--duration", "3", path(c.name)});
+        ASSERT_EQ(status, 0) << err.toStdString();
+        EXPECT_EQ(err, "");
+        const int last = counter.shown();
+        const DecodedRecording got = decodeRecording(path(c.name));
+        ASSERT_TRUE(got.error.isEmpty()) << got.error.toStdString();
+        EXPECT_NEAR(got.frames.size(), 90, 1);
+        EXPECT_NEAR(got.totalMs, 3000, 1000 / 30);
+        QList<int> shown;
+        for (const QImage& frame : got.frames) {
+            ASSERT_EQ(frame.size(), counterPlace.size());
+            shown << stateShown(frame, first, last, c.tolerance == 0 ? 1000 : c.tolerance);
+            if (c.tolerance == 0 && shown.last() >= 0) {
+                EXPECT_TRUE(frame == animationState(frame.size(), shown.last()))
+                    << "frame " << shown.size() - 1 << " is not the screen";
+            }
+        }
+        EXPECT_EQ(shown.count(-1), 0);
+        EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end())) << [&] {
+            QStringList l;
+            for (int k : shown)
+                l << QString::number(k);
+            return l.join(' ').toStdString();
+        }();
+        // The counter moved on through the recording: about 30 values, none skipped.
+        EXPECT_NEAR(shown.last() - shown.first(), 3 * counterRate, 2);
+        for (qsizetype i = 1; i < shown.size(); ++i)
+            EXPECT_LE(shown[i] - shown[i - 1], 1) << "frame " << i;
+    }
+    EXPECT_EQ(leftovers(), QStringList());
+}
+
+// SIGINT or SIGTERM at any moment leaves a whole file that plays, or, before the recording
+// began, no file; never a temporary file.
+TEST_F(RecordDesktop, ASignalAtAnyMomentLeavesAPlayableFile) {
+    const CounterWindow counter(counterPlace, counterRate);
+    int recorded = 0;
+    for (int attempt = 0; attempt < 12; ++attempt) {
+        const QString name = QStringList{"s.mp4", "s.webm", "s.gif", "s.png"}[attempt % 4];
+        const int signal = attempt % 2 ? SIGTERM : SIGINT;
+        const int waitMs = int(QRandomGenerator::global()->bounded(1200));
+        SCOPED_TRACE(
+            QString("%1, signal %2 after %3 ms").arg(name).arg(signal).arg(waitMs).toStdString());
+        QFile::remove(path(name));
+        QProcess p;
+        start(p, {"record", "--region", "300,200,160,100", path(name)});
+        QThread::msleep(waitMs);
+        ::kill(pid_t(p.processId()), signal);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(leftovers(), QStringList());
+        if (p.exitStatus() == QProcess::CrashExit) { // before it watched for signals
+            EXPECT_FALSE(QFile::exists(path(name)));
+            continue;
+        }
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        const DecodedRecording got = decodeRecording(path(name));
+        ASSERT_TRUE(got.error.isEmpty()) << got.error.toStdString();
+        EXPECT_GE(got.frames.size(), 1);
+        ++recorded;
+    }
+    EXPECT_GT(recorded, 0);
+}
+
+// orv record --stop finds the user's recording through its socket and returns once the
+// file is complete; a second recording is refused meanwhile, and --stop without one fails.
+TEST_F(RecordDesktop, StopEndsTheRunningRecordingOnceItsFileIsComplete) {
+    const auto [none, noneErr] = run({"record", "--stop"});
+    EXPECT_EQ(none, 1);
+    EXPECT_TRUE(noneErr.startsWith("orv: no recording runs")) << noneErr.toStdString();
+
+    QProcess recording;
+    start(recording, {"record", "--full-screen", "--fps", "20", path("stop.webm")});
+    for (int i = 0; i < 500 && !QFile::exists(socketPath()); ++i)
+        QThread::msleep(10);
+    ASSERT_TRUE(QFile::exists(socketPath()));
+    struct stat socket {};
+    ASSERT_EQ(::stat(socketPath().toLocal8Bit().constData(), &socket), 0);
+    EXPECT_EQ(socket.st_mode & 0777, 0600u);
+
+    const auto [second, secondErr] = run({"record", "--full-screen", path("second.mp4")});
+    EXPECT_EQ(second, 1);
+    EXPECT_TRUE(secondErr.contains("another recording runs")) << secondErr.toStdString();
+    EXPECT_FALSE(QFile::exists(path("second.mp4")));
+
+    QThread::msleep(500);
+    const auto [stopped, stopErr] = run({"record", "--stop"});
+    EXPECT_EQ(stopped, 0) << stopErr.toStdString();
+    // Complete as --stop returns, before the recording's process is waited for.
+    const DecodedRecording got = decodeRecording(path("stop.webm"));
+    EXPECT_TRUE(got.error.isEmpty()) << got.error.toStdString();
+    EXPECT_GE(got.frames.size(), 2);
+    ASSERT_TRUE(recording.waitForFinished(30000));
+    EXPECT_EQ(recording.exitCode(), 0) << recording.readAllStandardError().toStdString();
+    EXPECT_FALSE(QFile::exists(socketPath()));
+}
+
+// What cannot be recorded fails with one line and no file: an unknown type, a region off
+// every screen, a Wayland session (for now).
+TEST_F(RecordDesktop, RefusalsSayWhyInOneLineAndWriteNothing) {
+    struct Case {
+        QStringList args;
+        const char* wayland;
+        int status;
+        const char* says;
+    } cases[] = {
+        {{"record", "--duration", "1", "a.mkv"}, nullptr, 1, "unknown file type"},
+        {{"record", "--region", "5000,5000,10,10", "--duration", "1", "a.mp4"},
+         nullptr,
+         1,
+         "outside every screen"},
+        {{"record", "--region", "0,0,5000,10", "--duration", "1", "a.mp4"},
+         nullptr,
+         2,
+         "larger than the screens"},
+        {{"record", "--duration", "1", "a.mp4"}, "wayland-0", 1, "needs an X11 session"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        QStringList args = c.args;
+        args.last() = path(args.last());
+        if (c.wayland) m_env.insert("WAYLAND_DISPLAY", c.wayland);
+        const auto [status, err] = run(args);
+        m_env.remove("WAYLAND_DISPLAY");
+        EXPECT_EQ(status, c.status);
+        EXPECT_TRUE(err.startsWith("orv: ") && err.contains(c.says)) << err.toStdString();
+        EXPECT_EQ(err.count('\n'), 1);
+        EXPECT_EQ(QDir(m_files.path()).entryList(QDir::Files), QStringList());
+    }
+}
+
+} // namespace orv

@@ -2,12 +2,11 @@
 
 #include "app/CaptureCommand.h"
 #include "capture/ImageFiles.h"
+#include "record/DisplaySource.h"
 #include "record/Recorder.h"
 #include "record/StopSocket.h"
 #include "settings/AtomicFile.h"
 #include "wayland/SessionType.h"
-#include "x11/DisplayConnection.h"
-#include "x11/ScreenGrabber.h"
 
 #include <QFileInfo>
 #include <cerrno>
@@ -21,17 +20,6 @@
 namespace orv {
 
 namespace {
-
-// The X server's pixels through shared segments on the command's own connection, reused
-// from frame to frame.
-class DisplaySource : public ScreenSource {
-public:
-    explicit DisplaySource(const DisplayConnection& display) : m_grabber(display.connection()) {}
-    QImage grab(const QRect& rect) override { return m_grabber.grab(rect); }
-
-private:
-    ScreenGrabber m_grabber;
-};
 
 // The termination signals as a descriptor: blocked in this thread before the recording's
 // threads start, so that none of them takes one.
@@ -82,8 +70,8 @@ void record(const CommandLine& line) {
     if (!warning.isEmpty()) std::fprintf(stderr, "orv: %s\n", qPrintable(warning));
 
     const TerminationSignals termination;
-    const DisplayConnection display;
-    const QRect rect = commandRegion(line, display);
+    DisplaySource source;
+    const QRect rect = commandRegion(line, source.display());
     std::optional<StopSocket> stopSocket;
     try {
         stopSocket.emplace();
@@ -107,8 +95,6 @@ void record(const CommandLine& line) {
     } catch (const Exception& e) {
         throw writeError(e.message);
     }
-    DisplaySource source(display);
-
     if (line.delayMs > 0 && waitFor({termination.descriptor(), stopFd}, line.delayMs) >= 0)
         throw Exception(QStringLiteral("stopped before the recording began"));
 

@@ -3,6 +3,7 @@
 #include "record/FrameEncoder.h"
 #include "record/RecordMath.h"
 #include "record/Recorder.h"
+#include "record/Transcode.h"
 #include "tests/support/RecordingSupport.h"
 #include "x11/ScreenGrabber.h"
 
@@ -161,6 +162,41 @@ TEST(FrameEncoders, DecodersReadTheFramesAtTheirTimes) {
         }
         if (c.format == RecordFormat::Gif || c.format == RecordFormat::Apng) {
             EXPECT_EQ(got.loop, "0");
+        }
+    }
+}
+
+// The windows' lossless recording turned into each type keeps every frame at its time.
+TEST(FrameEncoders, ARecordingTurnedIntoAnotherTypeKeepsItsFramesAndTimes) {
+    const QTemporaryDir folder;
+    const Timeline t{{120, 70}, 30, {0, 1, 4, 5, 6, 9}, 11};
+    const QString source = folder.filePath("source.png");
+    ASSERT_NO_FATAL_FAILURE(encode(RecordFormat::Apng, source, t));
+    for (const RecordFormat format : {RecordFormat::Mp4, RecordFormat::WebM, RecordFormat::Gif,
+                                      RecordFormat::Apng}) {
+        const QString path = folder.filePath(
+            QString("t%1.%2").arg(int(format)).arg(format == RecordFormat::Mp4    ? "mp4"
+                                                   : format == RecordFormat::WebM ? "webm"
+                                                   : format == RecordFormat::Gif  ? "gif"
+                                                                                  : "png"));
+        SCOPED_TRACE(path.toStdString());
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            transcodeRecording(source, format, file, t.fps, &writePng);
+        }
+        const DecodedRecording got = decodeRecording(path);
+        ASSERT_TRUE(got.error.isEmpty()) << got.error.toStdString();
+        ASSERT_EQ(got.frames.size(), t.ticks.size());
+        EXPECT_NEAR(got.totalMs, t.end * 1000 / t.fps, 10);
+        for (qsizetype i = 0; i < t.ticks.size(); ++i) {
+            const qint64 next = i + 1 < t.ticks.size() ? t.ticks[i + 1] : t.end;
+            EXPECT_NEAR(got.durationsMs[i], (next - t.ticks[i]) * 1000.0 / t.fps, 10) << i;
+            if (format == RecordFormat::Apng) {
+                EXPECT_TRUE(got.frames[i] == animationState(t.size, int(t.ticks[i]))) << i;
+            } else {
+                EXPECT_EQ(stateShown(got.frames[i], 0, int(t.end), 12), t.ticks[i]) << i;
+            }
         }
     }
 }

@@ -59,25 +59,23 @@ void transcodeRecording(const QString& animatedPng, RecordFormat format, QIODevi
 
     const auto take = [&] {
         while (avcodec_receive_frame(r.codec, r.frame) == 0) {
-            r.scale = sws_getCachedContext(r.scale, r.frame->width, r.frame->height,
-                                           AVPixelFormat(r.frame->format), size.width(),
-                                           size.height(), AV_PIX_FMT_BGRA, SWS_POINT, nullptr,
-                                           nullptr, nullptr);
+            r.scale = sws_getCachedContext(
+                r.scale, r.frame->width, r.frame->height, AVPixelFormat(r.frame->format),
+                size.width(), size.height(), AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
             QImage image(size, QImage::Format_RGB32);
             if (!r.scale || image.isNull()) throw std::bad_alloc();
             uint8_t* target[] = {image.bits()};
             const int stride[] = {int(image.bytesPerLine())};
             sws_scale(r.scale, r.frame->data, r.frame->linesize, 0, r.frame->height, target,
                       stride);
-            const qint64 tick = std::max(
-                last + 1, qint64(std::llround(double(r.frame->best_effort_timestamp) *
-                                              secondsPerUnit * fps)));
+            const qint64 tick =
+                std::max(last + 1, qint64(std::llround(double(r.frame->best_effort_timestamp) *
+                                                       secondsPerUnit * fps)));
             encoder->add(image, tick);
             last = tick;
-            end = std::max(tick + 1,
-                           qint64(std::llround(double(r.frame->best_effort_timestamp +
-                                                      r.frame->pkt_duration) *
-                                               secondsPerUnit * fps)));
+            end = std::max(tick + 1, qint64(std::llround(double(r.frame->best_effort_timestamp +
+                                                                r.frame->pkt_duration) *
+                                                         secondsPerUnit * fps)));
         }
     };
     while (av_read_frame(r.format, r.packet) >= 0) {

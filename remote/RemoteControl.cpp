@@ -117,7 +117,17 @@ void RemoteControl::createComponents() {
     separatorAction->setSeparator(true);
     exitAction = item("exitAction", "Exit", &RemoteControl::exitProgram);
     aboutAction = item("aboutAction", "About", &RemoteControl::showAbout);
-    menu->addActions({minimizeAction, aboutAction, helpAction, separatorAction, exitAction});
+    recordAction = new QAction(tr("Record"), this);
+    recordAction->setObjectName(QStringLiteral("recordAction"));
+    connect(recordAction, &QAction::triggered, this, &RemoteControl::recordRequested);
+    stopRecordingAction = new QAction(tr("Stop recording"), this);
+    stopRecordingAction->setObjectName(QStringLiteral("stopRecordingAction"));
+    stopRecordingAction->setShortcut(Qt::Key_Escape);
+    connect(stopRecordingAction, &QAction::triggered, this, &RemoteControl::stopRecordingRequested);
+    addAction(stopRecordingAction); // its shortcut works outside the menu too
+    setRecording(false);
+    menu->addActions({minimizeAction, aboutAction, helpAction, recordAction, stopRecordingAction,
+                      separatorAction, exitAction});
 
     // For hints that obey ShowHint, and presses on disabled buttons (eventFilter).
     installEventFilter(this);
@@ -288,6 +298,12 @@ void RemoteControl::loadSkin(const QString& fileName) {
     // Loaded whole before anything changes, so a failure keeps the picture in use.
     body->setPicture(loadPicture(fileName));
     forgetStartupSkinMark();
+}
+
+void RemoteControl::setRecording(bool on) {
+    recordAction->setVisible(!on);
+    stopRecordingAction->setVisible(on);
+    stopRecordingAction->setEnabled(on);
 }
 
 void RemoteControl::showMenu() {

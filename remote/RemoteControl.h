@@ -72,6 +72,8 @@ public:
     QAction* separatorAction = nullptr;
     QAction* exitAction = nullptr;
     QAction* aboutAction = nullptr;
+    QAction* recordAction = nullptr;
+    QAction* stopRecordingAction = nullptr; // also Esc while this window has the focus
 
     // The handlers of the buttons and the menu.
     void requestCapture();
@@ -86,6 +88,9 @@ public:
     void showHelp();
     void exitProgram();
 
+    // While a recording runs the menu offers "Stop recording" in place of "Record".
+    void setRecording(bool on);
+
     // A new current capture: the thumbnail shows it, and Save as and Print are enabled.
     void setCapture(const QImage& capture);
 
@@ -95,6 +100,8 @@ signals:
     void saveRequested();
     void printRequested();
     void preferencesRequested();
+    void recordRequested();
+    void stopRecordingRequested();
     void showRulersChanged(bool on);
     void updateRulersChanged(bool on);
 

@@ -172,13 +172,14 @@ TEST(FrameEncoders, ARecordingTurnedIntoAnotherTypeKeepsItsFramesAndTimes) {
     const Timeline t{{120, 70}, 30, {0, 1, 4, 5, 6, 9}, 11};
     const QString source = folder.filePath("source.png");
     ASSERT_NO_FATAL_FAILURE(encode(RecordFormat::Apng, source, t));
-    for (const RecordFormat format : {RecordFormat::Mp4, RecordFormat::WebM, RecordFormat::Gif,
-                                      RecordFormat::Apng}) {
-        const QString path = folder.filePath(
-            QString("t%1.%2").arg(int(format)).arg(format == RecordFormat::Mp4    ? "mp4"
-                                                   : format == RecordFormat::WebM ? "webm"
-                                                   : format == RecordFormat::Gif  ? "gif"
-                                                                                  : "png"));
+    for (const RecordFormat format :
+         {RecordFormat::Mp4, RecordFormat::WebM, RecordFormat::Gif, RecordFormat::Apng}) {
+        const QString path = folder.filePath(QString("t%1.%2")
+                                                 .arg(int(format))
+                                                 .arg(format == RecordFormat::Mp4    ? "mp4"
+                                                      : format == RecordFormat::WebM ? "webm"
+                                                      : format == RecordFormat::Gif  ? "gif"
+                                                                                     : "png"));
         SCOPED_TRACE(path.toStdString());
         {
             QFile file(path);

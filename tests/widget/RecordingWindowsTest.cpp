@@ -91,6 +91,8 @@ TEST_F(RecordingWindows, TheBandIsRedWhileRecording) {
 // control gives too.
 TEST_F(RecordingWindows, TheRemoteControlsMenuAndEscStopTheRecording) {
     remote->show();
+    QApplication::setActiveWindow(remote); // the window with the focus
+    ASSERT_TRUE(QTest::qWaitForWindowActive(remote));
     QSignalSpy stops(remote, &RemoteControl::stopRecordingRequested);
     EXPECT_TRUE(remote->recordAction->isVisible());
     EXPECT_FALSE(remote->stopRecordingAction->isVisible());
@@ -100,7 +102,6 @@ TEST_F(RecordingWindows, TheRemoteControlsMenuAndEscStopTheRecording) {
     remote->setRecording(true);
     EXPECT_FALSE(remote->recordAction->isVisible());
     EXPECT_TRUE(remote->stopRecordingAction->isVisible());
-    remote->activateWindow();
     QTest::keyClick(remote, Qt::Key_Escape);
     EXPECT_EQ(stops.count(), 1);
     remote->setRecording(false);

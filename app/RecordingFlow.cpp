@@ -16,6 +16,7 @@
 #include "remote/RemoteControl.h"
 #include "settings/AtomicFile.h"
 #include "wayland/SessionType.h"
+#include "widgets/ScopedHide.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -176,6 +177,7 @@ void RecordingFlow::stop() {
                 .arg(running->rect.width())
                 .arg(running->rect.height()));
 
+    const ScopedHide hidden(m_frame); // as for every dialog
     const QList<SaveType> types = saveTypes();
     QList<FileType> fileTypes;
     for (const SaveType& t : types)

@@ -15,6 +15,8 @@
 #include <thread>
 #include <xcb/xcb.h>
 
+#include "x11/ScreenGrabber.h"
+
 namespace orv {
 
 namespace {
@@ -56,6 +58,13 @@ public:
     CounterWindow& operator=(const CounterWindow&) = delete;
     // The state on the screen now.
     int shown() const { return m_shown; }
+    // To the bottom of the stack, beneath the windows that came later: the window manager
+    // stacks only its own.
+    void lower() {
+        const uint32_t below = XCB_STACK_MODE_BELOW;
+        xcb_configure_window(m_c, m_window, XCB_CONFIG_WINDOW_STACK_MODE, &below);
+        xcb_aux_sync();
+    }
 
 private:
     void xcb_aux_sync() {
@@ -224,6 +233,82 @@ TEST_F(RecordDesktop, StopEndsTheRunningRecordingOnceItsFileIsComplete) {
     ASSERT_TRUE(recording.waitForFinished(30000));
     EXPECT_EQ(recording.exitCode(), 0) << recording.readAllStandardError().toStdString();
     EXPECT_FALSE(QFile::exists(socketPath()));
+}
+
+namespace {
+
+QString windowOf(OrvProcess& orv, const char* title) {
+    return xDo({"search", "--all", "--onlyvisible", "--pid",
+                QString::number(orv.process().processId()), "--name", title})
+        .section('\n', 0, 0);
+}
+
+QRgb screenPixel(QPoint at) {
+    ScreenGrabber grabber(xConnection(), false);
+    return grabber.grab(QRect(at, QSize(1, 1))).pixel(0, 0);
+}
+
+} // namespace
+
+// Record in the remote control's menu records the hole: the remote control, which overlaps
+// it, steps aside for the time of the recording and comes back; the band turns red and a
+// drag of it moves nothing; its stop button ends the recording and the save dialog writes
+// the type it shows. Every frame is the counter under the hole, none shows an orv window.
+TEST_F(RecordDesktop, TheWindowsRecordTheHoleWithoutThemselves) {
+    const QRect frame(256, 192, 512, 384); // the first run's place, at 96 dpi
+    const QRect hole = frame.adjusted(16, 16, -16, -16);
+    CounterWindow counter(hole, counterRate);
+    OrvProcess orv(m_home.path());
+    ASSERT_TRUE(orv.start());
+    counter.lower(); // beneath orv's windows
+    ASSERT_EQ(windowGeometry(orv.frameWindow), frame);
+    ASSERT_TRUE(windowGeometry(orv.remoteWindow).intersects(hole));
+
+    // The menu from its button; Record is its fourth item, 22 pixels each.
+    xDo({"mousemove", "--sync", "--window", orv.remoteWindow, "72", "16", "click", "1"});
+    QString menu;
+    ASSERT_TRUE(waitFor([&] {
+        for (const QString& w :
+             xDo({"search", "--onlyvisible", "--pid", QString::number(orv.process().processId())})
+                 .split('\n', Qt::SkipEmptyParts))
+            if (w != orv.remoteWindow && w != orv.frameWindow) menu = w;
+        return !menu.isEmpty();
+    }));
+    const QPoint record = windowGeometry(menu).topLeft() + QPoint(20, 77);
+    xDo({"mousemove", "--sync", QString::number(record.x()), QString::number(record.y()), "click",
+         "1"});
+    ASSERT_TRUE(waitFor([&] { return !isViewable(orv.remoteWindow); }));
+    const int first = counter.shown();
+    ASSERT_TRUE(
+        waitFor([&] { return screenPixel(frame.topLeft() + QPoint(100, 8)) == qRgb(220, 0, 0); }));
+
+    // Neither a drag of the band nor one of the edge moves or resizes the frame.
+    mouseDrag(frame.topLeft() + QPoint(100, 8), {60, 40}, 6);
+    mouseDrag(frame.bottomRight() - QPoint(1, 1), {60, 40}, 6);
+    EXPECT_EQ(windowGeometry(orv.frameWindow), frame);
+
+    QThread::msleep(1500);
+    xDo({"mousemove", "--sync", QString::number(frame.x() + 10), QString::number(frame.y() + 10),
+         "click", "1"}); // the stop button in the band's corner
+    QString dialog;
+    ASSERT_TRUE(waitFor([&] { return !(dialog = windowOf(orv, "^Save As$")).isEmpty(); }, 30000));
+    const int last = counter.shown();
+    EXPECT_TRUE(isViewable(orv.remoteWindow));
+    xDo({"windowfocus", "--sync", dialog});
+    xDo({"type", path("windows.mp4")}); // the first type, MP4
+    xDo({"key", "Return"});
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(path("windows.mp4")); }, 30000));
+    ASSERT_TRUE(waitFor([&] { return !isViewable(dialog); }));
+
+    const DecodedRecording got = decodeRecording(path("windows.mp4"));
+    ASSERT_TRUE(got.error.isEmpty()) << got.error.toStdString();
+    EXPECT_GE(got.frames.size(), 30 * 3 / 2); // the pause of 1.5 s at least
+    for (qsizetype i = 0; i < got.frames.size(); ++i) {
+        ASSERT_EQ(got.frames[i].size(), hole.size());
+        EXPECT_GE(stateShown(got.frames[i], first - 1, last, 12), 0)
+            << "frame " << i << " is not the counter alone";
+    }
+    orv.terminate();
 }
 
 // What cannot be recorded fails with one line and no file: an unknown type, a region off

@@ -1,3 +1,5 @@
+#include "app/RecordingFlow.h"
+#include "core/Exception.h"
 #include "frame/CaptureFrame.h"
 #include "remote/RemoteControl.h"
 #include "tests/support/TestSupport.h"
@@ -107,6 +109,21 @@ TEST_F(RecordingWindows, TheRemoteControlsMenuAndEscStopTheRecording) {
     remote->setRecording(false);
     QTest::keyClick(remote, Qt::Key_Escape);
     EXPECT_EQ(stops.count(), 1);
+}
+
+// In a Wayland session Record says that recording needs X11 for now, and changes nothing.
+TEST_F(RecordingWindows, RecordingIsRefusedInAWaylandSession) {
+    qputenv("WAYLAND_DISPLAY", "wayland-0");
+    try {
+        app->recording().start();
+        ADD_FAILURE() << "recording started";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.message.contains("X11")) << e.message.toStdString();
+    }
+    qunsetenv("WAYLAND_DISPLAY");
+    EXPECT_FALSE(app->recording().isRecording());
+    EXPECT_FALSE(frame->isRecording());
+    EXPECT_TRUE(remote->recordAction->isVisible());
 }
 
 } // namespace orv

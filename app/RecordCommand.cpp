@@ -75,9 +75,10 @@ void record(const CommandLine& line) {
     std::optional<StopSocket> stopSocket;
     try {
         stopSocket.emplace();
+    } catch (const AnotherRecording&) {
+        throw;
     } catch (const Exception& e) {
-        // Without the socket only a signal ends it; another recording is another matter.
-        if (e.message.startsWith(QLatin1String("another"))) throw;
+        // Without the socket only a signal ends it.
         std::fprintf(stderr, "orv: %s\n", qPrintable(e.message));
     }
     const int stopFd = stopSocket ? stopSocket->descriptor() : -1;

@@ -16,6 +16,7 @@ set(pages index remote frame capture saving printing preferences)
 set(expected
     ${BINDIR}/orv
     ${GUIDIR}/orv-gui
+    ${GUIDIR}/orv-record
     ${DATADIR}/applications/orv.desktop
     ${DATADIR}/metainfo/orv.metainfo.xml
     ${DATADIR}/man/man1/orv.1

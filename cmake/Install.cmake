@@ -7,7 +7,7 @@ configure_file(${PROJECT_SOURCE_DIR}/resources/orv.metainfo.xml.in
                ${PROJECT_BINARY_DIR}/orv.metainfo.xml @ONLY)
 
 install(TARGETS orv RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS orv-gui RUNTIME DESTINATION ${ORV_GUI_INSTALL_DIR})
+install(TARGETS orv-gui orv-record RUNTIME DESTINATION ${ORV_GUI_INSTALL_DIR})
 # The program looks for its help in this folder (ORV_HELP_INSTALL_DIR).
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/help/ DESTINATION ${CMAKE_INSTALL_DATADIR}/orv/help)
 foreach(size ${ORV_ICON_SIZES})

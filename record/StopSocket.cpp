@@ -70,7 +70,8 @@ StopSocket::StopSocket() {
         if (connectTo(newSocket(), address)) {
             ::umask(mask);
             m_path.clear();
-            throw Exception(QStringLiteral("another recording runs: orv record --stop ends it"));
+            throw AnotherRecording(
+                QStringLiteral("another recording runs: orv record --stop ends it"));
         }
         // Left by a recording that died: only a socket of the user's own goes.
         struct stat info {};

@@ -1,11 +1,18 @@
 #pragma once
 
 #include "core/Descriptor.h"
+#include "core/Exception.h"
 
 #include <QByteArray>
 #include <QString>
 
 namespace orv {
+
+// Another recording listens already.
+class AnotherRecording : public Exception {
+public:
+    using Exception::Exception;
+};
 
 // The socket through which `orv record --stop` reaches the user's running recording:
 // orv-record.socket in $XDG_RUNTIME_DIR, which must be the user's own folder that no one
@@ -13,8 +20,9 @@ namespace orv {
 // other runs as the same user.
 class StopSocket {
 public:
-    // Listens. Throws Exception when the runtime folder is missing or not private, or when
-    // another recording already listens; a socket that a dead recording left is replaced.
+    // Listens. Throws Exception when the runtime folder is missing or not private, and
+    // AnotherRecording when another recording already listens; a socket that a dead
+    // recording left is replaced.
     StopSocket();
     ~StopSocket(); // removes the socket
     StopSocket(const StopSocket&) = delete;

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <xcb/xcb.h>
@@ -309,6 +310,32 @@ TEST_F(RecordDesktop, TheWindowsRecordTheHoleWithoutThemselves) {
             << "frame " << i << " is not the counter alone";
     }
     orv.terminate();
+}
+
+// A file system that takes no more (a file size limit, as a full disk refuses) fails the
+// recording with one line; the old file stays as it was and nothing is left beside it.
+TEST_F(RecordDesktop, AFullDiskFailsTheRecordingAndKeepsTheOldFile) {
+    const CounterWindow counter(counterPlace, counterRate);
+    for (const char* name : {"full.png", "full.mp4"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(writeFile(path(name), "old recording"));
+        QProcess p;
+        p.setChildProcessModifier([] {
+            const rlimit limit{4096, 4096}; // less than either recording takes
+            setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        start(p, {"record", "--region", "300,200,160,100", "--duration", "3", path(name)});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 1);
+        EXPECT_TRUE(err.startsWith("orv: Cannot write file " + path(name)) &&
+                    err.contains("File too large"))
+            << err.toStdString();
+        EXPECT_EQ(err.count('\n'), 1);
+        EXPECT_EQ(readFile(path(name)), "old recording");
+        EXPECT_EQ(leftovers(), QStringList());
+    }
 }
 
 // What cannot be recorded fails with one line and no file: an unknown type, a region off

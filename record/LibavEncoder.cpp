@@ -203,9 +203,9 @@ public:
             frame = newFrame(AV_PIX_FMT_YUV420P, coded);
         // No scaling: the flags only pick the converter, and bicubic's is swscale's fast
         // unscaled one (point's took a third more of the CPU per frame).
-        m_scale =
-            sws_getContext(size.width(), size.height(), AV_PIX_FMT_BGRA, size.width(),
-                           size.height(), AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
+        m_scale = sws_getContext(size.width(), size.height(), AV_PIX_FMT_BGRA, size.width(),
+                                 size.height(), AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr,
+                                 nullptr);
         if (!m_scale) throw std::bad_alloc();
     }
     ~VideoEncoder() override { sws_freeContext(m_scale); }

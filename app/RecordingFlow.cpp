@@ -113,8 +113,14 @@ void RecordingFlow::start() {
     }
 
     // orv's own windows stay out of the recording: the frame's band lies round the hole,
-    // and the remote control steps aside where it would show.
-    if (m_remote.frameGeometry().intersects(running->rect)) {
+    // and the remote control steps aside where it would show. With the frame hidden too
+    // (full-screen mode) only `orv record --stop` is left to end it.
+    const bool hideRemote = m_remote.frameGeometry().intersects(running->rect);
+    if (hideRemote && !running->frameVisible && !running->stopSocket)
+        throw Exception(tr("Nothing could stop a recording of the whole screen: orv record "
+                           "--stop needs XDG_RUNTIME_DIR, a folder of yours that no one else "
+                           "may enter."));
+    if (hideRemote) {
         running->remoteHidden = true;
         m_remote.hide();
         QEventLoop loop; // lets the windows it uncovers repaint first
@@ -165,7 +171,9 @@ void RecordingFlow::stop() {
         throw;
     }
     running->file.flush(); // read back by name below
+    // The client waits for the end of the answer, not for the dialog.
     if (running->stopClient.get() >= 0) answerStop(running->stopClient, {});
+    running->stopClient.reset();
     running->stopSocket.reset();
     if (result.dropped > 0)
         m_services.desktop.showMessage(

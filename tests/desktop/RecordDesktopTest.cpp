@@ -312,6 +312,62 @@ TEST_F(RecordDesktop, TheWindowsRecordTheHoleWithoutThemselves) {
     orv.terminate();
 }
 
+// In full-screen mode the frame is hidden and the remote control steps aside, so
+// `orv record --stop` ends the windows' recording; it returns once the recording is whole,
+// before the save dialog asks where it goes. No frame shows the remote control.
+TEST_F(RecordDesktop, OrvRecordStopEndsTheWindowsRecordingOfTheWholeScreen) {
+    const RootPattern screen;
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit()); // for the windows' program
+    OrvProcess orv(m_home.path());
+    qputenv("XDG_RUNTIME_DIR", runtime);
+    ASSERT_TRUE(orv.start());
+    const QRect remote = windowGeometry(orv.remoteWindow);
+    xDo({"mousemove", "--sync", "--window", orv.remoteWindow, "28", "183", "click", "1"});
+    ASSERT_TRUE(waitFor([&] { return !isViewable(orv.frameWindow); }));
+    xDo({"mousemove", "--sync", "--window", orv.remoteWindow, "72", "16", "click", "1"});
+    QString menu;
+    ASSERT_TRUE(waitFor([&] {
+        for (const QString& w :
+             xDo({"search", "--onlyvisible", "--pid", QString::number(orv.process().processId())})
+                 .split('\n', Qt::SkipEmptyParts))
+            if (w != orv.remoteWindow && w != orv.frameWindow) menu = w;
+        return !menu.isEmpty();
+    }));
+    const QPoint record = windowGeometry(menu).topLeft() + QPoint(20, 77);
+    xDo({"mousemove", "--sync", QString::number(record.x()), QString::number(record.y()), "click",
+         "1"});
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(socketPath()); }));
+    EXPECT_FALSE(isViewable(orv.remoteWindow));
+    QThread::msleep(1000);
+    const auto [stopped, stopErr] = run({"record", "--stop"});
+    EXPECT_EQ(stopped, 0) << stopErr.toStdString();
+
+    QString dialog;
+    ASSERT_TRUE(waitFor([&] { return !(dialog = windowOf(orv, "^Save As$")).isEmpty(); }, 30000));
+    xDo({"windowfocus", "--sync", dialog});
+    xDo({"type", path("screen.mp4")});
+    xDo({"key", "Return"});
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(path("screen.mp4")); }, 30000));
+    const DecodedRecording got = decodeRecording(path("screen.mp4"));
+    ASSERT_TRUE(got.error.isEmpty()) << got.error.toStdString();
+    EXPECT_GE(got.frames.size(), 30);
+    // Where the remote control stood, each frame shows the screen beneath it.
+    const QImage beneath = screen.picture.copy(remote);
+    for (qsizetype i = 0; i < got.frames.size(); ++i) {
+        const QImage part = got.frames[i].copy(remote);
+        double sum = 0;
+        for (int y = 0; y < part.height(); ++y)
+            for (int x = 0; x < part.width(); ++x) {
+                const QRgb a = part.pixel(x, y), b = beneath.pixel(x, y);
+                sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                       std::abs(qBlue(a) - qBlue(b));
+            }
+        EXPECT_LT(sum / (3.0 * part.width() * part.height()), 12) << "frame " << i;
+    }
+    orv.terminate();
+}
+
 // A file system that takes no more (a file size limit, as a full disk refuses) fails the
 // recording with one line; the old file stays as it was and nothing is left beside it.
 TEST_F(RecordDesktop, AFullDiskFailsTheRecordingAndKeepsTheOldFile) {

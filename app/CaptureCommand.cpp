@@ -57,12 +57,6 @@ QRect regionToCapture(const CommandLine& line, const DisplayConnection& display,
     return captureRect(true, storedHole(screens.first(), display.pixelsPerInch()), screens.first());
 }
 
-// A request that cannot be carried out as asked: the command's bad usage.
-class UsageError : public Exception {
-public:
-    using Exception::Exception;
-};
-
 // While this lives a termination signal waits: a save ends whole (the new picture or the
 // old file, and no temporary file beside it) before the signal ends the program.
 class TerminationDeferred {
@@ -120,22 +114,10 @@ void capture(const CommandLine& line) {
             "under sway Wayland programs take the clipboard only from a focused window, and "
             "orv capture shows none: use Capture in orv's windows, or save to a file"));
     if (line.delayMs > 0) QThread::msleep(line.delayMs);
-    const QList<QRect> screens = display.screens();
-    const QRect rect = regionToCapture(line, display, screens);
-    if (std::none_of(screens.begin(), screens.end(),
-                     [&](const QRect& screen) { return screen.intersects(rect); }))
-        throw Exception(
-            QStringLiteral("the region %1 lies outside every screen").arg(describe(rect)));
-    // A region larger than all the screens together shows nothing more than they do, and
-    // its picture would take memory out of all proportion to them.
+    const QRect rect = commandRegion(line, display);
     QRect desktop;
-    for (const QRect& screen : screens)
+    for (const QRect& screen : display.screens())
         desktop |= screen;
-    if (rect.width() > desktop.width() || rect.height() > desktop.height())
-        throw UsageError(QStringLiteral("the region %1 is larger than the screens (%2 x %3)")
-                             .arg(describe(rect))
-                             .arg(desktop.width())
-                             .arg(desktop.height()));
     // Qt's application is made for the clipboard, and for the portal's answer.
     static char name[] = "orv";
     int argc = 1;
@@ -171,14 +153,38 @@ void capture(const CommandLine& line) {
 
 } // namespace
 
+QRect commandRegion(const CommandLine& line, const DisplayConnection& display) {
+    const QList<QRect> screens = display.screens();
+    const QRect rect = regionToCapture(line, display, screens);
+    if (std::none_of(screens.begin(), screens.end(),
+                     [&](const QRect& screen) { return screen.intersects(rect); }))
+        throw Exception(
+            QStringLiteral("the region %1 lies outside every screen").arg(describe(rect)));
+    // A region larger than all the screens together shows nothing more than they do, and
+    // its picture would take memory out of all proportion to them.
+    QRect desktop;
+    for (const QRect& screen : screens)
+        desktop |= screen;
+    if (rect.width() > desktop.width() || rect.height() > desktop.height())
+        throw UsageError(QStringLiteral("the region %1 is larger than the screens (%2 x %3)")
+                             .arg(describe(rect))
+                             .arg(desktop.width())
+                             .arg(desktop.height()));
+    return rect;
+}
+
 int runCaptureCommand(const CommandLine& line) {
+    return runCommand([&] { capture(line); });
+}
+
+int runCommand(const std::function<void()>& work) {
     // A script reads one line of ours on failure, not Qt's remarks about its set-up.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
         if (type == QtCriticalMsg || type == QtFatalMsg)
             std::fprintf(stderr, "orv: %s\n", qPrintable(text));
     });
     try {
-        capture(line);
+        work();
         return 0;
     } catch (const UsageError& e) {
         std::fprintf(stderr, "orv: %s\n", qPrintable(e.message));

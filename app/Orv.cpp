@@ -1,5 +1,6 @@
 #include "app/Orv.h"
 
+#include "app/RecordingFlow.h"
 #include "capture/CaptureFlow.h"
 #include "capture/SaveAs.h"
 #include "capture/Thumbnail.h"
@@ -34,6 +35,7 @@ Orv::Orv(Services& services) : m_services(services) {
     m_print = std::make_unique<PrintCapture>(services.printing, services.desktop, services.session,
                                              *m_remote, *m_frame);
     m_options = std::make_unique<EditPreferences>(services, *m_remote, *m_frame);
+    m_recording = std::make_unique<RecordingFlow>(services, *m_frame, *m_remote);
 
     RemoteControl* remote = m_remote.get();
     CaptureFrame* frame = m_frame.get();
@@ -58,6 +60,11 @@ Orv::Orv(Services& services) : m_services(services) {
         frame->updateDragMode();
     });
     QObject::connect(frame, &CaptureFrame::closed, remote, &QWidget::close);
+    RecordingFlow* recording = m_recording.get();
+    QObject::connect(remote, &RemoteControl::recordRequested, recording, &RecordingFlow::start);
+    QObject::connect(remote, &RemoteControl::stopRecordingRequested, recording,
+                     &RecordingFlow::stop);
+    QObject::connect(frame, &CaptureFrame::stopRequested, recording, &RecordingFlow::stop);
 
     // Qt's X11 platform ends the process with exit(1) from the event loop when the
     // connection to the display breaks, so the values are stored on the way out then too.
@@ -67,6 +74,7 @@ Orv::Orv(Services& services) : m_services(services) {
 
 Orv::~Orv() {
     running = nullptr;
+    m_recording.reset();
     m_options.reset();
     m_print.reset();
     m_save.reset();

@@ -9,6 +9,7 @@ namespace orv {
 class CaptureFlow;
 class EditPreferences;
 class PrintCapture;
+class RecordingFlow;
 class SaveAs;
 class RemoteControl;
 class CaptureFrame;
@@ -31,6 +32,7 @@ public:
     CaptureFrame& frame() { return *m_frame; }
     CaptureFlow& capture() { return *m_capture; }
     SaveAs& saveAs() { return *m_save; }
+    RecordingFlow& recording() { return *m_recording; }
 
 private:
     // Stores the running program's values, if one runs; called by exit().
@@ -43,6 +45,7 @@ private:
     std::unique_ptr<SaveAs> m_save;
     std::unique_ptr<PrintCapture> m_print;
     std::unique_ptr<EditPreferences> m_options;
+    std::unique_ptr<RecordingFlow> m_recording;
 };
 
 } // namespace orv

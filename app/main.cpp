@@ -14,10 +14,10 @@ using namespace orv;
 
 namespace {
 
-// The windows are a program of their own, so that the command line loads none of their
-// libraries. It lies beside this one in the build folder, in ORV_GUI_DIR (relative to
-// this one's folder) once installed. exec keeps the process: the windows have its pid.
-int runWindows(char** argv) {
+// The windows and the recorder are programs of their own, so that a capture loads none of
+// their libraries. They lie beside this one in the build folder, in ORV_GUI_DIR (relative
+// to this one's folder) once installed. exec keeps the process: they have its pid.
+int runProgram(const char* name, char** argv) {
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) {
@@ -27,7 +27,7 @@ int runWindows(char** argv) {
     std::filesystem::path program;
     for (const std::filesystem::path& dir :
          {self.parent_path(), self.parent_path() / ORV_GUI_DIR}) {
-        program = dir / "orv-gui";
+        program = dir / name;
         ::execv(program.c_str(), argv);
         if (errno != ENOENT) break;
     }
@@ -83,7 +83,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "orv: %s\nTry 'orv --help'.\n", qPrintable(line.problem));
         return 2;
     case CommandLine::Action::Gui:
-        return runWindows(argv);
+        return runProgram("orv-gui", argv);
+    case CommandLine::Action::Record:
+    case CommandLine::Action::StopRecording:
+        return runProgram("orv-record", argv);
     case CommandLine::Action::Capture:
         break;
     }

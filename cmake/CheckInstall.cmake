@@ -16,6 +16,7 @@ set(pages index remote frame capture saving printing preferences)
 set(expected
     ${BINDIR}/orv
     ${GUIDIR}/orv-gui
+    ${GUIDIR}/orv-record
     ${DATADIR}/applications/${APPID}.desktop
     ${DATADIR}/metainfo/${APPID}.metainfo.xml
     ${DATADIR}/man/man1/orv.1.gz

@@ -6,7 +6,7 @@ function(orv_folder_library name)
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
          ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp
-         ${CMAKE_CURRENT_SOURCE_DIR}/GuiMain.cpp)
+         ${CMAKE_CURRENT_SOURCE_DIR}/GuiMain.cpp ${CMAKE_CURRENT_SOURCE_DIR}/RecordMain.cpp)
     add_library(${name} STATIC ${sources} ${ARG_EXTRA})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_LINK})

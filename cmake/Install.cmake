@@ -21,7 +21,7 @@ add_custom_command(OUTPUT ${ORV_COMPRESSED}
 add_custom_target(orv-compressed-docs ALL DEPENDS ${ORV_COMPRESSED})
 
 install(TARGETS orv RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS orv-gui RUNTIME DESTINATION ${ORV_GUI_INSTALL_DIR})
+install(TARGETS orv-gui orv-record RUNTIME DESTINATION ${ORV_GUI_INSTALL_DIR})
 # The windows' program finds these folders from its own (desktop/DataFolder.h).
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/help/ DESTINATION ${ORV_DATA_INSTALL_DIR}/help)
 foreach(size ${ORV_ICON_SIZES})

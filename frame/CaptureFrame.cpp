@@ -178,8 +178,18 @@ static Qt::CursorShape cursorFor(Qt::Edges e) {
     return Qt::ArrowCursor;
 }
 
+void CaptureFrame::setRecording(bool on) {
+    m_recording = on;
+    unsetCursor();
+    update();
+}
+
 void CaptureFrame::mousePressEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
+    if (m_recording) {
+        if (event->button() == Qt::LeftButton && stopButtonRect().contains(p)) emit stopRequested();
+        return;
+    }
     if (const Qt::Edges edges = edgesAt(p)) {
         if (event->button() != Qt::LeftButton) return;
         if (m_session.startSystemMoveResize(this, event->globalPosition().toPoint(), edges)) return;
@@ -204,6 +214,10 @@ QPoint CaptureFrame::clientPoint(const QMouseEvent* event) const {
 
 void CaptureFrame::mouseMoveEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
+    if (m_recording) {
+        setCursor(stopButtonRect().contains(p) ? Qt::PointingHandCursor : Qt::ForbiddenCursor);
+        return;
+    }
     if (m_ownResizeEdges) {
         const QPoint d = event->globalPosition().toPoint() - m_ownResizePointer;
         QRect r = m_ownResizeStart;
@@ -222,6 +236,7 @@ void CaptureFrame::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CaptureFrame::mouseReleaseEvent(QMouseEvent* event) {
+    if (m_recording) return;
     const QPoint c = clientPoint(event);
     if (m_ownResizeEdges) {
         m_ownResizeEdges = {};
@@ -282,6 +297,19 @@ void CaptureFrame::paintEvent(QPaintEvent*) {
     paintSizingBorder(p);
     p.translate(m_border, m_border);
     drawBand(p);
+    if (m_recording) {
+        // Red over the whole band, and a white stop square in its corner.
+        const QRect hole = holeScreenRect().translated(-clientOrigin());
+        p.save();
+        p.setClipRegion(QRegion(0, 0, clientWidth(), clientHeight()) - hole);
+        p.fillRect(0, 0, clientWidth(), clientHeight(), QColor(220, 0, 0));
+        p.restore();
+        const int inset = m_bandWidth / 4;
+        p.fillRect(stopButtonRect()
+                       .translated(-m_border, -m_border)
+                       .adjusted(inset, inset, -inset, -inset),
+                   Qt::white);
+    }
     if (testAttribute(Qt::WA_TranslucentBackground)) {
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.fillRect(holeScreenRect().translated(-clientOrigin()), Qt::transparent);

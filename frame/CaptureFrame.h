@@ -64,6 +64,14 @@ public:
     void setClientWidth(int w) { resize(w + 2 * m_border, height()); }
     void setClientHeight(int h) { resize(width(), h + 2 * m_border); }
 
+    // While a recording runs the band is red and a stop button sits in its top left
+    // corner, outside the hole; the frame refuses to be moved or resized (the cursor says
+    // so), since the recording keeps the place it began at.
+    void setRecording(bool on);
+    bool isRecording() const { return m_recording; }
+    // The stop button, in window coordinates.
+    QRect stopButtonRect() const { return {m_border, m_border, m_bandWidth, m_bandWidth}; }
+
     // The live drag: its state, and its handlers in client coordinates.
     bool isDragging() const { return m_dragging; }
     QPoint dragStart() const { return {m_dragStartX, m_dragStartY}; }
@@ -74,6 +82,8 @@ public:
 signals:
     // The frame's close handler: closing it ends the program.
     void closed();
+    // The stop button was clicked while recording.
+    void stopRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -110,6 +120,7 @@ private:
     int m_border = 4;
     QImage m_patternBitmap;
 
+    bool m_recording = false;
     bool m_dragging = false;
     int m_dragStartX = 0;
     int m_dragStartY = 0;

@@ -163,7 +163,17 @@ void RemoteControl::createComponents() {
     separatorAction->setSeparator(true);
     exitAction = item("exitAction", tr("Exit"), &RemoteControl::exitProgram);
     aboutAction = item("aboutAction", tr("About"), &RemoteControl::showAbout);
-    menu->addActions({minimizeAction, aboutAction, helpAction, separatorAction, exitAction});
+    recordAction = new QAction(tr("Record"), this);
+    recordAction->setObjectName(QStringLiteral("recordAction"));
+    connect(recordAction, &QAction::triggered, this, &RemoteControl::recordRequested);
+    stopRecordingAction = new QAction(tr("Stop recording"), this);
+    stopRecordingAction->setObjectName(QStringLiteral("stopRecordingAction"));
+    stopRecordingAction->setShortcut(Qt::Key_Escape);
+    connect(stopRecordingAction, &QAction::triggered, this, &RemoteControl::stopRecordingRequested);
+    addAction(stopRecordingAction); // its shortcut works outside the menu too
+    setRecording(false);
+    menu->addActions({minimizeAction, aboutAction, helpAction, recordAction, stopRecordingAction,
+                      separatorAction, exitAction});
     // The menu's keys work with the menu closed as well; the menu shows them.
     helpAction->setShortcuts(standardKeys(QKeySequence::HelpContents, Qt::Key_F1));
     exitAction->setShortcuts(standardKeys(QKeySequence::Quit, Qt::CTRL | Qt::Key_Q));
@@ -379,6 +389,12 @@ void RemoteControl::loadSkin(const QString& fileName) {
     // Loaded whole before anything changes, so a failure keeps the picture in use.
     body->setPicture(loadPicture(fileName));
     forgetStartupSkinMark();
+}
+
+void RemoteControl::setRecording(bool on) {
+    recordAction->setVisible(!on);
+    stopRecordingAction->setVisible(on);
+    stopRecordingAction->setEnabled(on);
 }
 
 void RemoteControl::showMenu() {

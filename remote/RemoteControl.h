@@ -74,6 +74,8 @@ public:
     QAction* exitAction = nullptr;
     QAction* aboutAction = nullptr;
     QAction* copyAction = nullptr; // Ctrl+C: the current capture onto the clipboard again
+    QAction* recordAction = nullptr;
+    QAction* stopRecordingAction = nullptr; // also Esc while this window has the focus
 
     // The handlers of the buttons and the menu.
     void requestCapture();
@@ -90,6 +92,9 @@ public:
     void exitProgram();
     void copyCapture();
 
+    // While a recording runs the menu offers "Stop recording" in place of "Record".
+    void setRecording(bool on);
+
     // A new current capture: the thumbnail shows it, and Save as and Print are enabled.
     void setCapture(const QImage& capture);
 
@@ -100,6 +105,8 @@ signals:
     void saveRequested();
     void printRequested();
     void preferencesRequested();
+    void recordRequested();
+    void stopRecordingRequested();
     void showRulersChanged(bool on);
     void updateRulersChanged(bool on);
 

@@ -174,6 +174,11 @@ qint64 AtomicFile::writeData(const char* data, qint64 size) {
     return size;
 }
 
+bool AtomicFile::seek(qint64 pos) {
+    if (m_fd < 0 || ::lseek(m_fd, pos, SEEK_SET) < 0) return fail();
+    return QIODevice::seek(pos);
+}
+
 qint64 AtomicFile::readData(char*, qint64) {
     return -1;
 }

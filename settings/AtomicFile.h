@@ -28,6 +28,9 @@ public:
     // be replaced; renameFailed() tells the second case.
     bool commit();
     bool renameFailed() const { return m_renameFailed; }
+    // Writes may go back over what was written (a video's header, finished last).
+    bool isSequential() const override { return false; }
+    bool seek(qint64 pos) override;
 
     // `data` as the whole new contents of `path`; false when the old file stays.
     static bool save(const QString& path, const QByteArray& data, int newFileMode = 0666);

@@ -5,7 +5,7 @@ set -u
 . "$1"
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-touch "$dir/shot.png" "$dir/notes.txt"
+touch "$dir/shot.png" "$dir/notes.txt" "$dir/demo.webm"
 failed=0
 expect() { # words... -- expected
     local words=() want
@@ -22,4 +22,10 @@ expect orv capture --f -- --full-screen
 expect orv capture --c -- --clipboard
 expect orv capture --region "" --
 expect orv capture "$dir/" -- "$dir/shot.png"
+expect orv re -- record
+expect orv record --s -- --stop
+expect orv record --f -- --full-screen --fps
+expect orv record --duration "" --
+expect orv record "$dir/d" -- "$dir/demo.webm"
+expect orv record "$dir/n" --
 exit $failed

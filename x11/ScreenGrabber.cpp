@@ -87,7 +87,10 @@ struct Segment {
 // capture, so the memory does not grow with the number of captures.
 class SegmentPool {
 public:
-    explicit SegmentPool(xcb_connection_t* c) : m_conn(c) {}
+    // `connectionStays`: the connection outlives the pool (one of the caller's own, not
+    // Qt's, which closes as the application goes).
+    SegmentPool(xcb_connection_t* c, bool connectionStays)
+        : m_conn(c), m_connectionStays(connectionStays) {}
     ~SegmentPool() {
         if (m_spare) release(*m_spare);
     }
@@ -136,11 +139,12 @@ private:
     void release(const Segment& s) {
         // Once the application is being torn down its connection may be closed already;
         // the server has then dropped the segment with it.
-        if (QCoreApplication::instance()) xcb_shm_detach(m_conn, s.id);
+        if (m_connectionStays || QCoreApplication::instance()) xcb_shm_detach(m_conn, s.id);
         shmdt(s.address);
     }
 
     xcb_connection_t* const m_conn;
+    const bool m_connectionStays;
     std::mutex m_mutex;
     std::optional<Segment> m_spare;
 };
@@ -289,7 +293,7 @@ ScreenGrabber::ScreenGrabber(xcb_connection_t* connection, bool allowShm)
         xcb_screen_next(&screens);
     d->root = screens.data->root;
     d->format = rootFormat(setup, screens.data);
-    d->pool = std::make_shared<SegmentPool>(d->conn);
+    d->pool = std::make_shared<SegmentPool>(d->conn, d->conn != programXConnection());
 
     const xcb_query_extension_reply_t* shm =
         allowShm ? xcb_get_extension_data(d->conn, &xcb_shm_id) : nullptr;

@@ -47,6 +47,34 @@ TEST(CommandLine, CaptureTakesItsRegionDelayClipboardAndFile) {
     }
 }
 
+TEST(CommandLine, RecordTakesItsRegionRateDurationDelayAndFile) {
+    struct Case {
+        const char* args;
+        Region region;
+        int fps, durationMs, delayMs;
+        const char* file;
+    } cases[] = {
+        // clang-format off
+        {"record a.mp4",                                   Region::Hole,       30, 0,    0,    "a.mp4"},
+        {"record --fps 60 --duration 2.5 a.gif",           Region::Hole,       60, 2500, 0,    "a.gif"},
+        {"record --fps=1 --full-screen a.webm",            Region::FullScreen, 1,  0,    0,    "a.webm"},
+        {"record --region 0,0,20,10 --delay 1 a.png",      Region::Given,      30, 0,    1000, "a.png"},
+        {"record --duration 0.001 a.apng",                 Region::Hole,       30, 1,    0,    "a.apng"},
+        // clang-format on
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const CommandLine line = parseCommandLine(words(c.args));
+        ASSERT_EQ(line.action, Action::Record) << line.problem.toStdString();
+        EXPECT_EQ(line.region, c.region);
+        EXPECT_EQ(line.fps, c.fps);
+        EXPECT_EQ(line.durationMs, c.durationMs);
+        EXPECT_EQ(line.delayMs, c.delayMs);
+        EXPECT_EQ(line.file, QString(c.file));
+    }
+    EXPECT_EQ(parseCommandLine(words("record --stop")).action, Action::StopRecording);
+}
+
 TEST(CommandLine, HelpVersionAndNoArgumentsNeedNoCapture) {
     struct Case {
         const char* args;
@@ -84,6 +112,23 @@ TEST(CommandLine, BadUsageSaysWhatIsWrong) {
         "capture --delay nan a.png",
         "capture --delay 1e12 a.png",
         "capture --region",
+        "capture --fps 10 a.png",
+        "capture --duration 1 a.png",
+        "capture --stop",
+        "record",
+        "record -",
+        "record --clipboard a.mp4",
+        "record a.mp4 b.mp4",
+        "record --fps 0 a.mp4",
+        "record --fps 61 a.mp4",
+        "record --fps 29.97 a.mp4",
+        "record --fps 10 --fps 20 a.mp4",
+        "record --duration 0 a.mp4",
+        "record --duration -1 a.mp4",
+        "record --duration forever a.mp4",
+        "record --stop a.mp4",
+        "record --stop --fps 10",
+        "record --full-screen --region 1,2,3,4 a.mp4",
     };
     for (const char* args : cases) {
         const CommandLine line = parseCommandLine(words(args));

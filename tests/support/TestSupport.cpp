@@ -425,11 +425,8 @@ bool OrvProcess::start() {
         id = ids.first();
         return true;
     };
-    if (!waitFor(
-            [&] {
-                return find(programTitle, remoteWindow) && find(frameTitle, frameWindow);
-            },
-            10000))
+    if (!waitFor([&] { return find(programTitle, remoteWindow) && find(frameTitle, frameWindow); },
+                 10000))
         return false;
     // A window manager that borders a window the program then moves out by the border's
     // width (dwm) shows it a moment off its place first.

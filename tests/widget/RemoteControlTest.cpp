@@ -306,14 +306,15 @@ TEST_F(RemoteControlTest, TheCloseButtonOpensTheMenuBesideItWithItsItemsInOrder)
         if (!menu) return;
         menuAt = menu->pos();
         for (QAction* a : menu->actions())
-            items << (a->isSeparator() ? "-" : a->text());
+            if (a->isVisible()) items << (a->isSeparator() ? "-" : a->text());
         menu->close();
     });
     QTest::mouseClick(remote->closeButton, Qt::LeftButton);
     EXPECT_EQ(menuAt, QPoint(542, 264));
-    EXPECT_EQ(items, QStringList({"Minimize", "About", "Help", "-", "Exit"}));
+    EXPECT_EQ(items, QStringList({"Minimize", "About", "Help", "Record", "-", "Exit"}));
     EXPECT_EQ(remote->menu->actions(),
               QList<QAction*>({remote->minimizeAction, remote->aboutAction, remote->helpAction,
+                               remote->recordAction, remote->stopRecordingAction,
                                remote->separatorAction, remote->exitAction}));
 }
 

@@ -113,9 +113,10 @@ void putOnClipboard(const QImage& picture, ImageWriter png,
     QGuiApplication::clipboard()->setMimeData(data);
     // Qt keeps the picture also when the X server did not make it the owner.
     if (QGuiApplication::clipboard()->mimeData() != data)
-        throw Exception(QStringLiteral("The capture could not be put on the clipboard: "
-                                       "another program holds it. Capture again to copy "
-                                       "it."));
+        throw Exception(QCoreApplication::translate(
+            "orv::ClipboardPicture", "The capture could not be put on the clipboard: "
+                                     "another program holds it. Capture again to copy "
+                                     "it."));
 }
 
 void putOnClipboardThroughBridge(const QImage& picture, ImageWriter png,

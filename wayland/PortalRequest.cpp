@@ -2,6 +2,7 @@
 
 #include "core/Exception.h"
 
+#include <QCoreApplication>
 #include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QEventLoop>
@@ -40,9 +41,11 @@ std::optional<PortalResponse> portalRequest(QDBusConnection bus, QDBusMessage ca
                                             QVariantMap options, const QString& what, int callMs,
                                             int answerMs) {
     if (!bus.isConnected())
-        throw Exception(QStringLiteral("Cannot capture the screen: there is no desktop session "
-                                       "bus (%1)")
-                            .arg(bus.lastError().message()));
+        throw Exception(
+            QCoreApplication::translate("orv::PortalRequest",
+                                        "Cannot capture the screen: there is no desktop session "
+                                        "bus (%1)")
+                .arg(bus.lastError().message()));
     // The request's object path is known before the call, so no answer can be missed.
     const QString token =
         QStringLiteral("orv") + QUuid::createUuid().toString(QUuid::Id128).left(16);
@@ -64,8 +67,10 @@ std::optional<PortalResponse> portalRequest(QDBusConnection bus, QDBusMessage ca
     const QDBusReply<QDBusObjectPath> reply = bus.call(call, QDBus::Block, callMs);
     if (!reply.isValid()) {
         disconnect();
-        throw Exception(QStringLiteral("Cannot capture the screen: no %1 portal answers (%2)")
-                            .arg(what, reply.error().message()));
+        throw Exception(
+            QCoreApplication::translate("orv::PortalRequest",
+                                        "Cannot capture the screen: no %1 portal answers (%2)")
+                .arg(what, reply.error().message()));
     }
     if (!waiter.response) {
         QTimer::singleShot(answerMs, &loop, &QEventLoop::quit);

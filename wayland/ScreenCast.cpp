@@ -3,6 +3,7 @@
 #include "settings/AtomicFile.h"
 #include "wayland/PortalRequest.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -42,7 +43,8 @@ constexpr uint embeddedPointer = 2;
 constexpr uint persistUntilRevoked = 2;
 
 Exception failure(const QString& why) {
-    return Exception(QStringLiteral("Cannot capture the screen: %1").arg(why));
+    return Exception(
+        QCoreApplication::translate("orv::ScreenCast", "Cannot capture the screen: %1").arg(why));
 }
 
 ScreenCastUnavailable unavailable(const QString& why) {
@@ -66,9 +68,15 @@ PortalResponse sessionStep(QDBusConnection& bus, const QString& method, const QV
     call.setArguments(args);
     const std::optional<PortalResponse> response =
         portalRequest(bus, call, options, QStringLiteral("screen cast"), callMs, answerMs);
-    if (!response) throw unavailable(QStringLiteral("the screen cast portal did not answer"));
-    if (response->code == 1) throw unavailable(QStringLiteral("the screen cast was refused"));
-    if (response->code != 0) throw unavailable(QStringLiteral("the screen cast portal failed"));
+    if (!response)
+        throw unavailable(QCoreApplication::translate("orv::ScreenCast",
+                                                      "the screen cast portal did not answer"));
+    if (response->code == 1)
+        throw unavailable(
+            QCoreApplication::translate("orv::ScreenCast", "the screen cast was refused"));
+    if (response->code != 0)
+        throw unavailable(
+            QCoreApplication::translate("orv::ScreenCast", "the screen cast portal failed"));
     return *response;
 }
 
@@ -230,24 +238,27 @@ void ScreenCast::State::connectStream(int fd, uint node) {
     static std::once_flag pipewire;
     std::call_once(pipewire, [] { pw_init(nullptr, nullptr); });
     loop = pw_thread_loop_new("orv-screencast", nullptr);
-    if (!loop) throw failure(QStringLiteral("PipeWire cannot start"));
+    if (!loop)
+        throw failure(QCoreApplication::translate("orv::ScreenCast", "PipeWire cannot start"));
     context = pw_context_new(pw_thread_loop_get_loop(loop), nullptr, 0);
     if (!context || pw_thread_loop_start(loop) < 0) {
         ::close(fd);
-        throw failure(QStringLiteral("PipeWire cannot start"));
+        throw failure(QCoreApplication::translate("orv::ScreenCast", "PipeWire cannot start"));
     }
     pw_thread_loop_lock(loop);
     core = pw_context_connect_fd(context, fd, nullptr, 0); // takes the descriptor
     if (!core) {
         pw_thread_loop_unlock(loop);
-        throw failure(QStringLiteral("the screen cast's PipeWire connection failed"));
+        throw failure(QCoreApplication::translate("orv::ScreenCast",
+                                                  "the screen cast's PipeWire connection failed"));
     }
     stream = pw_stream_new(core, "orv",
                            pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY,
                                              "Capture", PW_KEY_MEDIA_ROLE, "Screen", nullptr));
     if (!stream) {
         pw_thread_loop_unlock(loop);
-        throw failure(QStringLiteral("the screen cast's stream cannot be made"));
+        throw failure(QCoreApplication::translate("orv::ScreenCast",
+                                                  "the screen cast's stream cannot be made"));
     }
     pw_stream_add_listener(stream, &streamListener, &events, this);
     uint8_t buffer[1024];
@@ -260,7 +271,8 @@ void ScreenCast::State::connectStream(int fd, uint node) {
         params, 1);
     pw_thread_loop_unlock(loop);
     if (res < 0)
-        throw failure(QStringLiteral("the screen cast's stream cannot be connected (%1)")
+        throw failure(QCoreApplication::translate(
+                          "orv::ScreenCast", "the screen cast's stream cannot be connected (%1)")
                           .arg(QString::fromLocal8Bit(strerror(-res))));
 }
 
@@ -385,12 +397,14 @@ void ScreenCast::State::onProcess(void* data) {
 ScreenCast::ScreenCast(QDBusConnection bus, const QString& tokenFile)
     : d(std::make_unique<State>(std::move(bus))) {
     if (!d->bus.isConnected())
-        throw failure(QStringLiteral("there is no desktop session bus (%1)")
-                          .arg(d->bus.lastError().message()));
+        throw failure(
+            QCoreApplication::translate("orv::ScreenCast", "there is no desktop session bus (%1)")
+                .arg(d->bus.lastError().message()));
     const uint version = portalProperty(d->bus, QStringLiteral("version")).toUInt();
     const uint sources = portalProperty(d->bus, QStringLiteral("AvailableSourceTypes")).toUInt();
     if (version == 0 || !(sources & monitorSource))
-        throw unavailable(QStringLiteral("the desktop portal offers no screen cast"));
+        throw unavailable(QCoreApplication::translate("orv::ScreenCast",
+                                                      "the desktop portal offers no screen cast"));
     const uint pointerModes =
         portalProperty(d->bus, QStringLiteral("AvailableCursorModes")).toUInt();
 
@@ -399,7 +413,9 @@ ScreenCast::ScreenCast(QDBusConnection bus, const QString& tokenFile)
         {{QStringLiteral("session_handle_token"), QStringLiteral("orv%1").arg(::getpid())}},
         callMs);
     d->session = created.results.value(QStringLiteral("session_handle")).toString();
-    if (d->session.isEmpty()) throw unavailable(QStringLiteral("the screen cast portal failed"));
+    if (d->session.isEmpty())
+        throw unavailable(
+            QCoreApplication::translate("orv::ScreenCast", "the screen cast portal failed"));
     const QDBusObjectPath session(d->session);
 
     QVariantMap choice{{QStringLiteral("types"), monitorSource},
@@ -423,7 +439,9 @@ ScreenCast::ScreenCast(QDBusConnection bus, const QString& tokenFile)
     storeToken(tokenFile, started.results.value(QStringLiteral("restore_token")).toString());
     const std::optional<StreamInfo> stream =
         firstStream(started.results.value(QStringLiteral("streams")));
-    if (!stream) throw unavailable(QStringLiteral("the screen cast portal gave no stream"));
+    if (!stream)
+        throw unavailable(QCoreApplication::translate("orv::ScreenCast",
+                                                      "the screen cast portal gave no stream"));
     d->area = stream->area;
 
     QDBusMessage open = QDBusMessage::createMethodCall(
@@ -431,10 +449,14 @@ ScreenCast::ScreenCast(QDBusConnection bus, const QString& tokenFile)
     open << QVariant::fromValue(session) << QVariantMap();
     const QDBusReply<QDBusUnixFileDescriptor> remote = d->bus.call(open, QDBus::Block, callMs);
     if (!remote.isValid() || !remote.value().isValid())
-        throw failure(QStringLiteral("the screen cast portal gave no PipeWire connection (%1)")
-                          .arg(remote.error().message()));
+        throw failure(
+            QCoreApplication::translate("orv::ScreenCast",
+                                        "the screen cast portal gave no PipeWire connection (%1)")
+                .arg(remote.error().message()));
     const int fd = ::fcntl(remote.value().fileDescriptor(), F_DUPFD_CLOEXEC, 3);
-    if (fd < 0) throw failure(QStringLiteral("the screen cast's PipeWire connection failed"));
+    if (fd < 0)
+        throw failure(QCoreApplication::translate("orv::ScreenCast",
+                                                  "the screen cast's PipeWire connection failed"));
     d->connectStream(fd, stream->node);
 
     // The stream runs once PipeWire has linked it to the compositor's; the frames come
@@ -448,8 +470,11 @@ ScreenCast::ScreenCast(QDBusConnection bus, const QString& tokenFile)
     const QString error = d->error;
     pw_thread_loop_unlock(d->loop);
     if (!streaming)
-        throw failure(error.isEmpty() ? QStringLiteral("the screen cast does not start")
-                                      : QStringLiteral("the screen cast ended (%1)").arg(error));
+        throw failure(
+            error.isEmpty()
+                ? QCoreApplication::translate("orv::ScreenCast", "the screen cast does not start")
+                : QCoreApplication::translate("orv::ScreenCast", "the screen cast ended (%1)")
+                      .arg(error));
 }
 
 ScreenCast::~ScreenCast() = default;
@@ -494,10 +519,14 @@ std::optional<QImage> ScreenCast::frameAfter(quint64 count, int waitMs) {
     const bool ended = d->ended;
     pw_thread_loop_unlock(d->loop);
     if (ended)
-        throw failure(error.isEmpty() ? QStringLiteral("the screen cast has ended")
-                                      : QStringLiteral("the screen cast ended (%1)").arg(error));
+        throw failure(
+            error.isEmpty()
+                ? QCoreApplication::translate("orv::ScreenCast", "the screen cast has ended")
+                : QCoreApplication::translate("orv::ScreenCast", "the screen cast ended (%1)")
+                      .arg(error));
     if (image && image->isNull())
-        throw failure(QStringLiteral("not enough memory for the capture"));
+        throw failure(
+            QCoreApplication::translate("orv::ScreenCast", "not enough memory for the capture"));
     return image;
 }
 

@@ -37,12 +37,27 @@ beliebige Bereiche des Bildschirms.</translation>
         <source>Can&apos;t execute default emailer</source>
         <translation>Das Standard-E-Mail-Programm kann nicht gestartet werden</translation>
     </message>
+    <message>
+        <source>%1 logo</source>
+        <translation>%1-Logo</translation>
+    </message>
 </context>
 <context>
     <name>orv::CaptureFrame</name>
     <message>
         <source>ORV! Capture frame</source>
         <translation>ORV! Aufnahmerahmen</translation>
+    </message>
+    <message>
+        <source>The hole: %1 x %2 pixels at %3, %4 on the screen</source>
+        <translation>Das Loch: %1 x %2 Pixel an %3, %4 auf dem Bildschirm</translation>
+    </message>
+</context>
+<context>
+    <name>orv::ClipboardPicture</name>
+    <message>
+        <source>The capture could not be put on the clipboard: another program holds it. Capture again to copy it.</source>
+        <translation>Die Aufnahme konnte nicht in die Zwischenablage gelegt werden: Ein anderes Programm hält sie. Nehmen Sie erneut auf, um sie zu kopieren.</translation>
     </message>
 </context>
 <context>
@@ -184,18 +199,21 @@ beliebige Bereiche des Bildschirms.</translation>
     </message>
 </context>
 <context>
+    <name>orv::PortalRequest</name>
+    <message>
+        <source>Cannot capture the screen: there is no desktop session bus (%1)</source>
+        <translation>Der Bildschirm kann nicht aufgenommen werden: Es gibt keinen Sitzungsbus der Arbeitsumgebung (%1)</translation>
+    </message>
+    <message>
+        <source>Cannot capture the screen: no %1 portal answers (%2)</source>
+        <translation>Der Bildschirm kann nicht aufgenommen werden: Kein Portal für %1 antwortet (%2)</translation>
+    </message>
+</context>
+<context>
     <name>orv::PortalScreenshot</name>
     <message>
         <source>Cannot capture the screen: %1</source>
         <translation>Der Bildschirm kann nicht aufgenommen werden: %1</translation>
-    </message>
-    <message>
-        <source>there is no desktop session bus (%1)</source>
-        <translation>es gibt keinen Sitzungsbus (%1)</translation>
-    </message>
-    <message>
-        <source>no screenshot portal answers (%1)</source>
-        <translation>kein Bildschirmfoto-Portal antwortet (%1)</translation>
     </message>
     <message>
         <source>the screenshot portal did not answer</source>
@@ -216,6 +234,10 @@ beliebige Bereiche des Bildschirms.</translation>
     <message>
         <source>the portal&apos;s picture cannot be read</source>
         <translation>das Bild des Portals kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>the desktop&apos;s question whether orv may take screenshots was not answered; capture again to answer it</source>
+        <translation>die Frage der Arbeitsumgebung, ob orv Bildschirmfotos aufnehmen darf, wurde nicht beantwortet; nehmen Sie erneut auf, um sie zu beantworten</translation>
     </message>
 </context>
 <context>
@@ -263,6 +285,10 @@ beliebige Bereiche des Bildschirms.</translation>
     <message>
         <source>Bitmaps (*.bmp *.BMP)</source>
         <translation>Bitmap-Bilder (*.bmp *.BMP)</translation>
+    </message>
+    <message>
+        <source>Browse for a skin</source>
+        <translation>Design auswählen</translation>
     </message>
 </context>
 <context>
@@ -339,6 +365,14 @@ beliebige Bereiche des Bildschirms.</translation>
         <source>Unable to print on %1: %2</source>
         <translation>Drucken auf %1 nicht möglich: %2</translation>
     </message>
+    <message>
+        <source>Page preview</source>
+        <translation>Seitenvorschau</translation>
+    </message>
+    <message>
+        <source>The paper, its printable area and the capture where it will print</source>
+        <translation>Das Papier, sein bedruckbarer Bereich und die Aufnahme dort, wo sie gedruckt wird</translation>
+    </message>
 </context>
 <context>
     <name>orv::Printing</name>
@@ -353,6 +387,59 @@ beliebige Bereiche des Bildschirms.</translation>
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>orv::RecordingFlow</name>
+    <message>
+        <source>MP4 video (*.mp4)</source>
+        <translation>MP4-Video (*.mp4)</translation>
+    </message>
+    <message>
+        <source>WebM video (*.webm)</source>
+        <translation>WebM-Video (*.webm)</translation>
+    </message>
+    <message>
+        <source>GIF animation (*.gif)</source>
+        <translation>GIF-Animation (*.gif)</translation>
+    </message>
+    <message>
+        <source>Animated PNG (*.png)</source>
+        <translation>Animiertes PNG (*.png)</translation>
+    </message>
+    <message>
+        <source>recording</source>
+        <translation>Aufzeichnung</translation>
+    </message>
+    <message>
+        <source>Recording needs an X11 session for now: in a Wayland session orv records nothing.</source>
+        <translation>Aufzeichnen braucht vorerst eine X11-Sitzung: In einer Wayland-Sitzung zeichnet orv nichts auf.</translation>
+    </message>
+    <message>
+        <source>Cannot make a file for the recording in %1: %2</source>
+        <translation>In %1 kann keine Datei für die Aufzeichnung angelegt werden: %2</translation>
+    </message>
+    <message>
+        <source>Nothing could stop a recording of the whole screen: orv record --stop needs XDG_RUNTIME_DIR, a folder of yours that no one else may enter.</source>
+        <translation>Nichts könnte eine Aufzeichnung des ganzen Bildschirms beenden: orv record --stop braucht XDG_RUNTIME_DIR, einen Ordner, den nur Sie betreten dürfen.</translation>
+    </message>
+    <message>
+        <source>%1 of %2 frames were dropped: this machine did not keep up with %3 frames per second at %4 x %5.</source>
+        <translation>%1 von %2 Bildern wurden ausgelassen: Dieser Rechner kam mit %3 Bildern pro Sekunde bei %4 x %5 nicht mit.</translation>
+    </message>
+    <message>
+        <source>%1 already exists.
+Do you want to replace it?</source>
+        <translation>%1 existiert bereits.
+Möchten Sie die Datei ersetzen?</translation>
+    </message>
+    <message>
+        <source>Cannot create file %1: %2</source>
+        <translation>Die Datei %1 kann nicht angelegt werden: %2</translation>
+    </message>
+    <message>
+        <source>Cannot write file %1: %2</source>
+        <translation>Die Datei %1 kann nicht geschrieben werden: %2</translation>
     </message>
 </context>
 <context>
@@ -405,6 +492,62 @@ beliebige Bereiche des Bildschirms.</translation>
         <source>About</source>
         <translation>Über</translation>
     </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>Hides the capture frame, so that Capture takes the whole screen</source>
+        <translation>Blendet den Aufnahmerahmen aus, sodass Aufnehmen den ganzen Bildschirm nimmt</translation>
+    </message>
+    <message>
+        <source>Copies what shows through the frame&apos;s hole, or the whole screen in full-screen mode, and puts it on the clipboard. Return captures too when no other control has the focus</source>
+        <translation>Kopiert, was durch das Loch des Rahmens zu sehen ist, im Vollbildmodus den ganzen Bildschirm, in die Zwischenablage. Die Eingabetaste nimmt ebenfalls auf, wenn kein anderes Element den Fokus hat</translation>
+    </message>
+    <message>
+        <source>Saves the capture as a BMP, JPEG or PNG file</source>
+        <translation>Speichert die Aufnahme als BMP-, JPEG- oder PNG-Datei</translation>
+    </message>
+    <message>
+        <source>Prints the capture at the size it had on the screen</source>
+        <translation>Druckt die Aufnahme in der Größe, die sie auf dem Bildschirm hatte</translation>
+    </message>
+    <message>
+        <source>Opens the preferences</source>
+        <translation>Öffnet die Einstellungen</translation>
+    </message>
+    <message>
+        <source>Drag it to move the remote control</source>
+        <translation>Ziehen, um die Fernbedienung zu verschieben</translation>
+    </message>
+    <message>
+        <source>Opens the menu</source>
+        <translation>Öffnet das Menü</translation>
+    </message>
+    <message>
+        <source>%1 (%2, %3)</source>
+        <translation>%1 (%2, %3)</translation>
+    </message>
+    <message>
+        <source>Record</source>
+        <translation>Aufzeichnen</translation>
+    </message>
+    <message>
+        <source>Stop recording</source>
+        <translation>Aufzeichnung beenden</translation>
+    </message>
+    <message>
+        <source>%1 (%2 copies)</source>
+        <translation>%1 (%2 kopiert)</translation>
+    </message>
+    <message>
+        <source>No capture yet</source>
+        <translation>Noch keine Aufnahme</translation>
+    </message>
+    <message>
+        <source>The last capture, %1 x %2 pixels</source>
+        <translation>Die letzte Aufnahme, %1 x %2 Pixel</translation>
+    </message>
 </context>
 <context>
     <name>orv::Rulers</name>
@@ -439,6 +582,73 @@ Möchten Sie die Datei ersetzen?</translation>
     <message>
         <source>Save As</source>
         <translation>Speichern unter</translation>
+    </message>
+</context>
+<context>
+    <name>orv::ScreenCast</name>
+    <message>
+        <source>Cannot capture the screen: %1</source>
+        <translation>Der Bildschirm kann nicht aufgenommen werden: %1</translation>
+    </message>
+    <message>
+        <source>the screen cast portal did not answer</source>
+        <translation>das Portal für die Bildschirmübertragung hat nicht geantwortet</translation>
+    </message>
+    <message>
+        <source>the screen cast was refused</source>
+        <translation>die Bildschirmübertragung wurde abgelehnt</translation>
+    </message>
+    <message>
+        <source>the screen cast portal failed</source>
+        <translation>das Portal für die Bildschirmübertragung ist gescheitert</translation>
+    </message>
+    <message>
+        <source>PipeWire cannot start</source>
+        <translation>PipeWire kann nicht starten</translation>
+    </message>
+    <message>
+        <source>the screen cast&apos;s PipeWire connection failed</source>
+        <translation>die PipeWire-Verbindung der Bildschirmübertragung ist gescheitert</translation>
+    </message>
+    <message>
+        <source>the screen cast&apos;s stream cannot be made</source>
+        <translation>der Datenstrom der Bildschirmübertragung kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>the screen cast&apos;s stream cannot be connected (%1)</source>
+        <translation>der Datenstrom der Bildschirmübertragung kann nicht verbunden werden (%1)</translation>
+    </message>
+    <message>
+        <source>there is no desktop session bus (%1)</source>
+        <translation>es gibt keinen Sitzungsbus der Arbeitsumgebung (%1)</translation>
+    </message>
+    <message>
+        <source>the desktop portal offers no screen cast</source>
+        <translation>das Portal der Arbeitsumgebung bietet keine Bildschirmübertragung an</translation>
+    </message>
+    <message>
+        <source>the screen cast portal gave no stream</source>
+        <translation>das Portal für die Bildschirmübertragung hat keinen Datenstrom geliefert</translation>
+    </message>
+    <message>
+        <source>the screen cast portal gave no PipeWire connection (%1)</source>
+        <translation>das Portal für die Bildschirmübertragung hat keine PipeWire-Verbindung geliefert (%1)</translation>
+    </message>
+    <message>
+        <source>the screen cast does not start</source>
+        <translation>die Bildschirmübertragung startet nicht</translation>
+    </message>
+    <message>
+        <source>the screen cast ended (%1)</source>
+        <translation>die Bildschirmübertragung wurde beendet (%1)</translation>
+    </message>
+    <message>
+        <source>the screen cast has ended</source>
+        <translation>die Bildschirmübertragung ist beendet</translation>
+    </message>
+    <message>
+        <source>not enough memory for the capture</source>
+        <translation>nicht genug Speicher für die Aufnahme</translation>
     </message>
 </context>
 <context>
@@ -520,6 +730,14 @@ Möchten Sie die Datei ersetzen?</translation>
     <message>
         <source>ORV! View</source>
         <translation>ORV! Ansicht</translation>
+    </message>
+    <message>
+        <source>Capture at full size</source>
+        <translation>Aufnahme in voller Größe</translation>
+    </message>
+    <message>
+        <source>Capture</source>
+        <translation>Aufnahme</translation>
     </message>
 </context>
 </TS>

@@ -37,12 +37,27 @@ n&apos;importe quelle partie de l&apos;écran.</translation>
         <source>Can&apos;t execute default emailer</source>
         <translation>Impossible de lancer le client de messagerie par défaut</translation>
     </message>
+    <message>
+        <source>%1 logo</source>
+        <translation>Logo de %1</translation>
+    </message>
 </context>
 <context>
     <name>orv::CaptureFrame</name>
     <message>
         <source>ORV! Capture frame</source>
         <translation>ORV! Cadre de capture</translation>
+    </message>
+    <message>
+        <source>The hole: %1 x %2 pixels at %3, %4 on the screen</source>
+        <translation>L&apos;ouverture&#xa0;: %1 x %2 pixels en %3, %4 sur l&apos;écran</translation>
+    </message>
+</context>
+<context>
+    <name>orv::ClipboardPicture</name>
+    <message>
+        <source>The capture could not be put on the clipboard: another program holds it. Capture again to copy it.</source>
+        <translation>La capture n&apos;a pas pu être mise dans le presse-papiers&#xa0;: un autre programme le détient. Capturez à nouveau pour la copier.</translation>
     </message>
 </context>
 <context>
@@ -184,18 +199,21 @@ n&apos;importe quelle partie de l&apos;écran.</translation>
     </message>
 </context>
 <context>
+    <name>orv::PortalRequest</name>
+    <message>
+        <source>Cannot capture the screen: there is no desktop session bus (%1)</source>
+        <translation>Impossible de capturer l&apos;écran&#xa0;: il n&apos;y a pas de bus de session du bureau (%1)</translation>
+    </message>
+    <message>
+        <source>Cannot capture the screen: no %1 portal answers (%2)</source>
+        <translation>Impossible de capturer l&apos;écran&#xa0;: aucun portail %1 ne répond (%2)</translation>
+    </message>
+</context>
+<context>
     <name>orv::PortalScreenshot</name>
     <message>
         <source>Cannot capture the screen: %1</source>
         <translation>Impossible de capturer l&apos;écran&#xa0;: %1</translation>
-    </message>
-    <message>
-        <source>there is no desktop session bus (%1)</source>
-        <translation>il n’y a pas de bus de session (%1)</translation>
-    </message>
-    <message>
-        <source>no screenshot portal answers (%1)</source>
-        <translation>aucun portail de capture d&apos;écran ne répond (%1)</translation>
     </message>
     <message>
         <source>the screenshot portal did not answer</source>
@@ -216,6 +234,10 @@ n&apos;importe quelle partie de l&apos;écran.</translation>
     <message>
         <source>the portal&apos;s picture cannot be read</source>
         <translation>impossible de lire l&apos;image du portail</translation>
+    </message>
+    <message>
+        <source>the desktop&apos;s question whether orv may take screenshots was not answered; capture again to answer it</source>
+        <translation>la question du bureau, si orv peut faire des captures d&apos;écran, est restée sans réponse&#xa0;; capturez à nouveau pour y répondre</translation>
     </message>
 </context>
 <context>
@@ -263,6 +285,10 @@ n&apos;importe quelle partie de l&apos;écran.</translation>
     <message>
         <source>Bitmaps (*.bmp *.BMP)</source>
         <translation>Images bitmap (*.bmp *.BMP)</translation>
+    </message>
+    <message>
+        <source>Browse for a skin</source>
+        <translation>Choisir un habillage</translation>
     </message>
 </context>
 <context>
@@ -339,6 +365,14 @@ n&apos;importe quelle partie de l&apos;écran.</translation>
         <source>Unable to print on %1: %2</source>
         <translation>Impossible d&apos;imprimer sur %1&#xa0;: %2</translation>
     </message>
+    <message>
+        <source>Page preview</source>
+        <translation>Aperçu de la page</translation>
+    </message>
+    <message>
+        <source>The paper, its printable area and the capture where it will print</source>
+        <translation>Le papier, sa zone imprimable et la capture là où elle sera imprimée</translation>
+    </message>
 </context>
 <context>
     <name>orv::Printing</name>
@@ -353,6 +387,59 @@ n&apos;importe quelle partie de l&apos;écran.</translation>
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>orv::RecordingFlow</name>
+    <message>
+        <source>MP4 video (*.mp4)</source>
+        <translation>Vidéo MP4 (*.mp4)</translation>
+    </message>
+    <message>
+        <source>WebM video (*.webm)</source>
+        <translation>Vidéo WebM (*.webm)</translation>
+    </message>
+    <message>
+        <source>GIF animation (*.gif)</source>
+        <translation>Animation GIF (*.gif)</translation>
+    </message>
+    <message>
+        <source>Animated PNG (*.png)</source>
+        <translation>PNG animé (*.png)</translation>
+    </message>
+    <message>
+        <source>recording</source>
+        <translation>enregistrement</translation>
+    </message>
+    <message>
+        <source>Recording needs an X11 session for now: in a Wayland session orv records nothing.</source>
+        <translation>L&apos;enregistrement demande pour l&apos;instant une session X11&#xa0;: dans une session Wayland, orv n&apos;enregistre rien.</translation>
+    </message>
+    <message>
+        <source>Cannot make a file for the recording in %1: %2</source>
+        <translation>Impossible de créer un fichier pour l&apos;enregistrement dans %1&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>Nothing could stop a recording of the whole screen: orv record --stop needs XDG_RUNTIME_DIR, a folder of yours that no one else may enter.</source>
+        <translation>Rien ne pourrait arrêter un enregistrement de tout l&apos;écran&#xa0;: orv record --stop a besoin de XDG_RUNTIME_DIR, un dossier à vous où personne d&apos;autre ne peut entrer.</translation>
+    </message>
+    <message>
+        <source>%1 of %2 frames were dropped: this machine did not keep up with %3 frames per second at %4 x %5.</source>
+        <translation>%1 images sur %2 ont été sautées&#xa0;: cette machine n&apos;a pas suivi %3 images par seconde en %4 x %5.</translation>
+    </message>
+    <message>
+        <source>%1 already exists.
+Do you want to replace it?</source>
+        <translation>%1 existe déjà.
+Voulez-vous le remplacer&#xa0;?</translation>
+    </message>
+    <message>
+        <source>Cannot create file %1: %2</source>
+        <translation>Impossible de créer le fichier %1&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>Cannot write file %1: %2</source>
+        <translation>Impossible d&apos;écrire le fichier %1&#xa0;: %2</translation>
     </message>
 </context>
 <context>
@@ -405,6 +492,62 @@ n&apos;importe quelle partie de l&apos;écran.</translation>
         <source>About</source>
         <translation>À propos</translation>
     </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>Hides the capture frame, so that Capture takes the whole screen</source>
+        <translation>Masque le cadre de capture, pour que Capturer prenne tout l&apos;écran</translation>
+    </message>
+    <message>
+        <source>Copies what shows through the frame&apos;s hole, or the whole screen in full-screen mode, and puts it on the clipboard. Return captures too when no other control has the focus</source>
+        <translation>Copie dans le presse-papiers ce qui se voit par l&apos;ouverture du cadre, ou tout l&apos;écran en mode plein écran. Entrée capture aussi quand aucune autre commande n&apos;a le focus</translation>
+    </message>
+    <message>
+        <source>Saves the capture as a BMP, JPEG or PNG file</source>
+        <translation>Enregistre la capture dans un fichier BMP, JPEG ou PNG</translation>
+    </message>
+    <message>
+        <source>Prints the capture at the size it had on the screen</source>
+        <translation>Imprime la capture à la taille qu&apos;elle avait à l&apos;écran</translation>
+    </message>
+    <message>
+        <source>Opens the preferences</source>
+        <translation>Ouvre les préférences</translation>
+    </message>
+    <message>
+        <source>Drag it to move the remote control</source>
+        <translation>Faites-la glisser pour déplacer la télécommande</translation>
+    </message>
+    <message>
+        <source>Opens the menu</source>
+        <translation>Ouvre le menu</translation>
+    </message>
+    <message>
+        <source>%1 (%2, %3)</source>
+        <translation>%1 (%2, %3)</translation>
+    </message>
+    <message>
+        <source>Record</source>
+        <translation>Enregistrer une vidéo</translation>
+    </message>
+    <message>
+        <source>Stop recording</source>
+        <translation>Arrêter l&apos;enregistrement</translation>
+    </message>
+    <message>
+        <source>%1 (%2 copies)</source>
+        <translation>%1 (%2 copie)</translation>
+    </message>
+    <message>
+        <source>No capture yet</source>
+        <translation>Pas encore de capture</translation>
+    </message>
+    <message>
+        <source>The last capture, %1 x %2 pixels</source>
+        <translation>La dernière capture, %1 x %2 pixels</translation>
+    </message>
 </context>
 <context>
     <name>orv::Rulers</name>
@@ -439,6 +582,73 @@ Voulez-vous le remplacer&#xa0;?</translation>
     <message>
         <source>Save As</source>
         <translation>Enregistrer sous</translation>
+    </message>
+</context>
+<context>
+    <name>orv::ScreenCast</name>
+    <message>
+        <source>Cannot capture the screen: %1</source>
+        <translation>Impossible de capturer l&apos;écran&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>the screen cast portal did not answer</source>
+        <translation>le portail de partage d&apos;écran n&apos;a pas répondu</translation>
+    </message>
+    <message>
+        <source>the screen cast was refused</source>
+        <translation>le partage d&apos;écran a été refusé</translation>
+    </message>
+    <message>
+        <source>the screen cast portal failed</source>
+        <translation>le portail de partage d&apos;écran a échoué</translation>
+    </message>
+    <message>
+        <source>PipeWire cannot start</source>
+        <translation>PipeWire ne peut pas démarrer</translation>
+    </message>
+    <message>
+        <source>the screen cast&apos;s PipeWire connection failed</source>
+        <translation>la connexion PipeWire du partage d&apos;écran a échoué</translation>
+    </message>
+    <message>
+        <source>the screen cast&apos;s stream cannot be made</source>
+        <translation>le flux du partage d&apos;écran ne peut pas être créé</translation>
+    </message>
+    <message>
+        <source>the screen cast&apos;s stream cannot be connected (%1)</source>
+        <translation>le flux du partage d&apos;écran ne peut pas être connecté (%1)</translation>
+    </message>
+    <message>
+        <source>there is no desktop session bus (%1)</source>
+        <translation>il n&apos;y a pas de bus de session du bureau (%1)</translation>
+    </message>
+    <message>
+        <source>the desktop portal offers no screen cast</source>
+        <translation>le portail du bureau n&apos;offre pas de partage d&apos;écran</translation>
+    </message>
+    <message>
+        <source>the screen cast portal gave no stream</source>
+        <translation>le portail de partage d&apos;écran n&apos;a fourni aucun flux</translation>
+    </message>
+    <message>
+        <source>the screen cast portal gave no PipeWire connection (%1)</source>
+        <translation>le portail de partage d&apos;écran n&apos;a fourni aucune connexion PipeWire (%1)</translation>
+    </message>
+    <message>
+        <source>the screen cast does not start</source>
+        <translation>le partage d&apos;écran ne démarre pas</translation>
+    </message>
+    <message>
+        <source>the screen cast ended (%1)</source>
+        <translation>le partage d&apos;écran s&apos;est terminé (%1)</translation>
+    </message>
+    <message>
+        <source>the screen cast has ended</source>
+        <translation>le partage d&apos;écran est terminé</translation>
+    </message>
+    <message>
+        <source>not enough memory for the capture</source>
+        <translation>pas assez de mémoire pour la capture</translation>
     </message>
 </context>
 <context>
@@ -520,6 +730,14 @@ Voulez-vous le remplacer&#xa0;?</translation>
     <message>
         <source>ORV! View</source>
         <translation>ORV! Affichage</translation>
+    </message>
+    <message>
+        <source>Capture at full size</source>
+        <translation>Capture en taille réelle</translation>
+    </message>
+    <message>
+        <source>Capture</source>
+        <translation>Capture</translation>
     </message>
 </context>
 </TS>

@@ -50,7 +50,7 @@ TEST_P(Translation, TheWindowsAndQtsDialogsSpeakTheUsersLanguage) {
     const ScopedLanguage language(QString::fromLatin1(c.language));
     OrvHarness orv;
     orv.start();
-    EXPECT_EQ(orv.remote->captureButton->toolTip(), QString::fromUtf8(c.capture));
+    EXPECT_EQ(orv.remote->captureButton->accessibleName(), QString::fromUtf8(c.capture));
     EXPECT_EQ(orv.remote->exitAction->text(), QString::fromUtf8(c.exitItem));
     EXPECT_EQ(orv.frame->windowTitle(), QString::fromUtf8(c.frameTitle));
     PreferencesDialog preferences(nullptr, *orv.services.session, *orv.services.fileDialogs,

@@ -463,7 +463,7 @@ void compressStrip(const QImage& src, PngStrip& strip, bool last) {
     z.avail_out = uInt(strip.deflated.size());
     const int result = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
     const bool done = last ? result == Z_STREAM_END : result == Z_OK && z.avail_out > 0;
-    strip.deflated.resize(strip.deflated.size() - z.avail_out);
+    strip.deflated.erase(strip.deflated.end() - z.avail_out, strip.deflated.end());
     deflateEnd(&z);
     if (!done || z.avail_in != 0)
         throw Exception(

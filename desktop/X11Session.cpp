@@ -436,8 +436,10 @@ void X11Session::setWindowRegion(QWidget* window, const QRegion& region) {
     applyWindowRegion(window, region);
 }
 
-void X11Session::takeFocusBack(QWidget&) {
-    // The clipboard reaches the other programs without it.
+void X11Session::takeFocusBack(QWidget& window) {
+    // The clipboard reaches the other programs without it, but the keyboard's user needs
+    // it: not every window manager gives the focus back to a window mapped again.
+    if (window.isVisible() && !window.isActiveWindow()) window.activateWindow();
 }
 
 void X11Session::putOnClipboard(const QImage& picture, ImageWriter png,

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QProcess>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace orv {
@@ -89,6 +90,65 @@ TEST_F(WaylandRecord, TheCommandLineRecordsTheScreenCastsFramesOfTheRegion) {
         return l.join(' ').toStdString();
     }();
     EXPECT_NEAR(shown.last() - shown.first(), 2 * counterRate, 3);
+}
+
+// Record in the remote control's menu records the hole through the screen cast, and
+// `orv record --stop` ends it: saved as MP4 (the dialog's first type), every frame is the
+// counter beneath the hole as it was, in order, moving on.
+TEST_F(WaylandRecord, RecordInTheWindowsRecordsTheHoleThroughTheScreenCast) {
+    if (sessionRestoreToken(*m_pointer).isEmpty())
+        GTEST_SKIP() << "this session casts no screen (the wlroots portal needs a GPU's buffers)";
+    if (sessionDesktop() == "kde")
+        GTEST_SKIP() << "kwin's virtual screen here sends the screen cast no frames";
+    SessionOrv orv;
+    ASSERT_NO_FATAL_FAILURE(start(orv));
+    const int inset = 4 + 12; // the frame's sizing border and band
+    const QRect hole = frame.adjusted(inset, inset, -inset, -inset);
+    const CounterWindow counter(sessionEnvironment().value("DISPLAY"), hole, counterRate);
+    const int first = counter.shown();
+    ASSERT_TRUE(m_pointer->click(remote + QPoint(72, 16))); // the menu button
+    QString menu;
+    ASSERT_TRUE(waitFor([&] {
+        for (const QString& w :
+             xDo({"search", "--onlyvisible", "--pid", QString::number(orv.process().processId())})
+                 .split('\n', Qt::SkipEmptyParts))
+            if (w != orv.remoteWindow && w != orv.frameWindow) menu = w;
+        return !menu.isEmpty();
+    }));
+    ASSERT_TRUE(m_pointer->click(windowGeometry(menu).topLeft() + QPoint(20, 77))); // Record
+    const QString socket = sessionEnvironment().value("XDG_RUNTIME_DIR") + "/orv-record.socket";
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(socket); }, 15000));
+    QThread::msleep(1500);
+    const auto [stopped, stopErr] = runOrv({"record", "--stop"}, m_env);
+    EXPECT_EQ(stopped, 0) << stopErr.toStdString();
+    const int last = counter.shown();
+
+    QString dialog;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const QStringList found = orv.windows("^Save As$");
+            dialog = found.isEmpty() ? QString() : found.first();
+            return !dialog.isEmpty();
+        },
+        30000));
+    const QString file = m_out.path() + "/windows.mp4";
+    xDo({"windowactivate", "--sync", dialog});
+    xDo({"type", file});
+    xDo({"key", "Return"});
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(file); }, 30000));
+    const DecodedRecording got = decodeRecording(file);
+    ASSERT_TRUE(got.error.isEmpty()) << got.error.toStdString();
+    EXPECT_GE(got.frames.size(), 30 * 3 / 2); // the pause of 1.5 s at least
+    QList<int> shown;
+    for (const QImage& frame : got.frames) {
+        ASSERT_EQ(frame.size(), hole.size());
+        shown << stateShown(frame, first, last, 12);
+        EXPECT_GE(shown.last(), 0) << "frame " << shown.size() - 1 << " is not the counter alone";
+    }
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    EXPECT_GE(shown.last() - shown.first(), counterRate); // a second and more of it
+    orv.terminate();
 }
 
 // Where no screen cast serves, orv record says so, fails and writes nothing.

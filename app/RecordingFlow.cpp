@@ -7,6 +7,7 @@
 #include "desktop/Guard.h"
 #include "desktop/SaveDialogs.h"
 #include "desktop/Screen.h"
+#include "desktop/ScreenSources.h"
 #include "desktop/Services.h"
 #include "frame/CaptureFrame.h"
 #include "record/CastSource.h"
@@ -16,12 +17,10 @@
 #include "record/Transcode.h"
 #include "remote/RemoteControl.h"
 #include "settings/AtomicFile.h"
-#include "wayland/PortalCapture.h"
 #include "wayland/ScreenCast.h"
 #include "wayland/SessionType.h"
 #include "widgets/ScopedHide.h"
 
-#include <QDBusConnection>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -72,7 +71,7 @@ struct RecordingFlow::Running {
     QRect rect;
     QTemporaryFile file{QDir::tempPath() + QStringLiteral("/orv-recording-XXXXXX.png")};
     std::optional<DisplaySource> x11;
-    std::unique_ptr<ScreenCast> cast;
+    std::shared_ptr<ScreenCast> cast;
     std::optional<CastSource> castSource;
     ScreenSource* source = nullptr;
     std::unique_ptr<FrameEncoder> encoder;
@@ -112,10 +111,11 @@ void RecordingFlow::start() {
                                 "cast: in this Wayland session orv records nothing (%1).")
                                  .arg(why));
         };
-        if (!screenCastAllowed()) throw refused(QStringLiteral("ORV_SCREEN_SOURCE=screenshot"));
+        // The captures' own: a second cast of the same choice would not start.
+        auto* session = dynamic_cast<SessionScreenSource*>(&m_services.screen);
+        if (!session) throw refused(tr("no screen cast"));
         try {
-            running->cast =
-                std::make_unique<ScreenCast>(QDBusConnection::sessionBus(), restoreTokenPath());
+            running->cast = session->screenCast();
         } catch (const Exception& e) {
             throw refused(e.message);
         }

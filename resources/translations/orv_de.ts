@@ -199,6 +199,13 @@ beliebige Bereiche des Bildschirms.</translation>
     </message>
 </context>
 <context>
+    <name>orv::PortalCapture</name>
+    <message>
+        <source>the screen cast shows no change on the screen</source>
+        <translation>die Bildschirmübertragung zeigt keine Änderung auf dem Bildschirm</translation>
+    </message>
+</context>
+<context>
     <name>orv::PortalRequest</name>
     <message>
         <source>Cannot capture the screen: there is no desktop session bus (%1)</source>
@@ -444,6 +451,10 @@ Möchten Sie die Datei ersetzen?</translation>
     <message>
         <source>Only what one monitor shows can be recorded: the screen cast shows %1,%2 %3 x %4.</source>
         <translation>Aufnehmen lässt sich nur, was ein Bildschirm zeigt: Die Bildschirmübertragung zeigt %1,%2 %3 x %4.</translation>
+    </message>
+    <message>
+        <source>no screen cast</source>
+        <translation>keine Bildschirmübertragung</translation>
     </message>
 </context>
 <context>

@@ -199,6 +199,13 @@ n&apos;importe quelle partie de l&apos;écran.</translation>
     </message>
 </context>
 <context>
+    <name>orv::PortalCapture</name>
+    <message>
+        <source>the screen cast shows no change on the screen</source>
+        <translation>le partage d&apos;écran ne montre aucun changement à l&apos;écran</translation>
+    </message>
+</context>
+<context>
     <name>orv::PortalRequest</name>
     <message>
         <source>Cannot capture the screen: there is no desktop session bus (%1)</source>
@@ -444,6 +451,10 @@ Voulez-vous le remplacer&#xa0;?</translation>
     <message>
         <source>Only what one monitor shows can be recorded: the screen cast shows %1,%2 %3 x %4.</source>
         <translation>Seul ce que montre un écran peut être enregistré&#xa0;: le partage d&apos;écran montre %1,%2 %3 x %4.</translation>
+    </message>
+    <message>
+        <source>no screen cast</source>
+        <translation>pas de partage d&apos;écran</translation>
     </message>
 </context>
 <context>

@@ -92,7 +92,8 @@ TEST_F(WaylandRecord, TheCommandLineRecordsTheScreenCastsFramesOfTheRegion) {
     EXPECT_NEAR(shown.last() - shown.first(), 2 * counterRate, 3);
 }
 
-// Record in the remote control's menu records the hole through the screen cast, and
+// After a capture, Record in the remote control's menu records the hole through the screen
+// cast, and
 // `orv record --stop` ends it: saved as MP4 (the dialog's first type), every frame is the
 // counter beneath the hole as it was, in order, moving on.
 TEST_F(WaylandRecord, RecordInTheWindowsRecordsTheHoleThroughTheScreenCast) {
@@ -105,6 +106,12 @@ TEST_F(WaylandRecord, RecordInTheWindowsRecordsTheHoleThroughTheScreenCast) {
     const int inset = 4 + 12; // the frame's sizing border and band
     const QRect hole = frame.adjusted(inset, inset, -inset, -inset);
     const CounterWindow counter(sessionEnvironment().value("DISPLAY"), hole, counterRate);
+    // A capture first: its screen cast stays open while the recording opens one of its own
+    // with the same restore token, without asking again.
+    sessionCopyText("none");
+    ASSERT_TRUE(m_pointer->click(captureButton));
+    ASSERT_TRUE(waitFor([&] { return sessionPastedImage().size() == hole.size(); }, 30000));
+    ASSERT_TRUE(waitFor([&] { return isViewable(orv.remoteWindow); }));
     const int first = counter.shown();
     ASSERT_TRUE(m_pointer->click(remote + QPoint(72, 16))); // the menu button
     QString menu;

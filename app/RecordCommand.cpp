@@ -2,12 +2,17 @@
 
 #include "app/CaptureCommand.h"
 #include "capture/ImageFiles.h"
+#include "record/CastSource.h"
 #include "record/DisplaySource.h"
 #include "record/Recorder.h"
 #include "record/StopSocket.h"
 #include "settings/AtomicFile.h"
+#include "wayland/PortalCapture.h"
+#include "wayland/ScreenCast.h"
 #include "wayland/SessionType.h"
 
+#include <QCoreApplication>
+#include <QDBusConnection>
 #include <QFileInfo>
 #include <cerrno>
 #include <csignal>
@@ -55,23 +60,73 @@ int waitFor(std::initializer_list<int> fds, int timeoutMs) {
     }
 }
 
+// The desktop portal's screen cast, which the user may be asked for once; where there is
+// none, or none to be had, nothing is recorded.
+std::unique_ptr<ScreenCast> openScreenCast() {
+    const auto refused = [](const QString& why) {
+        return Exception(QStringLiteral("recording needs an X11 session or the desktop portal's "
+                                        "screen cast; in this Wayland session orv records "
+                                        "nothing (%1)")
+                             .arg(why));
+    };
+    if (!screenCastAllowed()) throw refused(QStringLiteral("ORV_SCREEN_SOURCE=screenshot"));
+    try {
+        return std::make_unique<ScreenCast>(QDBusConnection::sessionBus(), restoreTokenPath());
+    } catch (const Exception& e) {
+        throw refused(e.message);
+    }
+}
+
 void record(const CommandLine& line) {
     const std::optional<RecordFormat> format = recordFormatForFileName(line.file);
     if (!format)
         throw Exception(QStringLiteral("unknown file type of '%1': use .mp4, .webm, .gif, .png "
                                        "or .apng")
                             .arg(line.file));
-    // Frames from a Wayland compositor need its screen-cast stream; XWayland's root window
-    // shows X programs alone.
     QString warning;
-    if (portalChosen(&warning))
-        throw Exception(QStringLiteral("recording needs an X11 session for now; in a Wayland "
-                                       "session orv records nothing"));
+    const bool portal = portalChosen(&warning);
     if (!warning.isEmpty()) std::fprintf(stderr, "orv: %s\n", qPrintable(warning));
 
+    // Before any thread starts (the screen cast's among them), so that none takes a signal.
     const TerminationSignals termination;
-    DisplaySource source;
-    const QRect rect = commandRegion(line, source.display());
+    std::optional<DisplaySource> x11;
+    std::optional<DisplayConnection> xwayland;
+    std::optional<QCoreApplication> app; // for the portal's answers
+    std::unique_ptr<ScreenCast> cast;
+    std::optional<CastSource> castSource;
+    ScreenSource* source = nullptr;
+    QRect rect;
+    if (portal) {
+        // Frames from a Wayland compositor need its screen cast: XWayland's root window
+        // shows X programs alone.
+        xwayland.emplace();
+        rect = commandRegion(line, *xwayland);
+        static char name[] = "orv";
+        static int argc = 1;
+        static char* argv[] = {name, nullptr};
+        app.emplace(argc, argv);
+        cast = openScreenCast();
+        const QRect area = cast->area().isNull() ? xwayland->screens().value(0) : cast->area();
+        if (!area.contains(rect))
+            throw Exception(QStringLiteral("the region %1,%2 %3 x %4 lies beyond the monitor "
+                                           "the screen cast shows (%5,%6 %7 x %8)")
+                                .arg(rect.x())
+                                .arg(rect.y())
+                                .arg(rect.width())
+                                .arg(rect.height())
+                                .arg(area.x())
+                                .arg(area.y())
+                                .arg(area.width())
+                                .arg(area.height()));
+        if (!cast->pointerHidden())
+            std::fprintf(stderr, "orv: the compositor shows the pointer in the recording\n");
+        castSource.emplace(*cast, rect);
+        source = &*castSource;
+    } else {
+        x11.emplace();
+        rect = commandRegion(line, x11->display());
+        source = &*x11;
+    }
     std::optional<StopSocket> stopSocket;
     try {
         stopSocket.emplace();
@@ -102,7 +157,7 @@ void record(const CommandLine& line) {
     const qint64 maxTicks =
         line.durationMs ? std::max<qint64>(1, (qint64(line.durationMs) * line.fps + 500) / 1000)
                         : 0;
-    Recorder recorder(source, rect, line.fps, maxTicks, *encoder);
+    Recorder recorder(*source, rect, line.fps, maxTicks, *encoder);
     FileDescriptor stopClient;
     for (;;) {
         const int ready =

@@ -7,14 +7,17 @@
 #include "desktop/Guard.h"
 #include "desktop/SaveDialogs.h"
 #include "desktop/Screen.h"
+#include "desktop/ScreenSources.h"
 #include "desktop/Services.h"
 #include "frame/CaptureFrame.h"
+#include "record/CastSource.h"
 #include "record/DisplaySource.h"
 #include "record/Recorder.h"
 #include "record/StopSocket.h"
 #include "record/Transcode.h"
 #include "remote/RemoteControl.h"
 #include "settings/AtomicFile.h"
+#include "wayland/ScreenCast.h"
 #include "wayland/SessionType.h"
 #include "widgets/ScopedHide.h"
 
@@ -67,7 +70,10 @@ QString firstFileName() {
 struct RecordingFlow::Running {
     QRect rect;
     QTemporaryFile file{QDir::tempPath() + QStringLiteral("/orv-recording-XXXXXX.png")};
-    std::optional<DisplaySource> source;
+    std::optional<DisplaySource> x11;
+    std::shared_ptr<ScreenCast> cast;
+    std::optional<CastSource> castSource;
+    ScreenSource* source = nullptr;
     std::unique_ptr<FrameEncoder> encoder;
     std::optional<Recorder> recorder;
     std::optional<StopSocket> stopSocket;
@@ -90,9 +96,6 @@ QRect RecordingFlow::recordedRect() const {
 
 void RecordingFlow::start() {
     if (m_running) return;
-    if (portalChosen())
-        throw Exception(tr("Recording needs an X11 session for now: in a Wayland session orv "
-                           "records nothing."));
     auto running = std::make_unique<Running>();
     running->frameVisible = m_frame.isVisible();
     running->rect =
@@ -100,7 +103,37 @@ void RecordingFlow::start() {
     if (!running->file.open())
         throw Exception(tr("Cannot make a file for the recording in %1: %2")
                             .arg(QDir::tempPath(), running->file.errorString()));
-    running->source.emplace();
+    if (portalChosen()) {
+        // A Wayland compositor's pixels come only through its screen cast (the user may be
+        // asked for it once).
+        const auto refused = [](const QString& why) {
+            return Exception(tr("Recording needs an X11 session or the desktop portal's screen "
+                                "cast: in this Wayland session orv records nothing (%1).")
+                                 .arg(why));
+        };
+        // The captures' own: a second cast of the same choice would not start.
+        auto* session = dynamic_cast<SessionScreenSource*>(&m_services.screen);
+        if (!session) throw refused(tr("no screen cast"));
+        try {
+            running->cast = session->screenCast();
+        } catch (const Exception& e) {
+            throw refused(e.message);
+        }
+        const QRect area =
+            running->cast->area().isNull() ? primaryScreenGeometry() : running->cast->area();
+        if (!area.contains(running->rect))
+            throw Exception(tr("Only what one monitor shows can be recorded: the screen cast "
+                               "shows %1,%2 %3 x %4.")
+                                .arg(area.x())
+                                .arg(area.y())
+                                .arg(area.width())
+                                .arg(area.height()));
+        running->castSource.emplace(*running->cast, running->rect);
+        running->source = &*running->castSource;
+    } else {
+        running->x11.emplace();
+        running->source = &*running->x11;
+    }
     running->encoder =
         makeFrameEncoder(RecordFormat::Apng, running->file, running->rect.size(), fps, &writePng);
     try {

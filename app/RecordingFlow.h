@@ -27,7 +27,7 @@ public:
     // The screen rectangle being recorded; empty when none is.
     QRect recordedRect() const;
 
-    // Starts recording. Throws Exception when it cannot (a Wayland session, for now).
+    // Starts recording. Throws Exception when it cannot (a Wayland session without a screen cast).
     void start();
     // Ends the recording and offers to save it. Throws Exception when it cannot be saved.
     void stop();

@@ -5,6 +5,7 @@
 
 #include <QRect>
 #include <QString>
+#include <memory>
 
 namespace orv {
 
@@ -14,6 +15,7 @@ public:
     void prepare() override { m_portal.prepare(); }
     QImage grab(const QRect& rect) override;
     bool fromScreenCast() const { return m_portal.fromScreenCast(); }
+    std::shared_ptr<ScreenCast> screenCast() { return m_portal.screenCast(); }
 
 private:
     PortalCapture m_portal;
@@ -26,6 +28,8 @@ public:
     SessionScreenSource();
     void prepare() override;
     QImage grab(const QRect& rect) override;
+    // The portal's screen cast, shared with a recording (PortalCapture::screenCast).
+    std::shared_ptr<ScreenCast> screenCast() { return m_portalSource.screenCast(); }
 
 private:
     const bool m_portal;

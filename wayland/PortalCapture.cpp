@@ -5,6 +5,7 @@
 #include "wayland/ScreenCast.h"
 #include "wayland/SessionType.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 
 namespace orv {
@@ -21,7 +22,10 @@ QString restoreTokenPath() {
     return configFilePath(QStringLiteral("orv.restore-token"));
 }
 
-PortalCapture::PortalCapture() : m_castUnavailable(!screenCastAllowed()) {}
+PortalCapture::PortalCapture()
+    : m_castUnavailable(!screenCastAllowed()),
+      m_unavailableReason(m_castUnavailable ? QStringLiteral("ORV_SCREEN_SOURCE=screenshot")
+                                            : QString()) {}
 
 PortalCapture::~PortalCapture() = default;
 
@@ -32,13 +36,25 @@ void PortalCapture::prepare() {
     }
     if (m_castUnavailable) return;
     try {
-        m_cast = std::make_unique<ScreenCast>(QDBusConnection::sessionBus(), restoreTokenPath());
-        m_framesBefore = 0;
+        screenCast();
     } catch (const ScreenCastUnavailable&) {
-        m_castUnavailable = true;
     } catch (const Exception&) {
         // Tried again at the next capture; this one takes a screenshot.
     }
+}
+
+std::shared_ptr<ScreenCast> PortalCapture::screenCast() {
+    if (m_cast) return m_cast;
+    if (m_castUnavailable) throw ScreenCastUnavailable(m_unavailableReason);
+    try {
+        m_cast = std::make_shared<ScreenCast>(QDBusConnection::sessionBus(), restoreTokenPath());
+        m_framesBefore = 0;
+    } catch (const ScreenCastUnavailable& e) {
+        m_castUnavailable = true;
+        m_unavailableReason = e.message;
+        throw;
+    }
+    return m_cast;
 }
 
 QImage PortalCapture::grab(QSize xScreen, const QRect& rect) {
@@ -63,6 +79,8 @@ QImage PortalCapture::grab(QSize xScreen, const QRect& rect) {
                 // screens send no frames): the screenshots serve the rest of the run.
                 m_cast.reset();
                 m_castUnavailable = true;
+                m_unavailableReason = QCoreApplication::translate(
+                    "orv::PortalCapture", "the screen cast shows no change on the screen");
             } catch (const Exception&) {
                 m_cast.reset(); // ended: opened again at the next capture
             }

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QRect>
 #include <QSize>
+#include <QString>
 #include <memory>
 
 namespace orv {
@@ -29,11 +30,17 @@ public:
     QImage grab(QSize xScreen, const QRect& rect);
     // Whether the last picture came from the screen cast.
     bool fromScreenCast() const { return m_lastFromCast; }
+    // The screen cast, opened where it is not open yet (the user may be asked), for a
+    // recording to share: the portal brings the user's choice back to one cast at a time,
+    // so a second one would fail while this one is open. Throws ScreenCastUnavailable or
+    // Exception, with the reason, where there is none.
+    std::shared_ptr<ScreenCast> screenCast();
 
 private:
-    std::unique_ptr<ScreenCast> m_cast;
+    std::shared_ptr<ScreenCast> m_cast;
     bool m_castUnavailable = false; // missing or refused: not asked again in this run
-    quint64 m_framesBefore = 0;     // the frames it had sent before the change
+    QString m_unavailableReason;
+    quint64 m_framesBefore = 0; // the frames it had sent before the change
     bool m_lastFromCast = false;
 };
 

@@ -199,6 +199,13 @@ beliebige Bereiche des Bildschirms.</translation>
     </message>
 </context>
 <context>
+    <name>orv::PortalCapture</name>
+    <message>
+        <source>the screen cast shows no change on the screen</source>
+        <translation>die Bildschirmübertragung zeigt keine Änderung auf dem Bildschirm</translation>
+    </message>
+</context>
+<context>
     <name>orv::PortalRequest</name>
     <message>
         <source>Cannot capture the screen: there is no desktop session bus (%1)</source>
@@ -412,10 +419,6 @@ beliebige Bereiche des Bildschirms.</translation>
         <translation>Aufzeichnung</translation>
     </message>
     <message>
-        <source>Recording needs an X11 session for now: in a Wayland session orv records nothing.</source>
-        <translation>Aufzeichnen braucht vorerst eine X11-Sitzung: In einer Wayland-Sitzung zeichnet orv nichts auf.</translation>
-    </message>
-    <message>
         <source>Cannot make a file for the recording in %1: %2</source>
         <translation>In %1 kann keine Datei für die Aufzeichnung angelegt werden: %2</translation>
     </message>
@@ -440,6 +443,18 @@ Möchten Sie die Datei ersetzen?</translation>
     <message>
         <source>Cannot write file %1: %2</source>
         <translation>Die Datei %1 kann nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>Recording needs an X11 session or the desktop portal&apos;s screen cast: in this Wayland session orv records nothing (%1).</source>
+        <translation>Die Aufnahme braucht eine X11-Sitzung oder die Bildschirmübertragung des Desktop-Portals: In dieser Wayland-Sitzung nimmt orv nichts auf (%1).</translation>
+    </message>
+    <message>
+        <source>Only what one monitor shows can be recorded: the screen cast shows %1,%2 %3 x %4.</source>
+        <translation>Aufnehmen lässt sich nur, was ein Bildschirm zeigt: Die Bildschirmübertragung zeigt %1,%2 %3 x %4.</translation>
+    </message>
+    <message>
+        <source>no screen cast</source>
+        <translation>keine Bildschirmübertragung</translation>
     </message>
 </context>
 <context>

@@ -199,6 +199,13 @@ n&apos;importe quelle partie de l&apos;écran.</translation>
     </message>
 </context>
 <context>
+    <name>orv::PortalCapture</name>
+    <message>
+        <source>the screen cast shows no change on the screen</source>
+        <translation>le partage d&apos;écran ne montre aucun changement à l&apos;écran</translation>
+    </message>
+</context>
+<context>
     <name>orv::PortalRequest</name>
     <message>
         <source>Cannot capture the screen: there is no desktop session bus (%1)</source>
@@ -412,10 +419,6 @@ n&apos;importe quelle partie de l&apos;écran.</translation>
         <translation>enregistrement</translation>
     </message>
     <message>
-        <source>Recording needs an X11 session for now: in a Wayland session orv records nothing.</source>
-        <translation>L&apos;enregistrement demande pour l&apos;instant une session X11&#xa0;: dans une session Wayland, orv n&apos;enregistre rien.</translation>
-    </message>
-    <message>
         <source>Cannot make a file for the recording in %1: %2</source>
         <translation>Impossible de créer un fichier pour l&apos;enregistrement dans %1&#xa0;: %2</translation>
     </message>
@@ -440,6 +443,18 @@ Voulez-vous le remplacer&#xa0;?</translation>
     <message>
         <source>Cannot write file %1: %2</source>
         <translation>Impossible d&apos;écrire le fichier %1&#xa0;: %2</translation>
+    </message>
+    <message>
+        <source>Recording needs an X11 session or the desktop portal&apos;s screen cast: in this Wayland session orv records nothing (%1).</source>
+        <translation>L&apos;enregistrement demande une session X11 ou le partage d&apos;écran du portail du bureau&#xa0;: dans cette session Wayland, orv n&apos;enregistre rien (%1).</translation>
+    </message>
+    <message>
+        <source>Only what one monitor shows can be recorded: the screen cast shows %1,%2 %3 x %4.</source>
+        <translation>Seul ce que montre un écran peut être enregistré&#xa0;: le partage d&apos;écran montre %1,%2 %3 x %4.</translation>
+    </message>
+    <message>
+        <source>no screen cast</source>
+        <translation>pas de partage d&apos;écran</translation>
     </message>
 </context>
 <context>

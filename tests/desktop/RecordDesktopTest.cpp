@@ -22,72 +22,6 @@ namespace orv {
 
 namespace {
 
-// A window that shows a counter changing at a known rate: state k of animationState from
-// k / rate seconds after its start, drawn on a connection and a thread of its own.
-class CounterWindow {
-public:
-    CounterWindow(const QRect& place, int rate) : m_place(place) {
-        m_c = xcb_connect(testDisplay().toLocal8Bit().constData(), nullptr);
-        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
-        m_window = xcb_generate_id(m_c);
-        const uint32_t values[] = {screen->black_pixel, 1};
-        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_window, screen->root, int16_t(place.x()),
-                          int16_t(place.y()), uint16_t(place.width()), uint16_t(place.height()), 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
-        m_gc = xcb_generate_id(m_c);
-        xcb_create_gc(m_c, m_gc, m_window, 0, nullptr);
-        xcb_map_window(m_c, m_window);
-        draw(0);
-        xcb_aux_sync();
-        m_thread = std::thread([this, rate] {
-            const auto start = std::chrono::steady_clock::now();
-            for (int k = 1; !m_stop; ++k) {
-                std::this_thread::sleep_until(start + std::chrono::milliseconds(1000 * k / rate));
-                draw(k);
-                m_shown = k;
-            }
-        });
-    }
-    ~CounterWindow() {
-        m_stop = true;
-        m_thread.join();
-        xcb_destroy_window(m_c, m_window);
-        xcb_disconnect(m_c);
-    }
-    CounterWindow(const CounterWindow&) = delete;
-    CounterWindow& operator=(const CounterWindow&) = delete;
-    // The state on the screen now.
-    int shown() const { return m_shown; }
-    // To the bottom of the stack, beneath the windows that came later: the window manager
-    // stacks only its own.
-    void lower() {
-        const uint32_t below = XCB_STACK_MODE_BELOW;
-        xcb_configure_window(m_c, m_window, XCB_CONFIG_WINDOW_STACK_MODE, &below);
-        xcb_aux_sync();
-    }
-
-private:
-    void xcb_aux_sync() {
-        std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
-    }
-    void draw(int k) {
-        const QImage picture = animationState(m_place.size(), k);
-        xcb_put_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_window, m_gc, uint16_t(picture.width()),
-                      uint16_t(picture.height()), 0, 0, 0, 24, uint32_t(picture.sizeInBytes()),
-                      picture.constBits());
-        xcb_aux_sync();
-    }
-
-    QRect m_place;
-    xcb_connection_t* m_c = nullptr;
-    xcb_window_t m_window = 0;
-    xcb_gcontext_t m_gc = 0;
-    std::atomic<bool> m_stop{false};
-    std::atomic<int> m_shown{0};
-    std::thread m_thread;
-};
-
 constexpr int counterRate = 10;
 const QRect counterPlace(300, 200, 160, 100);
 
@@ -137,7 +71,7 @@ TEST_F(RecordDesktop, ThreeSecondsIntoEachFormatReadBackByRealDecoders) {
     } cases[] = {{"a.mp4", 12}, {"a.webm", 12}, {"a.gif", 12}, {"a.png", 0}, {"a.APNG", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const CounterWindow counter(counterPlace, counterRate);
+        const CounterWindow counter(testDisplay(), counterPlace, counterRate);
         const int first = counter.shown();
         const auto [status, err] =
             run({"record", "--region", "300,200,160,100", "--duration", "3", path(c.name)});
@@ -175,7 +109,7 @@ TEST_F(RecordDesktop, ThreeSecondsIntoEachFormatReadBackByRealDecoders) {
 // SIGINT or SIGTERM at any moment leaves a whole file that plays, or, before the recording
 // began, no file; never a temporary file.
 TEST_F(RecordDesktop, ASignalAtAnyMomentLeavesAPlayableFile) {
-    const CounterWindow counter(counterPlace, counterRate);
+    const CounterWindow counter(testDisplay(), counterPlace, counterRate);
     int recorded = 0;
     for (int attempt = 0; attempt < 12; ++attempt) {
         const QString name = QStringList{"s.mp4", "s.webm", "s.gif", "s.png"}[attempt % 4];
@@ -258,7 +192,7 @@ QRgb screenPixel(QPoint at) {
 TEST_F(RecordDesktop, TheWindowsRecordTheHoleWithoutThemselves) {
     const QRect frame(256, 192, 512, 384); // the first run's place, at 96 dpi
     const QRect hole = frame.adjusted(16, 16, -16, -16);
-    CounterWindow counter(hole, counterRate);
+    CounterWindow counter(testDisplay(), hole, counterRate);
     OrvProcess orv(m_home.path());
     ASSERT_TRUE(orv.start());
     counter.lower(); // beneath orv's windows
@@ -371,7 +305,7 @@ TEST_F(RecordDesktop, OrvRecordStopEndsTheWindowsRecordingOfTheWholeScreen) {
 // A file system that takes no more (a file size limit, as a full disk refuses) fails the
 // recording with one line; the old file stays as it was and nothing is left beside it.
 TEST_F(RecordDesktop, AFullDiskFailsTheRecordingAndKeepsTheOldFile) {
-    const CounterWindow counter(counterPlace, counterRate);
+    const CounterWindow counter(testDisplay(), counterPlace, counterRate);
     for (const char* name : {"full.png", "full.mp4"}) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(writeFile(path(name), "old recording"));
@@ -395,7 +329,7 @@ TEST_F(RecordDesktop, AFullDiskFailsTheRecordingAndKeepsTheOldFile) {
 }
 
 // What cannot be recorded fails with one line and no file: an unknown type, a region off
-// every screen, a Wayland session (for now).
+// every screen, a Wayland session without a screen cast (none on this bus).
 TEST_F(RecordDesktop, RefusalsSayWhyInOneLineAndWriteNothing) {
     struct Case {
         QStringList args;

@@ -4,7 +4,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 
 namespace orv {
 
@@ -110,6 +112,60 @@ int stateShown(const QImage& frame, int first, int last, double tolerance) {
         }
     }
     return best;
+}
+
+} // namespace orv
+
+namespace orv {
+
+CounterWindow::CounterWindow(const QString& display, const QRect& place, int rate)
+    : m_place(place) {
+    m_c = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+    m_window = xcb_generate_id(m_c);
+    const uint32_t values[] = {screen->black_pixel, 1};
+    xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_window, screen->root, int16_t(place.x()),
+                      int16_t(place.y()), uint16_t(place.width()), uint16_t(place.height()), 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    m_gc = xcb_generate_id(m_c);
+    xcb_create_gc(m_c, m_gc, m_window, 0, nullptr);
+    xcb_map_window(m_c, m_window);
+    draw(0);
+    sync();
+    m_thread = std::thread([this, rate] {
+        const auto start = std::chrono::steady_clock::now();
+        for (int k = 1; !m_stop; ++k) {
+            std::this_thread::sleep_until(start + std::chrono::milliseconds(1000 * k / rate));
+            draw(k);
+            m_shown = k;
+        }
+    });
+}
+
+CounterWindow::~CounterWindow() {
+    m_stop = true;
+    m_thread.join();
+    xcb_destroy_window(m_c, m_window);
+    xcb_disconnect(m_c);
+}
+
+void CounterWindow::lower() {
+    const uint32_t below = XCB_STACK_MODE_BELOW;
+    xcb_configure_window(m_c, m_window, XCB_CONFIG_WINDOW_STACK_MODE, &below);
+    sync();
+}
+
+void CounterWindow::sync() {
+    std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+}
+
+void CounterWindow::draw(int k) {
+    const QImage picture = animationState(m_place.size(), k);
+    xcb_put_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_window, m_gc, uint16_t(picture.width()),
+                  uint16_t(picture.height()), 0, 0, 0, 24, uint32_t(picture.sizeInBytes()),
+                  picture.constBits());
+    sync();
 }
 
 } // namespace orv

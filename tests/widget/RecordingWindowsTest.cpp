@@ -111,7 +111,8 @@ TEST_F(RecordingWindows, TheRemoteControlsMenuAndEscStopTheRecording) {
     EXPECT_EQ(stops.count(), 1);
 }
 
-// In a Wayland session Record says that recording needs X11 for now, and changes nothing.
+// In a Wayland session without a screen cast (none on this bus) Record says that recording
+// needs X11 or the screen cast, and changes nothing.
 TEST_F(RecordingWindows, RecordingIsRefusedInAWaylandSession) {
     qputenv("WAYLAND_DISPLAY", "wayland-0");
     try {

@@ -19,7 +19,8 @@ namespace orv {
 
 // sway frames the program's dialogs (a title bar and a border) only once they are mapped,
 // and tells Qt nothing of that frame; every window must stand where an X window manager
-// puts it all the same, its frame included. They run at 96 and at 144 dpi.
+// puts it all the same, its frame included. They run at 96 and at 144 dpi; CentredWindows
+// runs on GNOME and KDE too.
 
 namespace {
 

@@ -30,6 +30,10 @@ public:
     virtual void floatAtOwnGeometry(QWidget* window,
                                     std::function<QRect(const QMargins& frame)> fit = {}) = 0;
 
+    // Lets a dialog that floats nowhere else (a message box) stand where it asks, not where
+    // the window manager ties a modal dialog to its owner. Call before it is shown.
+    virtual void standWhereAsked(QWidget* dialog) = 0;
+
     // Hands a move (no edges) or a resize of a top-level window to the window manager, as
     // from a press of `button` at `globalPress`, until that button is released. Returns
     // false where the desktop offers no such move, or one that lags the pointer: the

@@ -1,5 +1,7 @@
 #include "desktop/DesktopShell.h"
 
+#include "desktop/DesktopSession.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QProcess>
@@ -29,9 +31,11 @@ protected:
 
 QMessageBox::StandardButton runMessageBox(QMessageBox::Icon icon, const QString& text,
                                           QWidget* owner, QMessageBox::StandardButtons buttons,
-                                          QMessageBox::StandardButton defaultButton) {
+                                          QMessageBox::StandardButton defaultButton,
+                                          DesktopSession* session) {
     ProgramMessageBox box(icon, programTitle, text, buttons, owner,
                           Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint);
+    if (session) session->standWhereAsked(&box);
     box.setDefaultButton(defaultButton);
     return QMessageBox::StandardButton(box.exec());
 }
@@ -52,7 +56,8 @@ void DesktopShell::report(QMessageBox::Icon icon, const QString& text) {
     if (m_onStandardError)
         std::fprintf(stderr, "orv: %s\n", qPrintable(text));
     else
-        runMessageBox(icon, text, m_messageOwner);
+        runMessageBox(icon, text, m_messageOwner, QMessageBox::Ok, QMessageBox::NoButton,
+                      m_messageOwner ? m_session : nullptr);
 }
 
 void DesktopShell::openUrl(const QUrl& url, const QString& failure) {

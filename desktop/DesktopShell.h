@@ -9,6 +9,8 @@
 
 namespace orv {
 
+class DesktopSession;
+
 // The program's title: the remote control's caption and the title of every box it shows.
 inline const QString programTitle = QStringLiteral("Orvilo!");
 
@@ -28,8 +30,12 @@ public:
     virtual void openUrl(const QUrl& url, const QString& failure);
 
     // The window the program's message boxes belong to: they open above it, centred on its
-    // screen. Without one they open centred on the primary screen.
-    void setMessageOwner(QWidget* owner) { m_messageOwner = owner; }
+    // screen, where `session` lets them stand. Without one they open centred on the primary
+    // screen.
+    void setMessageOwner(QWidget* owner, DesktopSession& session) {
+        m_messageOwner = owner;
+        m_session = &session;
+    }
 
     // The program is ending on a termination signal (the end of the desktop session): from
     // now on errors and messages go to standard error, for nobody is there to answer a box,
@@ -40,17 +46,19 @@ private:
     void report(QMessageBox::Icon icon, const QString& text);
 
     QPointer<QWidget> m_messageOwner;
+    DesktopSession* m_session = nullptr;
     bool m_onStandardError = false;
     // The context of the openers' reports, which end with the desktop.
     std::unique_ptr<QObject> m_reports;
 };
 
 // A modal message box titled with the program's title, transient for `owner` and centred on
-// its screen (the primary screen when null), above the program's always-on-top windows;
-// returns the button chosen.
+// its screen (the primary screen when null), above the program's always-on-top windows, where
+// `session` (when given) lets it stand; returns the button chosen.
 QMessageBox::StandardButton
 runMessageBox(QMessageBox::Icon icon, const QString& text, QWidget* owner,
               QMessageBox::StandardButtons buttons = QMessageBox::Ok,
-              QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+              QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
+              DesktopSession* session = nullptr);
 
 } // namespace orv

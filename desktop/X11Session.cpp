@@ -272,6 +272,10 @@ void X11Session::placeShown(QWidget* window, const std::function<QRect(const QMa
     });
 }
 
+void X11Session::standWhereAsked(QWidget*) {
+    // X window managers put a dialog where it asks.
+}
+
 bool X11Session::offersMoveResize() {
     xcb_connection_t* c = programXConnection();
     return c && windowManagerSupports(c, internAtom(c, "_NET_WM_MOVERESIZE"));

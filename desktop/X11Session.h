@@ -31,6 +31,7 @@ public:
 
     void floatAtOwnGeometry(QWidget* window,
                             std::function<QRect(const QMargins& frame)> fit = {}) override;
+    void standWhereAsked(QWidget* dialog) override;
     bool startSystemMoveResize(QWidget* window, QPoint globalPress, Qt::Edges edges = {},
                                Qt::MouseButton button = Qt::LeftButton) override;
     bool ownMovesFollowPointer() const override;

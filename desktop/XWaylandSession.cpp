@@ -2,13 +2,99 @@
 
 #include "desktop/WindowRegion.h"
 #include "x11/ServerTime.h"
+#include "x11/Xcb.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QMargins>
+#include <QThread>
 #include <QWidget>
+#include <cstdlib>
+#include <xcb/xcb.h>
 
 namespace orv {
+
+namespace {
+// The frame the window manager has put round a mapped window, as it says in
+// _NET_FRAME_EXTENTS (kwin answers no request for it, and Qt's idea of it is not ready when
+// the window has just been mapped); a moment is allowed for it to come.
+QMargins frameExtents(xcb_connection_t* c, xcb_window_t window) {
+    const xcb_atom_t extents = internAtom(c, "_NET_FRAME_EXTENTS");
+    const QDeadlineTimer deadline(300);
+    do {
+        auto cookie = xcb_get_property(c, 0, window, extents, XCB_ATOM_CARDINAL, 0, 4);
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+        const bool said = reply && reply->format == 32 && reply->value_len == 4;
+        QMargins frame;
+        if (said) {
+            // left, right, top, bottom
+            const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+            frame = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+        }
+        free(reply);
+        if (said) return frame;
+        QThread::msleep(5);
+    } while (!deadline.hasExpired());
+    return {};
+}
+} // namespace
+
+XWaylandSession::XWaylandSession(const QByteArray& windowManager)
+    // GNOME Shell has mutter attach every modal dialog to its owner: it stands centred on
+    // the remote control's top, and stays there whatever place it asks for.
+    : m_attachesModalDialogs(windowManager == "GNOME Shell" || windowManager == "Mutter") {}
+
+void XWaylandSession::placeShown(QWidget* window,
+                                 const std::function<QRect(const QMargins&)>& fit) {
+    // Fitted here instead: the window's own request, which the base asks for again, was
+    // fitted before the frame was known.
+    if (!fit) X11Session::placeShown(window, fit);
+    xcb_connection_t* c = programXConnection();
+    const xcb_window_t id = xcb_window_t(window->winId());
+    const bool attached = m_attachesModalDialogs && window->windowModality() != Qt::NonModal;
+    if (attached) {
+        // The modal state is Qt's, written as it maps the window: mutter reads it then and
+        // attaches the dialog. Withdrawn, it leaves an ordinary dialog (Qt keeps it modal
+        // all the same), which goes where it asks; the window manager placed it before.
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = id;
+        message.type = internAtom(c, "_NET_WM_STATE");
+        message.data.data32[0] = 0; // remove
+        message.data.data32[1] = internAtom(c, "_NET_WM_STATE_MODAL");
+        message.data.data32[3] = 1; // from a normal application
+        xcb_send_event(c, 0, rootWindow(c),
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&message));
+    }
+    const AskedGeometry asked = askedGeometry(window);
+    if (fit) {
+        // kwin tells a window's frame only once it has framed it, after mapping: the window
+        // was fitted without one.
+        const QMargins frame = frameExtents(c, id);
+        const QRect client = fit(frame);
+        // With north-west gravity the place asked for is the frame's.
+        const QPoint corner = clampedPosition(
+            asked.clientPosition ? client.topLeft()
+                                 : client.topLeft() - QPoint(frame.left(), frame.top()));
+        const uint32_t place[] = {uint32_t(corner.x()), uint32_t(corner.y()),
+                                  uint32_t(client.width()), uint32_t(client.height())};
+        xcb_configure_window(c, id,
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                                 XCB_CONFIG_WINDOW_HEIGHT,
+                             place);
+    } else if (attached && asked.positioned) {
+        const uint32_t place[] = {uint32_t(asked.geometry.x()), uint32_t(asked.geometry.y())};
+        xcb_configure_window(c, id, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
+    }
+    xcb_flush(c);
+}
+
+void XWaylandSession::standWhereAsked(QWidget* dialog) {
+    if (m_attachesModalDialogs) floatAtOwnGeometry(dialog);
+}
 
 bool XWaylandSession::startSystemMoveResize(QWidget*, QPoint, Qt::Edges, Qt::MouseButton) {
     // These compositors take the request once they have caught up with the pointer: after

@@ -73,8 +73,9 @@ RemoteControl::RemoteControl(Services& services, const RemoteSettings& stored)
     m_services.session.floatAtOwnGeometry(this);
     m_services.session.seeThroughWhereShapesAreIgnored(this);
     setObjectName(QStringLiteral("remoteControl"));
-    setContextMenuPolicy(Qt::NoContextMenu);  // the menu opens from closeButton only
-    m_services.desktop.setMessageOwner(this); // the program's message boxes belong here
+    setContextMenuPolicy(Qt::NoContextMenu); // the menu opens from closeButton only
+    // The program's message boxes belong here.
+    m_services.desktop.setMessageOwner(this, m_services.session);
     static const bool resources = (initResources(), true);
     Q_UNUSED(resources);
     createComponents();

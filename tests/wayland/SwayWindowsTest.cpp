@@ -19,7 +19,8 @@ namespace orv {
 
 // sway frames the program's dialogs (a title bar and a border) only once they are mapped,
 // and tells Qt nothing of that frame; every window must stand where an X window manager
-// puts it all the same, its frame included. They run at 96 and at 144 dpi.
+// puts it all the same, its frame included. They run at 96 and at 144 dpi; CentredWindows
+// runs on GNOME and KDE too.
 
 namespace {
 
@@ -41,10 +42,37 @@ QRect rectOf(const QJsonObject& node, const char* name) {
                  r.value("height").toInt());
 }
 
-// A window's outer rectangle as sway frames it: its node's "rect" leaves out the title bar.
+// The numbers of an X property as xprop prints them ("NAME(TYPE) = 1, 2, 3").
+QList<int> xNumbers(const QStringList& args) {
+    const QString out = runCommand("xprop", args);
+    QList<int> numbers;
+    const int equals = out.indexOf(QLatin1Char('='));
+    if (equals < 0) return numbers;
+    for (const QString& n : out.mid(equals + 1).split(QLatin1Char(','))) {
+        bool ok = false;
+        const int v = n.trimmed().toInt(&ok);
+        if (ok) numbers.append(v);
+    }
+    return numbers;
+}
+
+// A window's outer rectangle as the compositor frames it: sway's node's "rect" leaves out
+// the title bar; mutter and kwin say their frame in _NET_FRAME_EXTENTS.
 QRect outerRect(const QString& window) {
+    if (!onSway()) {
+        const QList<int> e = xNumbers({"-id", window, "_NET_FRAME_EXTENTS"}); // l, r, t, b
+        const QRect client = windowGeometry(window);
+        return e.size() == 4 ? client.adjusted(-e[0], -e[2], e[1], e[3]) : client;
+    }
     const QJsonObject node = swayNode(window);
     return rectOf(node, "rect").adjusted(0, -rectOf(node, "deco_rect").height(), 0, 0);
+}
+
+// The screen less the desktop's panels (GNOME's top bar), as the program reads it: the
+// whole output where the window manager says nothing (sway).
+QRect workArea() {
+    const QList<int> a = xNumbers({"-root", "_NET_WORKAREA"});
+    return a.size() >= 4 ? QRect(a[0], a[1], a[2], a[3]) : output;
 }
 
 // Where the window asked to be put when it was mapped: WM_NORMAL_HINTS's position.
@@ -92,11 +120,15 @@ protected:
             for (const QString& other : besides)
                 windows.removeAll(other);
             found = windows.isEmpty() ? QString() : windows.last();
-            return !found.isEmpty() && !swayNode(found).isEmpty();
+            return !found.isEmpty() && (!onSway() || !swayNode(found).isEmpty());
         });
         return found;
     }
 };
+
+// The same in every session: on GNOME and KDE the compositor is XWayland's window manager,
+// which places the dialogs itself.
+class CentredWindows : public SwayWindows {};
 
 bool centred(const QRect& r, const QRect& in) {
     return std::abs(r.center().x() - in.center().x()) <= 1 &&
@@ -106,9 +138,12 @@ bool centred(const QRect& r, const QRect& in) {
 } // namespace
 
 // A double click on the thumbnail, as fast as a hand, opens the viewer centred on the screen
-// with sway's title bar and border: the hole's picture at 1:1, and a picture of the whole
-// screen in scroll bars with the whole window, status bar included, on the screen.
-TEST_F(SwayWindows, TheViewerStandsCentredAndWholeOnTheScreen) {
+// less its panels, in the compositor's title bar and border: the hole's picture at 1:1, and a
+// picture of the whole screen in scroll bars with the whole window, status bar included, on
+// the screen. It is modal and the remote control owns it, which must not put it there (as
+// GNOME attaches a modal dialog to its owner).
+TEST_F(CentredWindows, TheViewerStandsCentredAndWholeOnTheScreen) {
+    const QRect area = workArea();
     for (const bool fullScreen : {false, true}) {
         SCOPED_TRACE(fullScreen ? "full screen" : "hole");
         SessionOrv orv;
@@ -129,17 +164,18 @@ TEST_F(SwayWindows, TheViewerStandsCentredAndWholeOnTheScreen) {
         const bool placed = waitFor([&] {
             outer = outerRect(viewer);
             client = windowGeometry(viewer);
-            return output.contains(outer) && centred(outer, output) && outer.contains(client) &&
+            return area.contains(outer) && centred(outer, area) && outer.contains(client) &&
                    outer != client;
         });
         EXPECT_TRUE(placed) << "outer " << testing::PrintToString(outer) << ", client "
-                            << testing::PrintToString(client);
+                            << testing::PrintToString(client) << " in "
+                            << testing::PrintToString(area);
         if (!fullScreen) {
             EXPECT_EQ(client.width(), hole().width() + 2);
             EXPECT_GT(client.height(), hole().height() + 2); // and the status bar
             continue;
         }
-        EXPECT_EQ(outer, output);
+        EXPECT_EQ(outer, area);
         // The picture at 1:1 from the client area's corner, the status bar below it.
         m_pointer->moveTo(client.center());
         EXPECT_TRUE(waitFor([&] {
@@ -152,26 +188,46 @@ TEST_F(SwayWindows, TheViewerStandsCentredAndWholeOnTheScreen) {
     }
 }
 
-// A message box stands centred on the screen, as on X11, its title bar above.
-TEST_F(SwayWindows, AMessageBoxStandsCentred) {
+// The preferences and a message box stand centred, their title bars above, not over the
+// remote control that owns them: the preferences' client area on the screen, as on X11, the
+// box on the screen less its panels, as Qt reads it.
+TEST_F(CentredWindows, TheDialogsStandCentredOnTheScreen) {
+    const struct {
+        const char* name;
+        QPoint button;
+        const char* title;
+        bool onWorkArea;
+    } cases[] = {
+        {"preferences", preferencesButton, "^ORV! Preferences$", false},
+        {"message box", printButton, "^Orvilo!$", true},
+    };
     const QString noPrinters = cupsServer("none");
     ASSERT_FALSE(noPrinters.isEmpty());
-    SessionOrv orv({"CUPS_SERVER=" + noPrinters});
-    ASSERT_NO_FATAL_FAILURE(start(orv));
-    ASSERT_NO_FATAL_FAILURE(capture(orv, hole().size()));
-    ASSERT_TRUE(m_pointer->click(printButton));
-    const QString box = waitForWindow(orv, "^Orvilo!$", {orv.remoteWindow});
-    ASSERT_FALSE(box.isEmpty());
-    QRect client, outer;
-    EXPECT_TRUE(waitFor([&] {
-        client = windowGeometry(box);
-        outer = outerRect(box);
-        return centred(client, output) && output.contains(outer) && outer.contains(client);
-    })) << "client "
-        << testing::PrintToString(client) << ", outer " << testing::PrintToString(outer);
-    xDo({"windowactivate", "--sync", box});
-    xDo({"key", "Return"});
-    EXPECT_TRUE(waitFor([&] { return !isViewable(box); }));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionOrv orv({"CUPS_SERVER=" + noPrinters});
+        ASSERT_NO_FATAL_FAILURE(start(orv));
+        // The print button asks for a capture to print first.
+        if (c.button == printButton) {
+            ASSERT_NO_FATAL_FAILURE(capture(orv, hole().size()));
+        }
+        ASSERT_TRUE(m_pointer->click(c.button));
+        const QString dialog = waitForWindow(orv, c.title, {orv.remoteWindow});
+        ASSERT_FALSE(dialog.isEmpty());
+        const QRect area = c.onWorkArea ? workArea() : output;
+        QRect client, outer;
+        EXPECT_TRUE(waitFor([&] {
+            client = windowGeometry(dialog);
+            outer = outerRect(dialog);
+            return centred(client, area) && output.contains(outer) && outer.contains(client) &&
+                   outer.top() < client.top();
+        })) << "client "
+            << testing::PrintToString(client) << ", outer " << testing::PrintToString(outer)
+            << " in " << testing::PrintToString(area);
+        xDo({"windowactivate", "--sync", dialog});
+        xDo({"key", "Escape"});
+        EXPECT_TRUE(waitFor([&] { return !isViewable(dialog); }));
+    }
 }
 
 // The dialogs' client areas stand where they asked, as an X window manager puts them: the

@@ -81,4 +81,8 @@ void SwaySession::hideForCapture(QWidget& window) {
     hideForAWhile(window, 100);
 }
 
+void SwaySession::takeFocusBack(QWidget&) {
+    // Taken back, it cost the picture the clipboard (see above).
+}
+
 } // namespace orv

@@ -20,6 +20,7 @@ public:
     QPoint framePosition(QWidget* window) override;
     void seeThroughWhereShapesAreIgnored(QWidget* window) override;
     void hideForCapture(QWidget& window) override;
+    void takeFocusBack(QWidget& window) override;
     void putOnClipboard(const QImage& picture, ImageWriter png,
                         const std::function<void()>& showWindows) override;
     void keepClipboardAfterExit() override;

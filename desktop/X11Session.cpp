@@ -113,6 +113,19 @@ int clientInset(xcb_connection_t* c, const QWidget* window) {
     return width;
 }
 
+// A window's ICCCM state as its window manager last set it (0, withdrawn, where none did).
+constexpr uint32_t NormalState = 1;
+uint32_t wmState(xcb_connection_t* c, xcb_window_t window) {
+    const xcb_atom_t state = internAtom(c, "WM_STATE");
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, state, state, 0, 1), nullptr);
+    const uint32_t value = reply && xcb_get_property_value_length(reply) == 4
+                               ? *static_cast<const uint32_t*>(xcb_get_property_value(reply))
+                               : 0;
+    free(reply);
+    return value;
+}
+
 // Marks a floating window for the window manager and places it each time it is mapped.
 // Where the window manager gives the window an X border all the same (bspwm, dwm), the
 // window stays at the place asked for: an undecorated one's client area, which the rulers
@@ -458,9 +471,17 @@ void X11Session::keepClipboardAfterExit() {
 void X11Session::hideForCapture(QWidget& window) {
     xcb_connection_t* c = programXConnection();
     if (!c || !window.isVisible()) return window.hide();
+    const xcb_window_t id = xcb_window_t(window.winId());
+    const bool managed = wmState(c, id) == NormalState;
     RepaintWatch watch(window.frameGeometry());
     window.hide();
     xcb_flush(c);
+    // A window manager that framed the window unmaps its frame once it has seen the window
+    // go, a moment later (awesome): until then the frame may show what the window showed.
+    // It marks the window withdrawn as it does.
+    const QDeadlineTimer withdrawn(100);
+    while (managed && wmState(c, id) == NormalState && !withdrawn.hasExpired())
+        QThread::msleep(1);
     // The programs beneath draw on their expose events within milliseconds. Under a
     // compositor the server paints the desktop's background at once, and the compositor's
     // frame without the window comes a frame's time later (mutter's fade out after it).

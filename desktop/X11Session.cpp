@@ -101,18 +101,6 @@ FloatingHints floatingHintsFor(const QByteArray& windowManager) {
     return {};
 }
 
-// How far the place a window asked for stands inside the corner X places: the X border a
-// window manager gave it, where the place was the client area's (an undecorated window's,
-// or one placed by its geometry); otherwise it was the frame's, which the border is part of.
-int clientInset(xcb_connection_t* c, const QWidget* window) {
-    if (!X11Session::askedGeometry(window).clientPosition) return 0;
-    xcb_get_geometry_reply_t* reply =
-        xcb_get_geometry_reply(c, xcb_get_geometry(c, xcb_window_t(window->winId())), nullptr);
-    const int width = reply ? reply->border_width : 0;
-    free(reply);
-    return width;
-}
-
 // A window's ICCCM state as its window manager last set it (0, withdrawn, where none did).
 constexpr uint32_t NormalState = 1;
 uint32_t wmState(xcb_connection_t* c, xcb_window_t window) {
@@ -222,6 +210,16 @@ private:
     bool m_placePending = false;
     QPoint m_askedPlace; // where the window was when it was last shown
 };
+// How far the place a window asked for stands inside the corner X places: the X border a
+// window manager gave it, where the place was the client area's (an undecorated window's,
+// or one placed by its geometry); otherwise it was the frame's, which the border is part of.
+int clientInset(xcb_connection_t* c, const QWidget* window) {
+    xcb_get_geometry_reply_t* reply =
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, xcb_window_t(window->winId())), nullptr);
+    const int width = reply ? reply->border_width : 0;
+    free(reply);
+    return width && X11Session::askedGeometry(window).clientPosition ? width : 0;
+}
 } // namespace
 
 X11Session::X11Session(const QByteArray& windowManager)
@@ -382,7 +380,6 @@ QMargins X11Session::windowFrameMargins(QWidget* window) {
     if (!c || !windowManagerSupports(c, request))
         return window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
     const xcb_window_t id = xcb_window_t(window->winId());
-    const xcb_atom_t extents = internAtom(c, "_NET_FRAME_EXTENTS");
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
@@ -392,21 +389,26 @@ QMargins X11Session::windowFrameMargins(QWidget* window) {
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(c);
-    // The answer is the property, set by the window manager; Qt's reader takes the events,
-    // so the property is polled.
-    const QDeadlineTimer deadline(500);
+    // The answer is the property, set by the window manager.
+    return frameExtents(c, id, 500);
+}
+
+QMargins X11Session::frameExtents(xcb_connection_t* c, xcb_window_t window, int waitMs) {
+    // Qt's reader takes the events, so the property is polled.
+    const xcb_atom_t extents = internAtom(c, "_NET_FRAME_EXTENTS");
+    const QDeadlineTimer deadline(waitMs);
     do {
-        auto cookie = xcb_get_property(c, 0, id, extents, XCB_ATOM_CARDINAL, 0, 4);
+        auto cookie = xcb_get_property(c, 0, window, extents, XCB_ATOM_CARDINAL, 0, 4);
         xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
-        const bool answered = reply && reply->format == 32 && reply->value_len == 4;
-        QMargins margins;
-        if (answered) {
+        const bool said = reply && reply->format == 32 && reply->value_len == 4;
+        QMargins frame;
+        if (said) {
             // left, right, top, bottom
             const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(reply));
-            margins = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+            frame = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
         }
         free(reply);
-        if (answered) return margins;
+        if (said) return frame;
         QThread::msleep(5);
     } while (!deadline.hasExpired());
     return {};

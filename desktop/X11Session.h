@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QRect>
+#include <xcb/xcb.h>
 
 namespace orv {
 
@@ -69,6 +70,10 @@ protected:
     // Hides a window and runs the event loop for `ms`: where no damage on the X screen
     // tells when the compositor's own screen has lost the window (XWayland's).
     static void hideForAWhile(QWidget& window, int ms);
+
+    // The frame the window manager has put round a window, as _NET_FRAME_EXTENTS says once
+    // it is set, which may take up to `waitMs`; none where it is not by then.
+    static QMargins frameExtents(xcb_connection_t* c, xcb_window_t window, int waitMs);
 
     // X11 positions are signed 16-bit values.
     static QPoint clampedPosition(QPoint p);

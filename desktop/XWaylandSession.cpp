@@ -8,37 +8,10 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QMargins>
-#include <QThread>
 #include <QWidget>
-#include <cstdlib>
 #include <xcb/xcb.h>
 
 namespace orv {
-
-namespace {
-// The frame the window manager has put round a mapped window, as it says in
-// _NET_FRAME_EXTENTS (kwin answers no request for it, and Qt's idea of it is not ready when
-// the window has just been mapped); a moment is allowed for it to come.
-QMargins frameExtents(xcb_connection_t* c, xcb_window_t window) {
-    const xcb_atom_t extents = internAtom(c, "_NET_FRAME_EXTENTS");
-    const QDeadlineTimer deadline(300);
-    do {
-        auto cookie = xcb_get_property(c, 0, window, extents, XCB_ATOM_CARDINAL, 0, 4);
-        xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
-        const bool said = reply && reply->format == 32 && reply->value_len == 4;
-        QMargins frame;
-        if (said) {
-            // left, right, top, bottom
-            const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(reply));
-            frame = QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
-        }
-        free(reply);
-        if (said) return frame;
-        QThread::msleep(5);
-    } while (!deadline.hasExpired());
-    return {};
-}
-} // namespace
 
 XWaylandSession::XWaylandSession(const QByteArray& windowManager)
     // GNOME Shell has mutter attach every modal dialog to its owner: it stands centred on
@@ -71,9 +44,10 @@ void XWaylandSession::placeShown(QWidget* window,
     }
     const AskedGeometry asked = askedGeometry(window);
     if (fit) {
-        // kwin tells a window's frame only once it has framed it, after mapping: the window
-        // was fitted without one.
-        const QMargins frame = frameExtents(c, id);
+        // kwin tells a window's frame only once it has framed it, after mapping (it answers
+        // no request for it, and Qt's idea of it is not ready yet): the window was fitted
+        // without one, and the property is waited for a moment.
+        const QMargins frame = frameExtents(c, id, 300);
         const QRect client = fit(frame);
         // With north-west gravity the place asked for is the frame's.
         const QPoint corner = clampedPosition(
